@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace kelvo {
+
+// Modal boxes shown to the operator. A modal box runs a nested message loop: requests are still
+// handled while it is open.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // The standard error report: the error's text (code page 1252) in a box with one button.
+  virtual void ShowErrorReport(const std::string& text) = 0;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/Dialogs.h"
+
+namespace kelvo {
+
+// Message boxes owned by the main window (or by none until it exists). Texts are converted from
+// code page 1252 to UTF-16 here, so Swedish letters show on a Windows of any language.
+class Win32Dialogs : public Dialogs {
+ public:
+  void SetOwner(HWND owner) { owner_ = owner; }
+  void ShowErrorReport(const std::string& text) override;
+
+ private:
+  HWND owner_ = nullptr;
+};
+
+// Code page 1252 bytes to UTF-16, every byte one character.
+std::wstring WideFrom1252(const std::string& text);
+
+}  // namespace kelvo

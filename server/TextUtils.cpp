@@ -1,0 +1,51 @@
+#include "server/TextUtils.h"
+
+#include <string_view>
+
+namespace kelvo {
+
+void ReplaceSubstring(const std::string& find, std::string& text, const std::string& replacement,
+                      bool replaceAll) {
+  if (find.empty()) return;
+  // Searching again from the start would find the inserted text itself for ever.
+  const bool resumeAfterInsert = replacement.find(find) != std::string::npos;
+  size_t p = text.find(find);
+  while (p != std::string::npos) {
+    text.replace(p, find.size(), replacement);
+    if (!replaceAll) break;
+    p = text.find(find, resumeAfterInsert ? p + replacement.size() : 0);
+  }
+}
+
+std::string ExtractField(const std::string& text, int32_t n, char separator) {
+  std::string result;
+  std::string_view rest = text;
+  for (int32_t i = 0; i < n; ++i) {
+    size_t p = rest.find(separator);
+    if (p == std::string_view::npos) p = rest.size();
+    result.assign(rest.substr(0, p));
+    rest = p < rest.size() ? rest.substr(p + 1) : std::string_view();
+  }
+  return result;
+}
+
+std::string PadToWidth(int32_t width, const std::string& text) {
+  if (width <= 0) return {};
+  std::string result = text;
+  result.resize(static_cast<size_t>(width), ' ');
+  return result;
+}
+
+void WaitWithMessages(MessagePump& pump, int32_t milliseconds) {
+  const uint32_t start = pump.TickCount();
+  const uint32_t duration = milliseconds > 0 ? static_cast<uint32_t>(milliseconds) : 0;
+  pump.ProcessMessages();
+  for (;;) {
+    const uint32_t elapsed = pump.TickCount() - start;
+    if (elapsed >= duration) return;
+    pump.WaitForMessages(duration - elapsed);
+    pump.ProcessMessages();
+  }
+}
+
+}  // namespace kelvo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/MessagePump.h"
+
+namespace kelvo {
+
+// Small text and timing routines shared by the server. Texts are code page 1252 byte strings;
+// comparisons are byte-exact and case-sensitive.
+
+// Replaces the first occurrence of find in text by replacement, or with replaceAll every
+// occurrence until find no longer occurs, occurrences made by joining the text around a
+// replacement included ("ab" by "a" turns "abb" into "a"). When the replacement itself contains
+// find, the search goes on after each inserted replacement, so the routine always ends. An empty
+// find changes nothing.
+void ReplaceSubstring(const std::string& find, std::string& text, const std::string& replacement,
+                      bool replaceAll);
+
+// The n-th field (from 1) of text split at separator: field 1 is the text before the first
+// separator, the last runs to the end, a field beyond the last (and any n <= 0) is empty.
+std::string ExtractField(const std::string& text, int32_t n, char separator);
+
+// text padded with spaces or cut to exactly width characters; empty for width <= 0.
+std::string PadToWidth(int32_t width, const std::string& text);
+
+// Waits at least milliseconds (measured as an unsigned 32-bit tick difference, so the wrap of the
+// tick counter changes nothing) while dispatching every message as soon as it arrives. The queue is
+// processed at least once, also for 0 or a negative time. Blocks between messages instead of
+// polling. Any handler, a nested request included, may run inside.
+void WaitWithMessages(MessagePump& pump, int32_t milliseconds);
+
+}  // namespace kelvo
