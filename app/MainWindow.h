@@ -1,0 +1,50 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/NoDevices.h"
+#include "platform/Dialogs.h"
+#include "server/MirrorRows.h"
+#include "server/RequestIntake.h"
+#include "server/ServerState.h"
+
+namespace kelvo {
+
+// The program's one window, of class TF_Veridazudavuravu: it receives the cash register's
+// requests, mirrors the two display rows and owns the program's components. Hidden after
+// creation. Everything runs on the thread that created it.
+class MainWindow : public MirrorRows {
+ public:
+  static constexpr wchar_t kClassName[] = L"TF_Veridazudavuravu";
+  static constexpr wchar_t kCaption[] = L"Kelvo vovovozudar";
+
+  MainWindow(HINSTANCE instance, Dialogs& dialogs);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND Handle() const { return window_; }
+
+  void SetRow1Caption(const std::string& text) override;
+  void SetRow2Caption(const std::string& text) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void FormCreate();
+  void WMCopyData(const COPYDATASTRUCT* data);
+  void Paint();
+
+  Dialogs& dialogs_;
+  ServerState state_;
+  NoDisplay display_;
+  NoCashDrawer drawer_;
+  RequestIntake intake_{state_, display_, *this, drawer_};
+  std::string row1_;
+  std::string row2_;
+  HWND window_ = nullptr;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds both presets and runs every suite: the native unit tests, then the Win32 tests and the
+# end-to-end tests of the program under Wine on a private X display with a throwaway prefix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/wine-env.sh
+trap wine_env_stop EXIT
+
+cmake --preset linux
+cmake --build --preset linux
+ctest --preset linux
+
+cmake --preset windows
+cmake --build --preset windows
+
+wine_env_start
+ctest --preset windows

@@ -1,0 +1,56 @@
+# Sourced by the test and run scripts: a throwaway Wine prefix on a private X display.
+#
+#   wine_env_start   starts Xvfb on a free display, makes a new WINEPREFIX with Wine's virtual
+#                    desktop, starts the Wine server and waits for the prefix to be ready; exports
+#                    DISPLAY, WINEPREFIX, WINEDEBUG and KELVO_WINE_READY=1
+#   wine_env_stop    stops the Wine server and Xvfb and removes the prefix
+#
+# When KELVO_WINE_READY=1 is already set (a caller made the environment), wine_env_start does
+# nothing and wine_env_stop leaves the caller's environment alone.
+
+wine_env_owned=0
+wine_env_xvfb_pid=""
+
+wine_env_start() {
+  if [ "${KELVO_WINE_READY:-0}" = 1 ]; then return 0; fi
+  wine_env_owned=1
+  local display=99
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+  done
+  export WINE_ENV_DIR
+  WINE_ENV_DIR=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
+  Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
+  wine_env_xvfb_pid=$!
+  export DISPLAY=":${display}"
+  export WINEPREFIX="$WINE_ENV_DIR/prefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEARCH=win32
+  local i
+  for i in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X${display}" ] && break
+    sleep 0.05
+  done
+  mkdir -p "$WINEPREFIX"
+  wineserver -p >"$WINE_ENV_DIR/wineserver.log" 2>&1
+  wineboot -i >"$WINE_ENV_DIR/wineboot.log" 2>&1
+  # Wine's virtual desktop: hiding windows and pressing buttons take milliseconds there instead
+  # of seconds on a bare X server, and it has a notification area.
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  export KELVO_WINE_READY=1
+}
+
+wine_env_stop() {
+  [ "$wine_env_owned" = 1 ] || return 0
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  if [ -n "$wine_env_xvfb_pid" ]; then
+    kill "$wine_env_xvfb_pid" 2>/dev/null || true
+    wait "$wine_env_xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$WINE_ENV_DIR"
+  unset KELVO_WINE_READY
+  wine_env_owned=0
+}

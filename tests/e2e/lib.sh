@@ -1,0 +1,58 @@
+# Shared by the end-to-end tests: sourced with the Windows build directory as $1.
+# Uses the Wine environment of the test command, or makes one of its own when run alone.
+set -euo pipefail  # pipefail: the exit code of a piped program still counts
+E2E_BIN=$(cd "$1" && pwd)
+E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$E2E_SRC/scripts/wine-env.sh"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8  # so that wine hands UTF-16 arguments to the programs
+
+E2E_WORK=$(mktemp -d /tmp/kelvo-e2e.XXXXXX)
+e2e_server_pid=""
+e2e_failures=0
+e2e_checks=0
+
+e2e_cleanup() {
+  if [ -n "$e2e_server_pid" ]; then
+    wine "$E2E_BIN/winprobe.exe" close TF_Veridazudavuravu >/dev/null 2>&1 || true
+    for _ in $(seq 1 50); do kill -0 "$e2e_server_pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$e2e_server_pid" 2>/dev/null || true
+    wait "$e2e_server_pid" 2>/dev/null || true
+  fi
+  wine_env_stop
+  rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+wine_env_start
+
+# Wine's console ends lines with CR LF; the tests compare plain lines.
+send() { wine "$E2E_BIN/kelvo-send.exe" "$@" | tr -d '\r'; }
+probe() { wine "$E2E_BIN/winprobe.exe" "$@" | tr -d '\r'; }
+
+# Starts kelvovfd.exe from the directory $1 (default: the build directory) and waits for its window.
+start_server() {
+  local dir=${1:-$E2E_BIN}
+  (cd "$dir" && exec wine ./kelvovfd.exe "${@:2}") >"$E2E_WORK/server.log" 2>&1 &
+  e2e_server_pid=$!
+  probe wait-window TF_Veridazudavuravu 15000 || fail "the server window did not appear"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  e2e_failures=$((e2e_failures + 1))
+}
+
+# check DESCRIPTION EXPECTED-EXIT-CODE COMMAND...
+check() {
+  local what=$1 expected=$2 status=0
+  shift 2
+  e2e_checks=$((e2e_checks + 1))
+  "$@" >"$E2E_WORK/out" 2>"$E2E_WORK/err" || status=$?
+  if [ "$status" != "$expected" ]; then
+    fail "$what: exit $status, expected $expected; $(head -c 300 "$E2E_WORK/err")"
+  fi
+}
+
+finish() {
+  echo "$((e2e_checks - e2e_failures)) passed, $e2e_failures failed"
+  [ "$e2e_failures" = 0 ]
+}

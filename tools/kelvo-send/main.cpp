@@ -1,0 +1,180 @@
+// kelvo-send: the cash register's side of the server, as a command-line tool.
+//
+//   kelvo-send [--repeat N] CODE [FIELD ...]
+//   kelvo-send [--repeat N] --bytes FILE CODE
+//
+// Joins the fields with the byte 0xA4 (code page 1252 "¤"), ends the text with a NUL as a cash
+// register does, and sends it with the code as WM_COPYDATA to the server's window. With --bytes the
+// file's bytes are the text exactly (no NUL added; an empty file sends no data at all), so a
+// captured request can be replayed. --repeat sends the request N times and prints the round trip.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/kelvo-send/RoundTripStats.h"
+
+namespace {
+
+enum ExitCode {
+  kOk = 0,
+  kBadArguments = 2,
+  kNoServerWindow = 3,
+  kNotInCodePage1252 = 4,
+  kNoAnswer = 5,
+  kUnexpectedAnswer = 6,
+  kCannotReadFile = 7,
+};
+
+constexpr wchar_t kServerClass[] = L"TF_Veridazudavuravu";
+constexpr UINT kAnswerTimeoutMs = 30000;
+
+int Usage(const char* problem) {
+  std::fprintf(stderr,
+               "kelvo-send: %s\n"
+               "usage: kelvo-send [--repeat N] CODE [FIELD ...]\n"
+               "       kelvo-send [--repeat N] --bytes FILE CODE\n"
+               "CODE is the request code (0 to 4294967295): 1 two rows, 2 label/value rows,\n"
+               "3 open the cash drawer.\n",
+               problem);
+  return kBadArguments;
+}
+
+bool ParseUnsigned(const wchar_t* text, uint64_t max, uint64_t& value) {
+  if (*text == L'\0') return false;
+  value = 0;
+  for (const wchar_t* c = text; *c != L'\0'; ++c) {
+    if (*c < L'0' || *c > L'9') return false;
+    value = value * 10 + static_cast<uint64_t>(*c - L'0');
+    if (value > max) return false;
+  }
+  return true;
+}
+
+// The argument in code page 1252, or false when a character has no form there (no best-fit
+// substitutes: a request must not silently show something else).
+bool To1252(const std::wstring& wide, std::string& out) {
+  out.clear();
+  if (wide.empty()) return true;
+  BOOL usedDefault = FALSE;
+  int length =
+      WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                          nullptr, 0, nullptr, &usedDefault);
+  if (length <= 0 || usedDefault) return false;
+  out.resize(static_cast<size_t>(length));
+  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      out.data(), length, nullptr, &usedDefault);
+  return !usedDefault;
+}
+
+int64_t NowMicroseconds() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<int64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return static_cast<int64_t>(counter.QuadPart) * 1000000 / frequency;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  uint64_t repeat = 1;
+  const wchar_t* bytesFile = nullptr;
+  std::vector<std::wstring> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::wstring arg = argv[i];
+    if (arg == L"--repeat") {
+      if (++i >= argc || !ParseUnsigned(argv[i], 100000000, repeat) || repeat == 0) {
+        return Usage("--repeat needs a count from 1 to 100000000");
+      }
+    } else if (arg == L"--bytes") {
+      if (++i >= argc) return Usage("--bytes needs a file");
+      bytesFile = argv[i];
+    } else if (arg == L"--") {
+      positional.insert(positional.end(), argv + i + 1, argv + argc);
+      break;
+    } else if (arg.size() > 2 && arg.compare(0, 2, L"--") == 0) {
+      return Usage("unknown option");
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty()) return Usage("no request code");
+  uint64_t code = 0;
+  if (!ParseUnsigned(positional[0].c_str(), 0xFFFFFFFFu, code)) {
+    return Usage("the request code must be a number from 0 to 4294967295");
+  }
+  if (bytesFile != nullptr && positional.size() > 1) {
+    return Usage("--bytes takes the whole text from the file: give no fields");
+  }
+
+  std::string text;
+  if (bytesFile != nullptr) {
+    std::ifstream file(bytesFile, std::ios::binary);
+    if (!file) {
+      std::fprintf(stderr, "kelvo-send: cannot read %ls\n", bytesFile);
+      return kCannotReadFile;
+    }
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } else {
+    for (size_t i = 1; i < positional.size(); ++i) {
+      std::string field;
+      if (!To1252(positional[i], field)) {
+        std::fprintf(stderr,
+                     "kelvo-send: field %u has a character that code page 1252 cannot carry\n",
+                     static_cast<unsigned>(i));
+        return kNotInCodePage1252;
+      }
+      if (i > 1) text += '\xA4';
+      text += field;
+    }
+    text += '\0';  // as the cash register sends it
+  }
+
+  HWND server = FindWindowW(kServerClass, nullptr);
+  if (server == nullptr) {
+    std::fprintf(stderr, "kelvo-send: no server window (class TF_Veridazudavuravu) is running\n");
+    return kNoServerWindow;
+  }
+
+  COPYDATASTRUCT request{};
+  request.dwData = static_cast<ULONG_PTR>(code);
+  request.cbData = static_cast<DWORD>(text.size());
+  request.lpData = text.empty() ? nullptr : text.data();
+
+  std::vector<int64_t> roundTrips;
+  roundTrips.reserve(static_cast<size_t>(repeat));
+  for (uint64_t n = 0; n < repeat; ++n) {
+    DWORD_PTR answer = 0;
+    const int64_t start = NowMicroseconds();
+    LRESULT sent = SendMessageTimeoutW(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request),
+                                       SMTO_NORMAL, kAnswerTimeoutMs, &answer);
+    roundTrips.push_back(NowMicroseconds() - start);
+    if (sent == 0) {
+      std::fprintf(stderr, "kelvo-send: the server did not answer request %llu within %u ms\n",
+                   static_cast<unsigned long long>(n + 1), kAnswerTimeoutMs);
+      return kNoAnswer;
+    }
+    if (answer != 0) {
+      std::fprintf(stderr, "kelvo-send: the server answered %lu instead of 0\n",
+                   static_cast<unsigned long>(answer));
+      return kUnexpectedAnswer;
+    }
+  }
+  if (repeat > 1) {
+    kelvo::RoundTripStats stats = kelvo::SummariseRoundTrips(std::move(roundTrips));
+    std::printf("%llu requests: median %lld us, p99 %lld us, max %lld us\n",
+                static_cast<unsigned long long>(repeat), static_cast<long long>(stats.medianUs),
+                static_cast<long long>(stats.p99Us), static_cast<long long>(stats.maxUs));
+  }
+  return kOk;
+}
