@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo {
+
+// An Epson-compatible customer display with two rows of 20 characters, as far as it can be seen
+// from the bytes it receives: the interpreter behind vfd-sim and the oracle of the tests that check
+// what the customer would read.
+//
+// Commands understood:
+//   ESC @    (1B 40)       clear both rows, cursor to row 1 column 1, overwrite mode
+//   FF       (0C)          clear both rows, cursor to row 1 column 1, mode unchanged
+//   US $ c r (1F 24 c r)   cursor to column c (1-20) of row r (1-2); other positions are ignored
+//   US MD3   (1F 03)       horizontal scroll mode
+//   CAN      (18)          clear the cursor's row, cursor to its column 1
+// Every byte from 0x20 to 0xFF is a character, written at the cursor and shown in code page 437.
+// In overwrite mode the cursor then moves right, from the end of row 1 to the start of row 2 and
+// from the end of row 2 to the start of row 1. In horizontal scroll mode the cursor stays on its
+// row: once a character has been written in column 20 the cursor stands past the row (column 21),
+// and each further character moves the row one place left and enters at column 20.
+//
+// Any other control byte, and ESC or US followed by a byte that does not make one of the commands
+// above (the pair is taken as one unknown command), is counted and logged, never acted on. Bytes
+// may arrive split anywhere: an incomplete command waits for the rest in the next Feed.
+//
+// Not thread-safe; cheap enough to feed at serial, pty or file speed.
+class VirtualDisplay {
+ public:
+  static constexpr int kRows = 2;
+  static constexpr int kColumns = 20;
+  // The log keeps the newest entries only, so a long session cannot grow it without end; a text
+  // entry holds at most kMaxTextPerEntry bytes before a new one starts.
+  static constexpr size_t kLogCapacity = 1000;
+  static constexpr size_t kMaxTextPerEntry = 256;
+
+  enum class Mode { kOverwrite, kHorizontalScroll };
+
+  struct LogEntry {
+    enum class Kind {
+      kInitialize,
+      kClearDisplay,
+      kCursor,
+      kCursorIgnored,
+      kScrollMode,
+      kClearRow,
+      kText,
+      kUnknown
+    };
+    Kind kind;
+    std::string bytes;  // exactly the bytes received for this entry
+  };
+
+  struct Counters {
+    uint64_t bytes = 0;       // every byte fed
+    uint64_t characters = 0;  // character bytes written to a row
+    uint64_t commands = 0;    // commands carried out (an ignored cursor position counts here too)
+    uint64_t unknown = 0;     // unknown control bytes and sequences
+  };
+
+  VirtualDisplay();
+
+  void Feed(std::string_view bytes);
+
+  // Row 1 or 2 as the 20 bytes the display holds (blank is 0x20).
+  std::string RawRow(int row) const;
+  // Row 1 or 2 as UTF-8 text of exactly 20 characters, decoded with code page 437.
+  std::string Row(int row) const;
+
+  // Where the next character goes: row 1-2, column 1-20 (21 only in horizontal scroll mode, past
+  // the end of the row).
+  int CursorRow() const { return cursorRow_ + 1; }
+  int CursorColumn() const { return cursorColumn_ + 1; }
+  Mode CurrentMode() const { return mode_; }
+  // True while the bytes of a command have begun to arrive but not all of them.
+  bool InCommand() const { return state_ != State::kIdle; }
+  const Counters& Counts() const { return counters_; }
+
+  // The decoded stream, oldest first; consecutive characters make one text entry. TakeLog hands
+  // the entries over and empties the log, so a reader that takes it after every Feed sees each
+  // entry once.
+  const std::deque<LogEntry>& Log() const { return log_; }
+  std::vector<LogEntry> TakeLog();
+
+  // One line for a log entry, for example "US $ 8 1  cursor to column 8, row 1" or
+  // "text \"Kelvo\"" (UTF-8).
+  static std::string Describe(const LogEntry& entry);
+  // The code page 437 character of a byte from 0x20 to 0xFF, as UTF-8.
+  static std::string_view DecodeCharacter(uint8_t byte);
+
+ private:
+  enum class State { kIdle, kEscape, kUnitSeparator, kCursorColumn, kCursorRow };
+
+  void Step(uint8_t byte);
+  void WriteCharacter(uint8_t byte);
+  void ClearAndHome();
+  void AddEntry(LogEntry::Kind kind, std::string bytes);
+
+  std::array<std::array<uint8_t, kColumns>, kRows> rows_;
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+  Mode mode_ = Mode::kOverwrite;
+  State state_ = State::kIdle;
+  uint8_t cursorColumnByte_ = 0;
+  Counters counters_;
+  std::deque<LogEntry> log_;
+};
+
+}  // namespace kelvo
