@@ -38,6 +38,11 @@ class FakeMessagePump : public MessagePump {
   // Withdraws a message that has not run yet; unknown ids are ignored.
   void Cancel(MessageId id);
 
+  // Time spent inside a call that blocks without dispatching anything (a device call waiting out
+  // its own time-out): the clock moves on, and messages falling due meanwhile wait for the next
+  // dispatch.
+  void Elapse(uint64_t ms) { AdvanceTo(now_ + ms); }
+
   // The main message loop for delayMs of virtual time: dispatches every message that falls due, at
   // its time, then leaves the clock at now + delayMs.
   void RunFor(uint64_t delayMs);
