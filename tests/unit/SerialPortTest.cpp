@@ -467,13 +467,12 @@ TEST(SerialPortWrite, ADeviceThatIsGoneEndsTheWriteAtOnce) {
   EXPECT_EQ(rig.device.Written(), "abc");
   EXPECT_EQ(rig.pump.Now(), 0u);
 
-  // The seven writes of a two-row display request: no time-out is waited out.
-  const char* writes[] = {"\x1B@",         "\x0C",
-                          "\x1F$\x01\x01", "Kelvo               ",
-                          "\x1F$\x01\x02", "Vovovozudar         ",
-                          "\x1F$\x01\x01"};
-  for (const char* w : writes) EXPECT_FALSE(rig.port.WriteText(w));
-  EXPECT_FALSE(rig.port.WriteByte('x'));
+  // The writes of a two-row display request (clear, initialise, then cursor and text per row):
+  // no time-out is waited out.
+  const char* request[] = {"\x1B@", "\x1F$\x01\x01", "Kelvo               ", "\x1F$\x01\x02",
+                           "Vovovozudar         "};
+  EXPECT_FALSE(rig.port.WriteByte(0x0C));
+  for (const char* text : request) EXPECT_FALSE(rig.port.WriteText(text));
   EXPECT_EQ(rig.pump.Now(), 0u);
   EXPECT_EQ(rig.device.Written(), "abc");
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "platform/SerialDevice.h"
+
+namespace kelvo {
+
+// A communications port through the system's file and communications calls, one call each, all
+// synchronous (no overlapped I/O). Owns the port's handle: destruction closes it.
+class Win32SerialDevice : public SerialDevice {
+ public:
+  Win32SerialDevice() = default;
+  Win32SerialDevice(const Win32SerialDevice&) = delete;
+  Win32SerialDevice& operator=(const Win32SerialDevice&) = delete;
+
+  bool Open(const std::string& name) override;
+  void Close() override;
+  bool SetLineSettings(const LineSettings& settings) override;
+  bool SetQueueSizes(uint32_t inQueue, uint32_t outQueue) override;
+  bool SetTimeouts(const Timeouts& timeouts) override;
+  bool Purge(bool inQueue, bool outQueue) override;
+  bool ClearErrors(QueueStatus& status) override;
+  bool GetModemStatus(ModemStatus& status) override;
+  bool Read(void* buffer, uint32_t count, uint32_t& read) override;
+  bool Write(const void* data, uint32_t count, uint32_t& written) override;
+
+ private:
+  struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+  };
+  // Empty while closed; the calls on a closed port then fail as they would on an invalid handle.
+  std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser> handle_;
+
+  HANDLE Handle() const { return handle_ ? handle_.get() : INVALID_HANDLE_VALUE; }
+};
+
+}  // namespace kelvo
