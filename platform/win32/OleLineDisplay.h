@@ -1,0 +1,91 @@
+#pragma once
+
+#include <oaidl.h>
+#include <windows.h>
+#include <wrl/client.h>
+
+// <windows.h> maps CreateWindow to CreateWindowW; the control's operation keeps its own name.
+// Files that include this header call CreateWindowExW for windows.
+#undef CreateWindow
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/LineDisplayControl.h"
+
+namespace kelvo {
+
+struct OleControlClass;
+
+// An OPOS line display control driven through OLE Automation (IDispatch). The control's class is
+// created in process when the object is made; the calling thread must be in a single-threaded
+// apartment (ComApartment) for the object's whole life and is the only thread that uses it.
+//
+// Operations are invoked by the dispatch identifiers of the control's class, which differ between
+// the two classes; properties by name, each name looked up at its first use and remembered.
+// Texts go to the control one character per byte, each byte read in the system's ANSI code page.
+//
+// A class that cannot be created (not registered: a till without OPOS) or that offers no
+// IDispatch makes a closed device: every operation returns OPOS_E_NOSERVICE and ResultCode()
+// reads it, property settings change nothing, nothing is raised. A call that the control rejects
+// raises KelvoError with the control's own description (in code page 1252), or a text naming the
+// operation and the error code when it gives none; so does a property the control lacks, or a
+// result that is not a number.
+//
+// A control may dispatch window messages inside a call (its service object may live in another
+// process, and COM calls from this apartment wait that way), so a nested request may call this
+// object again meanwhile; the object keeps no state across a call that such a request could spoil.
+class OleLineDisplay : public LineDisplayControl {
+ public:
+  enum class Kind {
+    kOposLineDisplay,  // TOPOSLineDisplay, the main window's control
+    kLineDisplay,      // TLineDisplay, the control of a Sharp terminal frame
+  };
+
+  explicit OleLineDisplay(Kind kind);
+  OleLineDisplay(const OleLineDisplay&) = delete;
+  OleLineDisplay& operator=(const OleLineDisplay&) = delete;
+
+  int32_t Open(const std::string& deviceName) override;
+  int32_t Close() override;
+  int32_t Claim(int32_t timeoutMs) override;
+  int32_t Release() override;
+  int32_t ClearText() override;
+  int32_t CreateWindow(int32_t viewportRow, int32_t viewportColumn, int32_t viewportHeight,
+                       int32_t viewportWidth, int32_t windowHeight, int32_t windowWidth) override;
+  int32_t DestroyWindow() override;
+  int32_t DisplayText(const std::string& data, int32_t attribute) override;
+  int32_t DisplayTextAt(int32_t row, int32_t column, const std::string& data,
+                        int32_t attribute) override;
+  int32_t ScrollText(int32_t direction, int32_t units) override;
+
+  int32_t ResultCode() override;
+  void SetDeviceEnabled(bool enabled) override;
+  void SetMarqueeType(int32_t value) override;
+  void SetMarqueeFormat(int32_t value) override;
+  void SetMarqueeUnitWait(int32_t value) override;
+  void SetMarqueeRepeatWait(int32_t value) override;
+
+ private:
+  enum Property {
+    kResultCode,
+    kDeviceEnabled,
+    kMarqueeType,
+    kMarqueeFormat,
+    kMarqueeUnitWait,
+    kMarqueeRepeatWait,
+    kPropertyCount
+  };
+
+  int32_t CallMethod(DISPID id, const char* name, DISPPARAMS parameters);
+  void PutProperty(Property property, VARIANT value);
+  DISPID PropertyId(Property property);
+  void Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS& parameters, VARIANT* result);
+
+  const OleControlClass& class_;
+  Microsoft::WRL::ComPtr<IDispatch> control_;  // empty: the closed device
+  std::array<DISPID, kPropertyCount> propertyIds_;
+};
+
+}  // namespace kelvo
