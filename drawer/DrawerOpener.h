@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "drawer/Portio.h"
+#include "platform/DrawerLibrary.h"
+#include "platform/MessagePump.h"
+#include "server/CashDrawer.h"
+#include "server/SettingsPanel.h"
+
+namespace kelvo {
+
+// Opens the cash drawer of the kind in the settings panel's drawer box, read afresh at every
+// request (saved or not), compared whole and case-sensitively:
+//   "OLIVETTI"        byte 1 to port 0x4B8, 200 ms, byte 0
+//   "OLIVETTIVX"      word 12 to port 0x4B8, 200 ms, byte 1
+//   "SHARPUPV5500D1"  OpenDrawer(1) of the Sharp drawer library
+//   "SHARPUPV5500D2"  OpenDrawer(2)
+//   anything else, "Används ej" and the empty text included: nothing.
+// No failure is ever shown or reported: with the port module not ready an Olivetti pulse does
+// nothing, and a missing drawer library makes the Sharp kinds do nothing.
+//
+// The 200 ms wait of a pulse dispatches messages, so another request, a drawer request included,
+// can run inside it; a nested pulse runs to its end before the outer one goes on. Every pulse ends
+// by stopping and removing the port driver's service while the port module stays ready on its
+// open handle.
+class DrawerOpener : public CashDrawer {
+ public:
+  static constexpr uint32_t kDrawerPort = 0x4B8;
+  static constexpr int32_t kPulseMs = 200;
+
+  DrawerOpener(const SettingsPanel& settings, MessagePump& pump, Portio& portio,
+               DrawerLibrary& library)
+      : settings_(settings), pump_(pump), portio_(portio), library_(library) {}
+
+  void OpenCashDrawer() override;
+
+  // Any error inside a pulse ends it where it happened, silently.
+  void PulseOlivettiDrawer();
+  void PulseOlivettiVXDrawer();
+  void OpenSharpDrawer(int32_t drawer);
+
+ private:
+  void Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
+
+  const SettingsPanel& settings_;
+  MessagePump& pump_;
+  Portio& portio_;
+  DrawerLibrary& library_;
+};
+
+}  // namespace kelvo
