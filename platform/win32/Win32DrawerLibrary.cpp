@@ -1,0 +1,17 @@
+#include "platform/win32/Win32DrawerLibrary.h"
+
+namespace kelvo {
+
+bool Win32DrawerLibrary::OpenDrawer(int32_t drawer) {
+  if (openDrawer_ == nullptr) {
+    if (!module_) module_.reset(LoadLibraryA(kFileName));
+    if (!module_) return false;
+    openDrawer_ = reinterpret_cast<OpenDrawerFunction>(
+        reinterpret_cast<void*>(GetProcAddress(module_.get(), "OpenDrawer")));
+    if (openDrawer_ == nullptr) return false;
+  }
+  openDrawer_(drawer);
+  return true;
+}
+
+}  // namespace kelvo
