@@ -16,7 +16,8 @@ constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_POPUP;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, Dialogs& dialogs) : dialogs_(dialogs) {
+MainWindow::MainWindow(HINSTANCE instance, Dialogs& dialogs, MessagePump& pump, Portio& portio)
+    : dialogs_(dialogs), drawer_(settings_, pump, portio, drawerLibrary_) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = &WindowProc;
   wc.hInstance = instance;

@@ -5,10 +5,15 @@
 #include <string>
 
 #include "app/NoDevices.h"
+#include "drawer/DrawerOpener.h"
+#include "drawer/Portio.h"
 #include "platform/Dialogs.h"
+#include "platform/MessagePump.h"
+#include "platform/win32/Win32DrawerLibrary.h"
 #include "server/MirrorRows.h"
 #include "server/RequestIntake.h"
 #include "server/ServerState.h"
+#include "server/SettingsPanel.h"
 
 namespace kelvo {
 
@@ -20,7 +25,9 @@ class MainWindow : public MirrorRows {
   static constexpr wchar_t kClassName[] = L"TF_Veridazudavuravu";
   static constexpr wchar_t kCaption[] = L"Kelvo vovovozudar";
 
-  MainWindow(HINSTANCE instance, Dialogs& dialogs);
+  // The drawer pulses through portio, the module the program's main block started, and waits on
+  // pump.
+  MainWindow(HINSTANCE instance, Dialogs& dialogs, MessagePump& pump, Portio& portio);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -39,8 +46,10 @@ class MainWindow : public MirrorRows {
 
   Dialogs& dialogs_;
   ServerState state_;
+  SettingsPanel settings_;
   NoDisplay display_;
-  NoCashDrawer drawer_;
+  Win32DrawerLibrary drawerLibrary_;
+  DrawerOpener drawer_;
   RequestIntake intake_{state_, display_, *this, drawer_};
   std::string row1_;
   std::string row2_;

@@ -3,14 +3,29 @@
 #include <exception>
 
 #include "app/MainWindow.h"
+#include "drawer/Portio.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32MessagePump.h"
+#include "platform/win32/Win32PlatformInfo.h"
+#include "platform/win32/Win32PortDevice.h"
+#include "platform/win32/Win32PortOutput.h"
+#include "platform/win32/Win32ProcessInfo.h"
+#include "platform/win32/Win32ServiceControl.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   kelvo::Win32Dialogs dialogs;
   kelvo::Win32MessagePump pump;
+  // The port module's state is the process's: it starts before the main window exists, whatever
+  // drawer is configured, and shuts down after the window is gone.
+  kelvo::Win32PlatformInfo platform;
+  kelvo::Win32ProcessInfo process;
+  kelvo::Win32ServiceControl services;
+  kelvo::Win32PortDevice portDevice;
+  kelvo::Win32PortOutput portOutput;
+  kelvo::Portio portio(platform, process, services, portDevice, portOutput);
+  portio.StartUp();
   try {
-    kelvo::MainWindow mainWindow(instance, dialogs);
+    kelvo::MainWindow mainWindow(instance, dialogs, pump, portio);
     dialogs.SetOwner(mainWindow.Handle());
 
     // A WM_QUIT may also be met inside a wait that dispatches messages; the pump remembers it.
@@ -28,7 +43,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     dialogs.SetOwner(nullptr);
   } catch (const std::exception& error) {
     dialogs.ShowErrorReport(error.what());
+    portio.ShutDown();
     return 1;
   }
+  portio.ShutDown();
   return pump.ExitCode();
 }

@@ -1,0 +1,37 @@
+// A stand-in for the Sharp terminal's drawer library VctDrawUPV5500.DLL: its OpenDrawer takes one
+// 32-bit integer with the stdcall convention, as the vendor's does, and appends a line
+// "OpenDrawer(N)" to the file named by KELVO_DRAWER_LOG, or else to VctDrawUPV5500.log beside
+// the library.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+HMODULE g_module = nullptr;
+
+std::string LogFileName() {
+  char buffer[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("KELVO_DRAWER_LOG", buffer, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return std::string(buffer, length);
+  std::string path(buffer, GetModuleFileNameA(g_module, buffer, MAX_PATH));
+  return path.substr(0, path.find_last_of('\\') + 1) + "VctDrawUPV5500.log";
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+  return TRUE;
+}
+
+extern "C" int32_t WINAPI OpenDrawer(int32_t drawer) {
+  if (FILE* log = std::fopen(LogFileName().c_str(), "a")) {
+    std::fprintf(log, "OpenDrawer(%ld)\n", static_cast<long>(drawer));
+    std::fclose(log);
+  }
+  return 0;
+}
