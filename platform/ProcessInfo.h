@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvo {
+
+// What the running program knows about itself and its user. Texts are code page 1252.
+class ProcessInfo {
+ public:
+  virtual ~ProcessInfo() = default;
+
+  // The full path of the running program.
+  virtual std::string ModuleFileName() = 0;
+  // The command-line arguments after the program's name, in order.
+  virtual std::vector<std::string> Arguments() = 0;
+  // The logged-on user's name as the platform reports it (at most 254 characters); empty when it
+  // cannot say.
+  virtual std::string UserName() = 0;
+};
+
+}  // namespace kelvo

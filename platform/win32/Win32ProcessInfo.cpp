@@ -1,0 +1,49 @@
+#include "platform/win32/Win32ProcessInfo.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace kelvo {
+
+namespace {
+std::string Ansi(const wchar_t* wide) {
+  int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string text(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), length, nullptr, nullptr);
+  text.pop_back();  // the NUL
+  return text;
+}
+}  // namespace
+
+std::string Win32ProcessInfo::ModuleFileName() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::vector<std::string> Win32ProcessInfo::Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (argv == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Ansi(argv[i]));
+  LocalFree(argv);
+  return arguments;
+}
+
+std::string Win32ProcessInfo::UserName() {
+  char name[255];
+  DWORD size = sizeof name;
+  if (!GetUserNameA(name, &size) || size == 0) return {};
+  return std::string(name, size - 1);  // size counts the NUL
+}
+
+}  // namespace kelvo
