@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "display/serial/SerialPort.h"
+#include "platform/MessagePump.h"
+#include "platform/SerialDevice.h"
+#include "platform/TimerHost.h"
+
+namespace kelvo {
+
+class TKelvoVFD;
+using TConnectEvent = std::function<void(TKelvoVFD& sender)>;
+using TDisconnectEvent = std::function<void(TKelvoVFD& sender)>;
+using TConnectFailEvent = std::function<void(TKelvoVFD& sender, const std::string& errorMessage)>;
+
+// An Epson-compatible customer display with two rows of 20 characters on a serial port, driven
+// with the display's own command set (ESC @, FF, US $ c r, US MD3, CAN). It holds the two row
+// texts and their centring and scrolling flags; WriteRows puts them on the display, and at most
+// one row runs as a marquee, one character per tick of a timer, in the display's horizontal
+// scroll mode. Every character goes out through ConvertDisplayText.
+//
+// Seams: the device, the clock and the timer host are borrowed and must outlive the component; the
+// serial port it opens (at 9600 bits/s, 8N1) is its own. Everything runs on the thread that
+// dispatches the timer host's messages; WriteRows runs to its end without dispatching, so a
+// marquee tick never falls inside a write.
+//
+// Errors: nothing reaches the caller. A port that cannot be opened leaves Connected false and is
+// reported through OnConnectFailEvent; the results of the writes are not looked at (a display
+// that has gone away leaves Connected true). A KelvoError raised inside Connect (by an event
+// handler or the timer host) or WriteRows (the timer host out of timers) ends that operation and
+// its text goes to OnConnectFailEvent.
+//
+// Choices where the rules leave room:
+// - The failure message names the port that was tried. The port is fixed by the first Connect,
+//   so after a change of Comport the message still gives the number the port was opened with.
+// - OnDisconnectEvent is kept for callers that assign it but never fires: destruction is the only
+//   disconnect, and a handler run from the destructor would meet a half-destroyed owner.
+// - A ScrollInterval below 1 ms runs the marquee at 1 ms.
+class TKelvoVFD {
+ public:
+  TKelvoVFD(SerialDevice& device, MessagePump& pump, TimerHost& timers);
+  // Stops the marquee and, when connected, clears the display (it is left blank) and closes the
+  // port.
+  ~TKelvoVFD();
+  TKelvoVFD(const TKelvoVFD&) = delete;
+  TKelvoVFD& operator=(const TKelvoVFD&) = delete;
+
+  // The first call creates the port for "\\.\COM" + Comport; later changes of Comport do not move
+  // it. Unless already connected: opens the port, fires OnConnectEvent (after every attempt that
+  // did not raise, so also before a failure is known), and then either initialises the display or
+  // fires OnConnectFailEvent with "Not able to connect to display on comport: " and the number.
+  void Connect();
+  // True once Connect has opened the port; only destruction makes it false again.
+  bool Connected() const { return connected_; }
+
+  // When connected: FF (clear the display).
+  void ClearDisplay();
+  // When connected: ESC @ (clear, cursor home, overwrite mode). Connect and WriteRows call it.
+  void InitDisplay();
+
+  // When connected, writes the rows as the flags say: ESC @, FF, then
+  // - row 1 scrolling: 19 blanks are appended to Row1 (the property keeps them, so they add up
+  //   over writes that set no new text), row 2 is written, and the marquee starts on row 1;
+  // - row 2 scrolling: likewise with the rows swapped;
+  // - no row scrolling: both rows are written and the marquee stops.
+  // A row is written only when it has text: from column 1, or, when centred, from the column that
+  // centres it (a centred row longer than 20 characters is cut to 20 in its property first). Only
+  // its first 20 characters go out; the scrolling row is neither centred nor cut.
+  void WriteRows();
+
+  const std::string& Row1() const { return row1_; }
+  void SetRow1(const std::string& text) { row1_ = text; }
+  const std::string& Row2() const { return row2_; }
+  void SetRow2(const std::string& text) { row2_ = text; }
+  bool Row1Centered() const { return row1Centered_; }
+  void SetRow1Centered(bool centered) { row1Centered_ = centered; }
+  bool Row2Centered() const { return row2Centered_; }
+  void SetRow2Centered(bool centered) { row2Centered_ = centered; }
+  // At most one row scrolls: setting one true sets the other false.
+  bool Row1Scrolling() const { return row1Scrolling_; }
+  void SetRow1Scrolling(bool scrolling);
+  bool Row2Scrolling() const { return row2Scrolling_; }
+  void SetRow2Scrolling(bool scrolling);
+  // Milliseconds per marquee step, read when WriteRows starts a marquee.
+  int32_t ScrollInterval() const { return scrollInterval_; }
+  void SetScrollInterval(int32_t intervalMs) { scrollInterval_ = intervalMs; }
+  // COM port number, read by the first Connect alone.
+  int32_t Comport() const { return comport_; }
+  void SetComport(int32_t comport) { comport_ = comport; }
+
+  TConnectEvent OnConnectEvent;
+  TDisconnectEvent OnDisconnectEvent;
+  TConnectFailEvent OnConnectFailEvent;
+
+ private:
+  void Send(const std::string& bytes);
+  void WriteRow(int row);
+  void StartMarquee(int32_t& scrollPos);
+  void StopMarquee();
+  void MarqueeTick();
+  void ReportFailure(const std::string& message);
+
+  SerialDevice& device_;
+  MessagePump& pump_;
+  TimerHost& timers_;
+
+  bool connected_ = false;
+  std::string row1_;
+  std::string row2_;
+  bool row1Centered_ = false;
+  bool row2Centered_ = false;
+  bool row1Scrolling_ = false;
+  bool row2Scrolling_ = false;
+  int32_t scrollInterval_ = 150;
+  int32_t comport_ = 1;
+
+  std::unique_ptr<TSerialPort> portDriver_;
+  int32_t portComport_ = 0;  // the Comport the port was made for
+  TimerHost::TimerId marqueeTimer_ = TimerHost::kNoTimer;
+  // 1-based position in the row of the next character the marquee writes.
+  int32_t scrollPos1_ = 1;
+  int32_t scrollPos2_ = 1;
+  // Set by every WriteRows and cleared when a marquee starts: a tick that finds it set belongs to
+  // a marquee that has been replaced, and only stops the timer.
+  bool writing_ = false;
+};
+
+}  // namespace kelvo
