@@ -12,6 +12,9 @@ class Dialogs {
 
   // The standard error report: the error's text (code page 1252) in a box with one button.
   virtual void ShowErrorReport(const std::string& text) = 0;
+
+  // A failure the operator must acknowledge: title "Fel", the error icon, one "OK" button.
+  virtual void ShowFailure(const std::string& text) = 0;
 };
 
 }  // namespace kelvo

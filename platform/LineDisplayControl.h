@@ -3,6 +3,12 @@
 #include <cstdint>
 #include <string>
 
+// <windows.h> makes CreateWindow a macro; the control's operation keeps its own name in every file
+// that sees both.
+#ifdef CreateWindow
+#undef CreateWindow
+#endif
+
 namespace kelvo {
 
 // An OPOS line display control: the main window's TOPOSLineDisplay, or the TLineDisplay of a

@@ -4,10 +4,6 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-// <windows.h> maps CreateWindow to CreateWindowW; the control's operation keeps its own name.
-// Files that include this header call CreateWindowExW for windows.
-#undef CreateWindow
-
 #include <array>
 #include <cstdint>
 #include <string>

@@ -14,6 +14,7 @@ class Win32Dialogs : public Dialogs {
  public:
   void SetOwner(HWND owner) { owner_ = owner; }
   void ShowErrorReport(const std::string& text) override;
+  void ShowFailure(const std::string& text) override;
 
  private:
   HWND owner_ = nullptr;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Dialogs.h"
+#include "platform/ProcessInfo.h"
+#include "platform/ProfileStore.h"
+#include "server/DisplayRouting.h"
+#include "server/MirrorRows.h"
+#include "server/ServerState.h"
+#include "server/SettingsPanel.h"
+
+namespace kelvo {
+
+// Where KELVOVFD.INI lies. Mode 1: the program's directory. Mode -1: the per-user location
+// ("C:\documents and settings\<user>\"), or, for a program whose path contains "kassa.exe", the
+// last of at least two command-line arguments with every "/" removed (empty otherwise, so that
+// the bare file name goes to the Windows directory). The result ends in a backslash or is empty.
+std::string GetConfigDirectory(int32_t mode, ProcessInfo& process);
+
+// The configuration file's full name: the per-user location when the first or second argument
+// is "/server" in any letter case, else the program's directory.
+std::string ConfigFileName(ProcessInfo& process);
+
+// Connects the display an identifier names; true when it counts as connected. May dispatch
+// messages while it tries.
+class DisplayConnector {
+ public:
+  virtual ~DisplayConnector() = default;
+  virtual bool ConnectDisplay(const std::string& identifier) = 0;
+};
+
+// The main window's handling of the configuration file: loading it at start-up and after every
+// save (which connects the display and shows the greeting), and saving the settings panel.
+class Configuration {
+ public:
+  static constexpr char kConnectionFailure[] = "Kunde inte ansluta till vovovozudar!";
+
+  Configuration(ProfileStore& store, ProcessInfo& process, SettingsPanel& panel, ServerState& state,
+                DisplayConnector& connector, DisplayRouting& routing, MirrorRows& mirror,
+                Dialogs& dialogs)
+      : store_(store),
+        process_(process),
+        panel_(panel),
+        state_(state),
+        connector_(connector),
+        routing_(routing),
+        mirror_(mirror),
+        dialogs_(dialogs) {}
+
+  // Fills the panel and the shared state from the file (defaults for whatever is missing), marks
+  // the display active, connects it (a failure is shown in the "Fel" box and leaves the display
+  // inactive) and shows the greeting on the display and the mirror, whatever the connection gave.
+  void LoadSettings();
+
+  // Writes the panel's four fields, hides the panel and loads the settings again. A write the
+  // platform refuses raises "Unable to write to <file>": nothing after it is written, the panel
+  // stays open and nothing is read back.
+  void bu_sparaClick(const std::function<void()>& hidePanel);
+
+ private:
+  ProfileStore& store_;
+  ProcessInfo& process_;
+  SettingsPanel& panel_;
+  ServerState& state_;
+  DisplayConnector& connector_;
+  DisplayRouting& routing_;
+  MirrorRows& mirror_;
+  Dialogs& dialogs_;
+};
+
+}  // namespace kelvo

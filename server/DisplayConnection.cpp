@@ -1,0 +1,68 @@
+#include "server/DisplayConnection.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+
+#include "server/TextUtils.h"
+#include "server/opos/OposClaim.h"
+
+namespace kelvo {
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
+  return text;
+}
+
+// A whole decimal number with an optional sign, or nothing.
+bool ParsePortNumber(const std::string& text, int32_t& number) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  auto [end, error] = std::from_chars(first, last, number);
+  return error == std::errc() && end == last && first != last;
+}
+
+}  // namespace
+
+bool DisplayConnection::ConnectDisplay(const std::string& identifier) {
+  const std::string low = Lower(identifier);
+  if (low.find("sharp") != std::string::npos) return ConnectSharp(identifier);
+  if (low.find("comport") != std::string::npos) return ConnectSerial(identifier);
+  return OpenClaimEnable(opos_, identifier, &pump_);
+}
+
+bool DisplayConnection::ConnectSerial(const std::string& identifier) {
+  // "Epson kompatibel comport 3" -> "3". The word is looked for as written, so an identifier with
+  // it in other letters yields no number.
+  std::string port = identifier;
+  ReplaceSubstring("comport", port, "]", false);
+  port = ExtractField(port, 2, ']');
+  ReplaceSubstring(" ", port, "", true);
+  int32_t number = 0;
+  if (!ParsePortNumber(port, number)) return false;
+  try {
+    vfd_.SetComport(number);
+    vfd_.Connect();
+    return vfd_.Connected();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool DisplayConnection::ConnectSharp(const std::string& identifier) {
+  TSharpVFD* frame = nullptr;
+  try {
+    frame = &sharpFrames_.Create();
+  } catch (const std::exception&) {
+  }
+  state_.SharpMode = true;
+  // Without a new frame there is no control to try: as if every attempt failed.
+  if (frame == nullptr || frame->POS == nullptr) return false;
+  return OpenClaimEnable(*frame->POS, identifier, nullptr);
+}
+
+}  // namespace kelvo

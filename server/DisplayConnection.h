@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "display/serial/KelvoVFD.h"
+#include "platform/LineDisplayControl.h"
+#include "platform/MessagePump.h"
+#include "server/Configuration.h"
+#include "server/ServerState.h"
+#include "server/opos/SharpVFD.h"
+
+namespace kelvo {
+
+// Turns a display identifier into a connected display. The lower-cased identifier decides the
+// kind: containing "sharp", the Sharp terminal's display (a new frame each time, and SharpMode for
+// good); else containing "comport", the serial display on the COM port whose number follows the
+// word (spaces removed; the word itself must be in lower case); else an OPOS device of that name
+// on the main window's control.
+//
+// Serial failures of any kind give false. OPOS and Sharp: 20 failed attempts give false; errors
+// raised by the controls propagate to the caller. The OPOS branch dispatches messages while it
+// tries (about 4 s for a device that never opens); the others do not.
+class DisplayConnection : public DisplayConnector {
+ public:
+  DisplayConnection(ServerState& state, MessagePump& pump, LineDisplayControl& opos, TKelvoVFD& vfd,
+                    SharpFrames& sharpFrames)
+      : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames) {}
+
+  bool ConnectDisplay(const std::string& identifier) override;
+
+ private:
+  bool ConnectSerial(const std::string& identifier);
+  bool ConnectSharp(const std::string& identifier);
+
+  ServerState& state_;
+  MessagePump& pump_;
+  LineDisplayControl& opos_;
+  TKelvoVFD& vfd_;
+  SharpFrames& sharpFrames_;
+};
+
+}  // namespace kelvo

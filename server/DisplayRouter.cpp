@@ -1,0 +1,61 @@
+#include "server/DisplayRouter.h"
+
+#include "display/serial/DisplayCharset.h"
+#include "server/TextUtils.h"
+#include "server/opos/OposRows.h"
+
+namespace kelvo {
+
+namespace {
+std::string LabelValueRow(const std::string& label, const std::string& value) {
+  return PadToWidth(19 - static_cast<int32_t>(value.size()), label) + " " + value;
+}
+}  // namespace
+
+LineDisplayControl* DisplayRouter::Control() const {
+  if (!state_.SharpMode) return &opos_;
+  // A Sharp frame that could not be made leaves no control to talk to.
+  TSharpVFD* frame = sharpFrames_.SharpFrame();
+  return frame != nullptr ? frame->POS.get() : nullptr;
+}
+
+void DisplayRouter::ShowTwoRows(const std::string& row1, bool centred1, bool scroll1,
+                                const std::string& row2, bool centred2, bool scroll2) {
+  if (vfd_.Connected()) {
+    vfd_.ClearDisplay();
+    // Setting row 2's scrolling last means row 2 wins when both are asked to scroll.
+    vfd_.SetRow1(row1);
+    vfd_.SetRow1Centered(centred1);
+    vfd_.SetRow1Scrolling(scroll1);
+    vfd_.SetRow2(row2);
+    vfd_.SetRow2Centered(centred2);
+    vfd_.SetRow2Scrolling(scroll2);
+    vfd_.WriteRows();
+    return;
+  }
+  if (LineDisplayControl* control = Control()) {
+    ShowTwoRowsOnControl(*control, pump_, row1, centred1, scroll1, row2, centred2, scroll2);
+  }
+}
+
+void DisplayRouter::ShowLabelValueRows(const std::string& label1, const std::string& value1,
+                                       const std::string& label2, const std::string& value2) {
+  const std::string row1 = LabelValueRow(label1, value1);
+  const std::string row2 = LabelValueRow(label2, value2);
+  if (vfd_.Connected()) {
+    vfd_.ClearDisplay();
+    vfd_.SetRow2(ConvertDisplayText(row2));
+    vfd_.SetRow2Centered(false);
+    vfd_.SetRow2Scrolling(false);
+    vfd_.SetRow1(ConvertDisplayText(row1));
+    vfd_.SetRow1Scrolling(false);
+    vfd_.SetRow1Centered(false);
+    vfd_.WriteRows();
+    return;
+  }
+  if (LineDisplayControl* control = Control()) {
+    ShowLabelValueRowsOnControl(*control, row1, row2);
+  }
+}
+
+}  // namespace kelvo

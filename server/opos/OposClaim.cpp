@@ -1,0 +1,45 @@
+#include "server/opos/OposClaim.h"
+
+#include "server/TextUtils.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kMaxAttempts = 20;
+constexpr int32_t kClaimTimeoutMs = 1000;
+constexpr int32_t kWaitAfterFailedOpenMs = 200;
+
+void CleanUp(LineDisplayControl& control) {
+  control.SetDeviceEnabled(false);
+  control.Release();
+  control.Close();
+}
+
+}  // namespace
+
+bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName,
+                     MessagePump* pump) {
+  int32_t result = 0;
+  for (int attempt = 1;; ++attempt) {
+    if (pump != nullptr) pump->ProcessMessages();
+    control.Open(deviceName);
+    if (control.ResultCode() == 0) {
+      control.Claim(kClaimTimeoutMs);
+      if (control.ResultCode() == 0) {
+        control.SetDeviceEnabled(true);
+        if (control.ResultCode() != 0) CleanUp(control);
+      } else {
+        CleanUp(control);
+      }
+    } else {
+      if (pump != nullptr) WaitWithMessages(*pump, kWaitAfterFailedOpenMs);
+      CleanUp(control);
+    }
+    result = control.ResultCode();
+    if (result == 0 || attempt >= kMaxAttempts) break;
+  }
+  return result == 0;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "platform/LineDisplayControl.h"
+#include "platform/MessagePump.h"
+
+namespace kelvo {
+
+// Opens, claims (1000 ms) and enables the OPOS device deviceName on control, in up to 20
+// attempts. An attempt that fails anywhere disables, releases and closes the control; the attempt
+// counts as successful when ResultCode reads 0 after its last call (after a clean-up, that is the
+// result of Close). True when an attempt succeeded.
+//
+// With a pump (the main window's control), each attempt first dispatches the waiting messages and
+// a failed open is followed by a 200 ms wait that dispatches messages too; requests are then
+// handled while the device connects. Without one (the Sharp frame's control) nothing is
+// dispatched. Errors raised by the control itself propagate.
+bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName, MessagePump* pump);
+
+}  // namespace kelvo

@@ -1,0 +1,236 @@
+#include "server/Configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/KelvoError.h"
+#include "platform/fake/FakeDialogs.h"
+#include "platform/fake/FakeProcessInfo.h"
+#include "platform/posix/IniFileProfileStore.h"
+
+namespace kelvo {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+TEST(GetConfigDirectory, ProgramDirectoryAndPerUserLocation) {
+  FakeProcessInfo process;
+  process.moduleFileName = "C:\\Pos\\server.exe";
+  EXPECT_EQ(GetConfigDirectory(1, process), "C:\\Pos\\");
+  EXPECT_EQ(ConfigFileName(process), "C:\\Pos\\KELVOVFD.INI");
+  process.moduleFileName = "server.exe";
+  EXPECT_EQ(GetConfigDirectory(1, process), "");
+
+  process.moduleFileName = "C:\\Pos\\server.exe";
+  const struct {
+    std::string user, expected;
+  } users[] = {
+      {"anna", "C:\\documents and settings\\anna\\"},
+      {"DOM\\anna", "C:\\documents and settings\\DOM\\"},  // the part before the last "\"
+      {"a\\b\\c", "C:\\documents and settings\\b\\"},
+      {"x/y", "C:\\documents and settings\\x\\"},
+      {"p\\q/r", "C:\\documents and settings\\p\\q\\"},  // "/" rules over "\", on the whole name
+  };
+  for (const auto& u : users) {
+    process.userName = u.user;
+    EXPECT_EQ(GetConfigDirectory(-1, process), u.expected) << u.user;
+  }
+}
+
+TEST(GetConfigDirectory, TheCashRegisterProgramNamesItsOwnDirectory) {
+  FakeProcessInfo process;
+  process.moduleFileName = "C:\\Kassa\\kassa.exe";
+  process.arguments = {"/server"};
+  EXPECT_EQ(ConfigFileName(process), "KELVOVFD.INI");
+  process.arguments = {"/server", "//srv/conf\\/"};
+  EXPECT_EQ(ConfigFileName(process), "srvconf\\KELVOVFD.INI");
+  process.arguments = {"/server", "x", "\\\\srv\\conf\\"};
+  EXPECT_EQ(ConfigFileName(process), "\\\\srv\\conf\\KELVOVFD.INI");
+  process.moduleFileName = "C:\\Kassa\\KASSA.EXE";  // exact match only
+  EXPECT_EQ(ConfigFileName(process), "C:\\documents and settings\\anna\\KELVOVFD.INI");
+}
+
+TEST(ConfigFileName, ServerFlagCountsAsFirstOrSecondArgumentInAnyCase) {
+  FakeProcessInfo process;
+  const std::string perUser = "C:\\documents and settings\\anna\\KELVOVFD.INI";
+  const std::string program = "C:\\Pos\\KELVOVFD.INI";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string expected;
+  } cases[] = {
+      {{}, program},
+      {{"/server"}, perUser},
+      {{"/SERVER"}, perUser},
+      {{"x", "/Server"}, perUser},
+      {{"x", "y", "/server"}, program},
+      {{"server"}, program},
+  };
+  for (const auto& c : cases) {
+    process.arguments = c.arguments;
+    EXPECT_EQ(ConfigFileName(process), c.expected);
+  }
+}
+
+// Records connections, display rows and mirror captions in one list.
+struct Recorder : DisplayConnector, DisplayRouting, MirrorRows {
+  Calls calls;
+  bool connects = true;
+  std::function<void()> duringConnect;
+
+  bool ConnectDisplay(const std::string& identifier) override {
+    calls.push_back("Connect(" + identifier + ")");
+    if (duringConnect) duringConnect();
+    return connects;
+  }
+  void ShowTwoRows(const std::string& row1, bool c1, bool s1, const std::string& row2, bool c2,
+                   bool s2) override {
+    calls.push_back("ShowTwoRows(" + row1 + "," + std::to_string(c1) + std::to_string(s1) + "," +
+                    row2 + "," + std::to_string(c2) + std::to_string(s2) + ")");
+  }
+  void ShowLabelValueRows(const std::string&, const std::string&, const std::string&,
+                          const std::string&) override {
+    calls.push_back("ShowLabelValueRows");
+  }
+  void SetRow1Caption(const std::string& text) override { calls.push_back("la_Rad1=" + text); }
+  void SetRow2Caption(const std::string& text) override { calls.push_back("la_Rad2=" + text); }
+};
+
+// Refuses writes of one key, to show where a save stops.
+struct RefusingStore : IniFileProfileStore {
+  std::string refusedKey;
+  bool WriteString(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) override {
+    if (key == refusedKey && section == "LCD") return false;
+    return IniFileProfileStore::WriteString(file, section, key, value);
+  }
+};
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  ConfigurationTest() {
+    dir = std::filesystem::temp_directory_path() /
+          ("kelvo-config-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(dir);
+    process.moduleFileName = dir.string() + "\\kelvovfd.exe";
+    file = dir.string() + "\\KELVOVFD.INI";
+  }
+  ~ConfigurationTest() override {
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(file);
+  }
+  void WriteIni(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+  std::string ReadIni() {
+    std::ostringstream text;
+    text << std::ifstream(file, std::ios::binary).rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path dir;
+  std::string file;  // a "C:\..."-style name; on this platform a plain file beside the folder
+  RefusingStore store;
+  FakeProcessInfo process;
+  SettingsPanel panel;
+  ServerState state;
+  Recorder rec;
+  FakeDialogs dialogs;
+  Configuration config{store, process, panel, state, rec, rec, rec, dialogs};
+};
+
+TEST_F(ConfigurationTest, WithoutAFileTheDefaultsApplyAndTheGreetingIsShown) {
+  panel.co_Kassalada = "OLIVETTI";
+  config.LoadSettings();
+  EXPECT_EQ(panel.co_Kassalada, "Anv\xE4nds ej");
+  EXPECT_EQ(panel.ed_LCDDisplayID, "Unit1");
+  EXPECT_FALSE(panel.cb_CRad1);
+  EXPECT_FALSE(panel.cb_CRad2);
+  EXPECT_EQ(state.DisplayInfo.ID, "Unit1");
+  EXPECT_EQ(state.DisplayActive, "J");
+  EXPECT_EQ(rec.calls, (Calls{"Connect(Unit1)", "ShowTwoRows(Kelvo,00,Vovovozudar,00)",
+                              "la_Rad1=Kelvo", "la_Rad2=Vovovozudar"}));
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ConfigurationTest, OnlyAnExactJCentres) {
+  WriteIni(
+      "[LCD]\r\nID=Epson kompatibel comport 3\r\nDiv_FastC1=J\r\nDiv_FastC2=j\r\n"
+      "[CASHDRAWER]\r\nID=SHARPUPV5500D2\r\n");
+  config.LoadSettings();
+  EXPECT_TRUE(panel.cb_CRad1);
+  EXPECT_FALSE(panel.cb_CRad2);
+  EXPECT_TRUE(state.CenterRow1);
+  EXPECT_FALSE(state.CenterRow2);
+  EXPECT_EQ(panel.co_Kassalada, "SHARPUPV5500D2");
+  EXPECT_EQ(rec.calls.at(0), "Connect(Epson kompatibel comport 3)");
+  EXPECT_EQ(rec.calls.at(1), "ShowTwoRows(Kelvo,10,Vovovozudar,00)");
+}
+
+// The failure box comes before the display is marked inactive; the greeting follows regardless.
+TEST_F(ConfigurationTest, AFailedConnectionIsReportedThenTheDisplayIsInactive) {
+  rec.connects = false;
+  std::string activeWhileBoxOpen;
+  dialogs.whileOpen = [&] { activeWhileBoxOpen = state.DisplayActive; };
+  config.LoadSettings();
+  EXPECT_EQ(dialogs.shown, Calls{"Fel: Kunde inte ansluta till vovovozudar!"});
+  EXPECT_EQ(activeWhileBoxOpen, "J");
+  EXPECT_EQ(state.DisplayActive, "N");
+  EXPECT_EQ(rec.calls.size(), 4u);
+
+  rec.connects = true;
+  config.LoadSettings();
+  EXPECT_EQ(state.DisplayActive, "J");
+}
+
+TEST_F(ConfigurationTest, ARequestDuringTheConnectionSeesTheNewState) {
+  WriteIni("[LCD]\r\nDiv_FastC2=J\r\n");
+  bool centredDuring = false;
+  std::string activeDuring;
+  rec.duringConnect = [&] {
+    centredDuring = state.CenterRow2;
+    activeDuring = state.DisplayActive;
+  };
+  state.DisplayActive = "N";
+  config.LoadSettings();
+  EXPECT_TRUE(centredDuring);
+  EXPECT_EQ(activeDuring, "J");
+}
+
+TEST_F(ConfigurationTest, SavingWritesAllFourKeysHidesThePanelAndReloads) {
+  WriteIni("[LCD]\r\nDiv_FastC1=j\r\n");
+  config.LoadSettings();
+  rec.calls.clear();
+  panel.ed_LCDDisplayID = "Epson kompatibel comport 2";
+  panel.co_Kassalada = "Anv\xE4nds ej";
+  bool hidden = false;
+  config.bu_sparaClick([&] { hidden = true; });
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(ReadIni(),
+            "[LCD]\r\nDiv_FastC1=N\r\nID=Epson kompatibel comport 2\r\nDiv_FastC2=N\r\n"
+            "[CASHDRAWER]\r\nID=Anv\xE4nds ej\r\n");
+  EXPECT_EQ(rec.calls.at(0), "Connect(Epson kompatibel comport 2)");
+  EXPECT_EQ(rec.calls.size(), 4u);
+}
+
+TEST_F(ConfigurationTest, ARefusedWriteStopsTheSaveThere) {
+  store.refusedKey = "Div_FastC1";
+  panel.ed_LCDDisplayID = "Epson kompatibel comport 4";
+  panel.cb_CRad2 = true;
+  bool hidden = false;
+  try {
+    config.bu_sparaClick([&] { hidden = true; });
+    FAIL() << "no error";
+  } catch (const KelvoError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + file);
+  }
+  EXPECT_FALSE(hidden);
+  EXPECT_EQ(ReadIni(), "[LCD]\r\nID=Epson kompatibel comport 4\r\n");
+  EXPECT_TRUE(rec.calls.empty());
+}
+
+}  // namespace
+}  // namespace kelvo

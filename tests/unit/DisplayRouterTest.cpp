@@ -1,0 +1,148 @@
+#include "server/DisplayRouter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/serial/VirtualDisplay.h"
+#include "platform/fake/FakeLineDisplay.h"
+#include "platform/fake/FakeMessagePump.h"
+#include "platform/fake/FakeSerialDevice.h"
+#include "platform/fake/FakeTimerHost.h"
+#include "server/RequestIntake.h"
+
+namespace kelvo {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct Mirror : MirrorRows, CashDrawer {
+  std::string row1, row2;
+  void SetRow1Caption(const std::string& text) override { row1 = text; }
+  void SetRow2Caption(const std::string& text) override { row2 = text; }
+  void OpenCashDrawer() override {}
+};
+
+class DisplayRouterTest : public ::testing::Test {
+ protected:
+  DisplayRouterTest() { state.DisplayActive = "J"; }
+
+  void ConnectSerial() {
+    vfd.SetComport(3);
+    vfd.Connect();
+    ASSERT_TRUE(vfd.Connected());
+  }
+  // What the serial display shows after everything written so far.
+  std::pair<std::string, std::string> SerialRows() {
+    VirtualDisplay display;
+    display.Feed(serial.Written());
+    return {display.Row(1), display.Row(2)};
+  }
+  std::string SerialSince(size_t from) { return serial.Written().substr(from); }
+
+  FakeMessagePump pump;
+  FakeTimerHost timers{pump};
+  FakeSerialDevice serial{pump};
+  TKelvoVFD vfd{serial, pump, timers};
+  FakeLineDisplay opos;
+  SharpFrames sharpFrames{[] { return std::make_unique<FakeLineDisplay>(); }};
+  ServerState state;
+  DisplayRouter router{state, pump, opos, vfd, sharpFrames};
+  Mirror mirror;
+  RequestIntake intake{state, router, mirror, mirror};
+};
+
+TEST_F(DisplayRouterTest, SerialTwoRowsAreWrittenByTheDisplayComponent) {
+  ConnectSerial();
+  const size_t start = serial.Written().size();
+  router.ShowTwoRows("Kelvo", true, false, "Vovovozudar", false, false);
+  EXPECT_EQ(SerialSince(start),
+            "\x0C\x1B@\x0C\x1F$\x01\x01\x1F$\x08\x01Kelvo\x1F$\x01\x02Vovovozudar");
+  EXPECT_EQ(SerialRows(),
+            (std::pair<std::string, std::string>{"       Kelvo        ", "Vovovozudar         "}));
+  EXPECT_TRUE(opos.calls.empty());
+}
+
+TEST_F(DisplayRouterTest, SerialLabelValueRowsAreComposedAndConverted) {
+  ConnectSerial();
+  intake.WMCopyData({2,
+                     "Summa\xA4"
+                     "123,50\xA4K\xF6p\xA4"
+                     "200,00"});
+  EXPECT_EQ(SerialRows(), (std::pair<std::string, std::string>{"Summa         123,50",
+                                                               "K\xC3\xB6p           200,00"}));
+  EXPECT_EQ(mirror.row1, "Summa 123,50");
+  EXPECT_EQ(mirror.row2, "K\xF6p 200,00");
+}
+
+TEST_F(DisplayRouterTest, LabelValueRowShapes) {
+  const struct {
+    std::string label, value, row;
+  } cases[] = {
+      {"Summa", "123,50", "Summa         123,50"},
+      {"En mycket l\xE5ng etikett", "5,00", "En mycket l\xE5ng  5,00"},
+      {"Borta", std::string(19, '9'), " " + std::string(19, '9')},
+      {"Borta", std::string(22, '8'), " " + std::string(22, '8')},
+  };
+  for (const auto& c : cases) {
+    opos.calls.clear();
+    router.ShowLabelValueRows(c.label, c.value, "", "");
+    ASSERT_EQ(opos.calls.size(), 4u);
+    const std::string converted = c.row == cases[1].row ? "En mycket l\x86ng  5,00" : c.row;
+    EXPECT_EQ(opos.calls[3], "DisplayTextAt(0,0," + converted + ",0)") << c.label;
+  }
+}
+
+// With both scrolling flags the serial display scrolls row 2: setting Row2Scrolling last clears
+// Row1Scrolling.
+TEST_F(DisplayRouterTest, BothScrollingFlagsScrollRow2OnTheSerialDisplay) {
+  ConnectSerial();
+  const size_t start = serial.Written().size();
+  router.ShowTwoRows("Rad ett", false, true, "Rullar", false, true);
+  EXPECT_EQ(SerialSince(start), "\x0C\x1B@\x0C\x1F$\x01\x01Rad ett\x1F\x03\x1F$\x01\x02");
+  EXPECT_FALSE(vfd.Row1Scrolling());
+  EXPECT_TRUE(vfd.Row2Scrolling());
+  pump.RunFor(150 * 3);
+  EXPECT_EQ(SerialSince(start).substr(SerialSince(start).size() - 3), "Rul");
+}
+
+TEST_F(DisplayRouterTest, WithoutSerialTheOposControlOrTheNewestSharpFrameIsUsed) {
+  router.ShowLabelValueRows("a", "1", "b", "2");
+  EXPECT_EQ(opos.calls.size(), 4u);
+
+  state.SharpMode = true;
+  router.ShowLabelValueRows("a", "1", "b", "2");  // no Sharp frame yet: nothing, no crash
+  EXPECT_EQ(opos.calls.size(), 4u);
+
+  sharpFrames.Create();
+  auto& newest = static_cast<FakeLineDisplay&>(*sharpFrames.Create().POS);
+  router.ShowLabelValueRows("a", "1", "b", "2");
+  EXPECT_EQ(newest.calls.size(), 4u);
+  EXPECT_EQ(opos.calls.size(), 4u);
+
+  ConnectSerial();  // the serial display wins over both
+  newest.calls.clear();
+  router.ShowTwoRows("x", false, false, "y", false, false);
+  EXPECT_TRUE(newest.calls.empty());
+}
+
+// A request that arrives during the 100 ms wait is shown at once; the first request then writes
+// its own rows, while the mirror keeps the second's.
+TEST_F(DisplayRouterTest, ARequestNestedInTheOposWaitEndsUnderTheFirstRequestsRows) {
+  pump.PostAt(40, [&] { intake.WMCopyData({1, "Andra\xA4raden"}); });
+  intake.WMCopyData({1, "F\xF6rsta\xA4raden"});
+  Calls written;
+  for (const std::string& call : opos.calls) {
+    if (call.rfind("DisplayTextAt(0,0,", 0) == 0 && call.find("  ") == std::string::npos) {
+      written.push_back(call);
+    }
+  }
+  EXPECT_EQ(written, (Calls{"DisplayTextAt(0,0,Andra,0)", "DisplayTextAt(0,0,F\x94rsta,0)"}));
+  EXPECT_EQ(opos.calls.back(), "DisplayTextAt(1,0,raden,0)");
+  EXPECT_EQ(mirror.row1, "Andra");
+  EXPECT_EQ(pump.Now(), 140u);  // the nested request's own wait ran from 40 to 140
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,96 @@
+#include "server/opos/OposClaim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/KelvoError.h"
+#include "platform/fake/FakeLineDisplay.h"
+#include "platform/fake/FakeMessagePump.h"
+
+namespace kelvo {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls kSuccess = {"Open(Unit1)",        "ResultCode", "Claim(1000)", "ResultCode",
+                        "DeviceEnabled=true", "ResultCode", "ResultCode"};
+const Calls kFailedOpen = {"Open(Unit1)", "ResultCode", "DeviceEnabled=false",
+                           "Release",     "Close",      "ResultCode"};
+
+TEST(OpenClaimEnable, FirstAttemptSucceeds) {
+  FakeLineDisplay control;
+  FakeMessagePump pump;
+  EXPECT_TRUE(OpenClaimEnable(control, "Unit1", &pump));
+  EXPECT_EQ(control.calls, kSuccess);
+  EXPECT_EQ(pump.Now(), 0u);
+}
+
+TEST(OpenClaimEnable, TwentyFailedOpensWaitAndDispatchEachTime) {
+  FakeLineDisplay control;
+  FakeMessagePump pump;
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    return call == "Open(Unit1)" || call == "Close" ? std::optional<int32_t>(104) : std::nullopt;
+  };
+  int handled = 0;
+  pump.PostAt(1000, [&] { ++handled; });  // a request arriving while the device is tried
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
+  Calls expected;
+  for (int i = 0; i < 20; ++i)
+    expected.insert(expected.end(), kFailedOpen.begin(), kFailedOpen.end());
+  EXPECT_EQ(control.calls, expected);
+  EXPECT_EQ(pump.Now(), 20u * 200);
+  EXPECT_EQ(handled, 1);
+}
+
+TEST(OpenClaimEnable, SuccessOnTheTwentiethAttemptCounts) {
+  FakeLineDisplay control;
+  int opens = 0;
+  control.script = [&](const std::string& call) -> std::optional<int32_t> {
+    if (call == "Open(Dev)") return ++opens < 20 ? 106 : 0;
+    if (call == "Close" && opens < 20) return 106;
+    return std::nullopt;
+  };
+  EXPECT_TRUE(OpenClaimEnable(control, "Dev", nullptr));
+  EXPECT_EQ(opens, 20);
+  ASSERT_GE(control.calls.size(), kSuccess.size());
+  EXPECT_EQ(Calls(control.calls.end() - static_cast<long>(kSuccess.size()), control.calls.end()),
+            (Calls{"Open(Dev)", "ResultCode", "Claim(1000)", "ResultCode", "DeviceEnabled=true",
+                   "ResultCode", "ResultCode"}));
+}
+
+// The outcome is the result code after the attempt's last call: after a clean-up, Close's.
+TEST(OpenClaimEnable, AFailedEnableIsCleanedUpAndACleanCloseEndsTheLoop) {
+  FakeLineDisplay control;
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    return call == "DeviceEnabled=true" ? std::optional<int32_t>(111) : std::nullopt;
+  };
+  EXPECT_TRUE(OpenClaimEnable(control, "Unit1", nullptr));
+  EXPECT_EQ(control.calls,
+            (Calls{"Open(Unit1)", "ResultCode", "Claim(1000)", "ResultCode", "DeviceEnabled=true",
+                   "ResultCode", "DeviceEnabled=false", "Release", "Close", "ResultCode"}));
+}
+
+TEST(OpenClaimEnable, AFailedClaimIsCleanedUpWithoutWaiting) {
+  FakeLineDisplay control;
+  FakeMessagePump pump;
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    return call == "Claim(1000)" || call == "Close" ? std::optional<int32_t>(106) : std::nullopt;
+  };
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
+  EXPECT_EQ(control.calls.size(), 20u * 8);
+  EXPECT_EQ(pump.Now(), 0u);
+}
+
+TEST(OpenClaimEnable, ErrorsRaisedByTheControlPropagate) {
+  FakeLineDisplay control;
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call == "Claim(1000)") throw KelvoError("Claim failed");
+    return std::nullopt;
+  };
+  EXPECT_THROW(OpenClaimEnable(control, "Unit1", nullptr), KelvoError);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,136 @@
+#include "server/opos/OposRows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/serial/RowLayout.h"
+#include "platform/KelvoError.h"
+#include "platform/fake/FakeLineDisplay.h"
+#include "platform/fake/FakeMessagePump.h"
+
+namespace kelvo {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const std::string k34 = std::string(34, ' ');
+const std::string k30 = std::string(30, ' ');
+const Calls kBlanking = {"ClearText",
+                         "DisplayText(" + k34 + ",0)",
+                         "DisplayTextAt(0,0," + k30 + ",0)",
+                         "DisplayTextAt(1,0," + k30 + ",0)",
+                         "DestroyWindow",
+                         "ClearText"};
+
+Calls After(Calls head, const Calls& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+TEST(CentringColumn, Table) {
+  const int32_t expected[] = {10, 10, 9, 8, 8, 8, 7, 6, 6, 6, 5, 4, 4, 4, 3, 2, 2, 2, 1, 0, 0};
+  for (size_t length = 0; length <= 20; ++length) {
+    EXPECT_EQ(CentringColumn(length), expected[length]) << length;
+  }
+  EXPECT_EQ(CentringColumn(25), 0);
+}
+
+class OposRowsTest : public ::testing::Test {
+ protected:
+  FakeLineDisplay control;
+  FakeMessagePump pump;
+};
+
+TEST_F(OposRowsTest, StaticRowsAfterBlankingAndAHundredMillisecondWait) {
+  std::vector<uint64_t> clearedAt;
+  control.onCall = [&](const std::string& call) {
+    if (call == "DestroyWindow") clearedAt.push_back(pump.Now());
+  };
+  ShowTwoRowsOnControl(control, pump, "Kelvo", true, false, "V\xE4lkommen till oss, kund", false,
+                       false);
+  EXPECT_EQ(control.calls, After(kBlanking, {"DisplayTextAt(0,8,Kelvo,0)",
+                                             "DisplayTextAt(1,0,V\x84lkommen till oss, ,0)"}));
+  EXPECT_EQ(clearedAt, std::vector<uint64_t>{100});
+}
+
+TEST_F(OposRowsTest, CentredRowsCutAndPlaced) {
+  const struct {
+    std::string row;
+    std::string expected;
+  } cases[] = {
+      {"", "DisplayTextAt(0,10,,0)"},
+      {"1234567", "DisplayTextAt(0,6,1234567,0)"},
+      {std::string(20, 'x'), "DisplayTextAt(0,0," + std::string(20, 'x') + ",0)"},
+      {std::string(25, 'y'), "DisplayTextAt(0,0," + std::string(20, 'y') + ",0)"},
+  };
+  for (const auto& c : cases) {
+    control.calls.clear();
+    ShowTwoRowsOnControl(control, pump, c.row, true, false, "", false, false);
+    ASSERT_EQ(control.calls.size(), kBlanking.size() + 2);
+    EXPECT_EQ(control.calls[kBlanking.size()], c.expected);
+  }
+}
+
+TEST_F(OposRowsTest, MarqueeOnRow1WinsOverRow2) {
+  ShowTwoRowsOnControl(control, pump, "Tio tecken", false, true, "Rad 2", true, true);
+  EXPECT_EQ(
+      control.calls,
+      After(kBlanking, {"DisplayTextAt(1,8,Rad 2,0)", "CreateWindow(0,0,1,19,1,20)",
+                        "MarqueeFormat=0", "MarqueeType=5", "MarqueeRepeatWait=0",
+                        "MarqueeUnitWait=100", "DisplayText(Tio tecken,0)", "MarqueeType=3"}));
+}
+
+TEST_F(OposRowsTest, MarqueeOnRow2ScrollsAWindowOfItsLengthPlus16) {
+  const std::string thirty(30, 'z');
+  ShowTwoRowsOnControl(control, pump, "Rad 1", false, false, thirty + "\xF6", false, true);
+  EXPECT_EQ(control.calls,
+            After(kBlanking,
+                  {"DisplayTextAt(0,0,Rad 1,0)", "CreateWindow(1,0,1,19,1,47)", "MarqueeFormat=0",
+                   "MarqueeType=5", "MarqueeRepeatWait=0", "MarqueeUnitWait=100",
+                   "DisplayText(" + thirty + "\x94,0)", "ScrollText(3,20)", "MarqueeType=3"}));
+}
+
+// An error in the blanking skips the rest of it; one in the clearing after it ends everything.
+TEST_F(OposRowsTest, OnlyTheBlankingIsGuarded) {
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    static int clears = 0;
+    if (call == "ClearText" && clears++ == 0) throw KelvoError("first ClearText");
+    return std::nullopt;
+  };
+  ShowTwoRowsOnControl(control, pump, "a", false, false, "b", false, false);
+  EXPECT_EQ(control.calls,
+            (Calls{"ClearText", "ClearText", "DisplayTextAt(0,0,a,0)", "DisplayTextAt(1,0,b,0)"}));
+  EXPECT_EQ(pump.Now(), 0u);  // the wait was skipped with the rest of the blanking
+
+  control.calls.clear();
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call == "ClearText") throw KelvoError("device gone");
+    return std::nullopt;
+  };
+  EXPECT_THROW(ShowTwoRowsOnControl(control, pump, "a", false, false, "b", false, false),
+               KelvoError);
+  EXPECT_EQ(control.calls, (Calls{"ClearText", "ClearText"}));
+}
+
+TEST_F(OposRowsTest, ResultCodesAreNotLookedAt) {
+  control.script = [](const std::string&) -> std::optional<int32_t> { return 104; };
+  ShowTwoRowsOnControl(control, pump, "a", false, false, "b", false, false);
+  EXPECT_EQ(control.calls.size(), kBlanking.size() + 2);
+}
+
+TEST_F(OposRowsTest, LabelValueRowsRow2FirstWithoutBlanking) {
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call == "DestroyWindow") throw KelvoError("no window");
+    return std::nullopt;
+  };
+  ShowLabelValueRowsOnControl(control, "Summa         123,50", "K\xE5nt   200,00");
+  EXPECT_EQ(control.calls,
+            (Calls{"DestroyWindow", "ClearText", "DisplayTextAt(1,0,K\x86nt   200,00,0)",
+                   "DisplayTextAt(0,0,Summa         123,50,0)"}));
+  EXPECT_EQ(pump.Now(), 0u);
+}
+
+}  // namespace
+}  // namespace kelvo
