@@ -16,8 +16,17 @@ constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_POPUP;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, Dialogs& dialogs, MessagePump& pump, Portio& portio)
-    : dialogs_(dialogs), drawer_(settings_, pump, portio, drawerLibrary_) {
+MainWindow::MainWindow(HINSTANCE instance, Dialogs& dialogs, MessagePump& pump, TimerHost& timers,
+                       ProcessInfo& process, Portio& portio)
+    : dialogs_(dialogs),
+      KVFD_(serialDevice_, pump, timers),
+      sharpFrames_(
+          [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kLineDisplay); }),
+      router_(state_, pump, Opos_, KVFD_, sharpFrames_),
+      connection_(state_, pump, Opos_, KVFD_, sharpFrames_),
+      configuration_(profileStore_, process, settings_, state_, connection_, router_, *this,
+                     dialogs),
+      drawer_(settings_, pump, portio, drawerLibrary_) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = &WindowProc;
   wc.hInstance = instance;
@@ -32,6 +41,11 @@ MainWindow::MainWindow(HINSTANCE instance, Dialogs& dialogs, MessagePump& pump, 
       CreateWindowExW(kExStyle, kClassName, kCaption, kStyle, kLeft, kTop, frame.right - frame.left,
                       frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (window_ == nullptr) throw KelvoError("Cannot create the main window");
+  // The mirror rows, where the photographed display's window is.
+  la_Rad1_ = CreateWindowExW(0, L"STATIC", L" ", WS_CHILD | WS_VISIBLE, 39, 41, 323, 30, window_,
+                             nullptr, instance, nullptr);
+  la_Rad2_ = CreateWindowExW(0, L"STATIC", L" ", WS_CHILD | WS_VISIBLE, 39, 73, 323, 30, window_,
+                             nullptr, instance, nullptr);
   FormCreate();
 }
 
@@ -43,18 +57,21 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::FormCreate() {
-  // The display counts as active from start-up on; a failed display connection turns it off.
-  state_.DisplayActive.assign(1, 'J');
+  // An error the display controls raise while connecting ends the loading here; it is reported and
+  // the program carries on.
+  try {
+    configuration_.LoadSettings();
+  } catch (const std::exception& error) {
+    dialogs_.ShowErrorReport(error.what());
+  }
 }
 
 void MainWindow::SetRow1Caption(const std::string& text) {
-  row1_ = text;
-  InvalidateRect(window_, nullptr, FALSE);
+  SetWindowTextW(la_Rad1_, WideFrom1252(text).c_str());
 }
 
 void MainWindow::SetRow2Caption(const std::string& text) {
-  row2_ = text;
-  InvalidateRect(window_, nullptr, FALSE);
+  SetWindowTextW(la_Rad2_, WideFrom1252(text).c_str());
 }
 
 void MainWindow::WMCopyData(const COPYDATASTRUCT* data) {
@@ -63,27 +80,11 @@ void MainWindow::WMCopyData(const COPYDATASTRUCT* data) {
       DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData));
 }
 
-void MainWindow::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window_, &ps);
-  RECT client;
-  GetClientRect(window_, &client);
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  const std::wstring row1 = WideFrom1252(row1_);
-  const std::wstring row2 = WideFrom1252(row2_);
-  TextOutW(dc, 39, 41, row1.c_str(), static_cast<int>(row1.size()));
-  TextOutW(dc, 39, 73, row2.c_str(), static_cast<int>(row2.size()));
-  EndPaint(window_, &ps);
-}
-
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COPYDATA:
       WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return 0;  // the cash register reads nothing from the answer
-    case WM_PAINT:
-      Paint();
-      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;

@@ -4,6 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "drawer/Portio.h"
+#include "platform/win32/ComApartment.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32MessagePump.h"
 #include "platform/win32/Win32PlatformInfo.h"
@@ -11,6 +12,7 @@
 #include "platform/win32/Win32PortOutput.h"
 #include "platform/win32/Win32ProcessInfo.h"
 #include "platform/win32/Win32ServiceControl.h"
+#include "platform/win32/Win32TimerHost.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   kelvo::Win32Dialogs dialogs;
@@ -25,7 +27,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   kelvo::Portio portio(platform, process, services, portDevice, portOutput);
   portio.StartUp();
   try {
-    kelvo::MainWindow mainWindow(instance, dialogs, pump, portio);
+    // OPOS controls live in the thread's apartment: joined before the window makes them, left
+    // after they are gone.
+    kelvo::ComApartment apartment;
+    kelvo::Win32TimerHost timers(
+        [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); });
+    kelvo::MainWindow mainWindow(instance, dialogs, pump, timers, process, portio);
     dialogs.SetOwner(mainWindow.Handle());
 
     // A WM_QUIT may also be met inside a wait that dispatches messages; the pump remembers it.

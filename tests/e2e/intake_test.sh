@@ -5,7 +5,13 @@
 
 check "no server window" 3 send 1 Hej Du
 
-start_server
+# The server with a serial display on COM5, so that every request is shown somewhere.
+app="$E2E_WORK/app"
+mkdir -p "$app"
+cp "$E2E_BIN/kelvovfd.exe" "$app/"
+printf '[LCD]\r\nID=Epson kompatibel comport 5\r\n' >"$app/KELVOVFD.INI"
+start_com_port 5
+start_server "$app"
 
 for code in 0 1 2 3 4 4294967295; do
   check "code $code" 0 send "$code" Hej "Välkommen åter" 3 4

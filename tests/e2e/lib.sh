@@ -8,16 +8,33 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8  # so that wine hands UTF-16 arguments to the
 
 E2E_WORK=$(mktemp -d /tmp/kelvo-e2e.XXXXXX)
 e2e_server_pid=""
+e2e_socat_pids=()
 e2e_failures=0
 e2e_checks=0
 
-e2e_cleanup() {
+# Closes the server's window and waits for the program to end (killed after 5 s); stops the COM
+# port lines.
+stop_server() {
   if [ -n "$e2e_server_pid" ]; then
     wine "$E2E_BIN/winprobe.exe" close TF_Veridazudavuravu >/dev/null 2>&1 || true
     for _ in $(seq 1 50); do kill -0 "$e2e_server_pid" 2>/dev/null || break; sleep 0.1; done
     kill "$e2e_server_pid" 2>/dev/null || true
     wait "$e2e_server_pid" 2>/dev/null || true
+    e2e_server_pid=""
   fi
+  for pid in "${e2e_socat_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  e2e_socat_pids=()
+  if [ -n "${e2e_line_fd:-}" ]; then
+    exec {e2e_line_fd}>&-
+    unset e2e_line_fd
+  fi
+}
+
+e2e_cleanup() {
+  stop_server
   wine_env_stop
   rm -rf "$E2E_WORK"
 }
@@ -56,3 +73,31 @@ finish() {
   echo "$((e2e_checks - e2e_failures)) passed, $e2e_failures failed"
   [ "$e2e_failures" = 0 ]
 }
+
+# A Wine COM port N on a pseudo-terminal whose output socat appends to $E2E_WORK/comN.bin. The
+# script keeps the terminal's own side open too, so that the program closing its port does not
+# hang the line up.
+start_com_port() {
+  local n=$1 line="$E2E_WORK/com$1.line"
+  : >"$E2E_WORK/com$n.bin"
+  rm -f "$line"
+  socat -u "PTY,link=$line,rawer" "OPEN:$E2E_WORK/com$n.bin,wronly,append" \
+    2>>"$E2E_WORK/socat.log" &
+  e2e_socat_pids+=($!)
+  for _ in $(seq 1 100); do [ -e "$line" ] && break; sleep 0.05; done
+  [ -e "$line" ] || { fail "socat made no pseudo-terminal"; return 1; }
+  exec {e2e_line_fd}<>"$line"
+  ln -sfn "$line" "$WINEPREFIX/dosdevices/com$n"
+}
+
+# Waits until comN.bin holds at least the given number of bytes (5 s at most).
+wait_for_bytes() {
+  for _ in $(seq 1 100); do
+    [ "$(stat -c %s "$E2E_WORK/com$1.bin")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The Linux build's virtual display, which the test command builds first.
+VFD_SIM="$E2E_SRC/build/linux/vfd-sim"

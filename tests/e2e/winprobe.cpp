@@ -6,6 +6,8 @@
 //   winprobe press-box TITLE        presses the first button of the message box TITLE; exit 1 if
 //                                   there is none
 //   winprobe close CLASS            posts WM_CLOSE to the window of CLASS
+//   winprobe children CLASS         prints the text of each child window of the window of CLASS,
+//                                   one a line, in creation order
 
 #include <windows.h>
 
@@ -70,10 +72,15 @@ BOOL CALLBACK FindButton(HWND child, LPARAM lParam) {
   return TRUE;
 }
 
+BOOL CALLBACK PrintChildLine(HWND child, LPARAM) {
+  std::printf("%s\n", Utf8(TextOf(child)).c_str());
+  return TRUE;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: winprobe wait-window CLASS MS | visible CLASS | boxes | "
-               "press-box TITLE | close CLASS\n");
+               "press-box TITLE | close CLASS | children CLASS\n");
   return 2;
 }
 
@@ -117,6 +124,12 @@ int wmain(int argc, wchar_t** argv) {
     HWND hwnd = FindWindowW(argv[2], nullptr);
     if (hwnd == nullptr) return 1;
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == L"children" && argc == 3) {
+    HWND hwnd = FindWindowW(argv[2], nullptr);
+    if (hwnd == nullptr) return 1;
+    EnumChildWindows(hwnd, &PrintChildLine, 0);
     return 0;
   }
   return Usage();
