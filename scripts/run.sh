@@ -1,47 +1,77 @@
 #!/usr/bin/env bash
-# Builds the Windows program and runs it under Wine on a private X display, then plays the cash
-# register: sends a few requests with kelvo-send and shows the answers. The server keeps running
-# until Ctrl-C (or, without a terminal, stops after the demonstration).
+# The server's main job against the virtual display: builds the Windows program and the Linux
+# virtual display vfd-sim, writes a demo KELVOVFD.INI beside the program naming a serial display
+# on COM1, points Wine's COM1 at vfd-sim's pseudo-terminal, starts kelvovfd.exe under Wine on a
+# private X display and plays the cash register with kelvo-send. The greeting and the rows appear
+# on the virtual display. From a terminal it keeps running until Ctrl-C; without one it stops
+# after the demonstration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/wine-env.sh
 
 server_pid=""
+sim_pid=""
 stop() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  [ -n "$server_pid" ] && { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; }
+  [ -n "$sim_pid" ] && { kill -INT "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; }
   wine_env_stop
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
 
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target vfd-sim >/dev/null
 cmake --preset windows >/dev/null
-cmake --build --preset windows
+cmake --build --preset windows --target kelvovfd kelvo-send winprobe >/dev/null
 bin=build/windows
+demo="$bin/demo"
+mkdir -p "$demo"
+cp "$bin/kelvovfd.exe" "$demo/"
+printf '%s\r\n' "[LCD]" "ID=Epson kompatibel comport 1" "Div_FastC1=J" "Div_FastC2=J" \
+  "[CASHDRAWER]" "ID=Används ej" | iconv -f UTF-8 -t CP1252 >"$demo/KELVOVFD.INI"
 
-echo "Starting a Wine environment (the first start of a prefix takes 10-20 s)..."
+echo "Starting a Wine environment (a new prefix takes 10-20 s)..."
 wine_env_start
-(cd "$bin" && exec wine ./kelvovfd.exe) >/dev/null 2>&1 &
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+send() { wine "$bin/kelvo-send.exe" "$@" | tr -d '\r'; }
+
+interactive=0
+[ -t 0 ] && [ -t 1 ] && interactive=1
+if [ "$interactive" = 1 ]; then
+  echo "kelvovfd.exe runs with $demo/KELVOVFD.INI; the virtual display follows."
+  echo "Send your own requests from another shell with"
+  echo "  DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX wine $bin/kelvo-send.exe 1 'Row 1' 'Row 2'"
+  echo "Ctrl-C stops everything."
+fi
+
+# From a terminal the virtual display draws itself in place; otherwise its frames go to a log, and
+# the script prints the display after each request.
+sim_log=/dev/stdout
+[ "$interactive" = 1 ] || sim_log="$WINE_ENV_DIR/vfd-sim.log"
+build/linux/vfd-sim --link "$WINEPREFIX/dosdevices/com1" >"$sim_log" &
+sim_pid=$!
+show_display() { [ "$interactive" = 1 ] || tail -n 5 "$sim_log" | head -n 4; }
+for _ in $(seq 1 100); do [ -L "$WINEPREFIX/dosdevices/com1" ] && break; sleep 0.05; done
+
+(cd "$demo" && exec wine ./kelvovfd.exe) >/dev/null 2>&1 &
 server_pid=$!
 wine "$bin/winprobe.exe" wait-window TF_Veridazudavuravu 15000
-echo "kelvovfd.exe is running (window class TF_Veridazudavuravu, hidden)."
 
-demo() {
-  echo "  kelvo-send $*"
-  if wine "$bin/kelvo-send.exe" "$@" | tr -d '\r' | sed 's/^/    /'; then echo "    answered 0"; fi
-}
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-demo 1 "Kelvo" "Vovovozudar"
-demo 2 "Summa" "123,50" "Kontant" "200,00"
-demo 1 "Hej" "Välkommen åter"
-demo 3
-demo --repeat 1000 2 "Summa" "123,50" "Kontant" "200,00"
-
-if [ -t 0 ]; then
-  echo "The server keeps running; send your own requests from another shell with"
-  echo "  DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX wine $bin/kelvo-send.exe 1 'Row 1' 'Row 2'"
-  echo "Press Ctrl-C to stop it."
-  wait "$server_pid"
-fi
+# The cash register: a pause between requests so that each can be seen.
+pause=$([ "$interactive" = 1 ] && echo 2 || echo 0.5)
+sleep "$pause"
+echo "The greeting:"
+show_display
+for request in "1|Hej|Välkommen åter" "2|Kaffe|25,00|Bulle|18,50" "2|Summa|43,50|Kontant|50,00" \
+  "1|Tack för besöket|Välkommen åter!"; do
+  IFS='|' read -r -a fields <<<"$request"
+  if [ "$interactive" = 1 ]; then
+    send "${fields[@]}" >/dev/null
+  else
+    printf 'kelvo-send %s -> ' "${fields[*]}"
+    send "${fields[@]}" && echo "answered 0"
+  fi
+  sleep "$pause"
+  show_display
+done
+if [ "$interactive" = 1 ]; then wait "$server_pid"; fi

@@ -13,12 +13,6 @@ constexpr char kFileName[] = "KELVOVFD.INI";
 constexpr char kDrawerNone[] = "Anv\xE4nds ej";
 constexpr char kDefaultDisplay[] = "Unit1";
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
-  return text;
-}
-
 int32_t Count(const std::string& text, char c) {
   return static_cast<int32_t>(std::count(text.begin(), text.end(), c));
 }
@@ -52,7 +46,7 @@ std::string ConfigFileName(ProcessInfo& process) {
   const std::vector<std::string> arguments = process.Arguments();
   bool perUser = false;
   for (size_t i = 0; i < arguments.size() && i < 2; ++i) {
-    if (Lower(arguments[i]) == "/server") perUser = true;
+    if (LowerCase(arguments[i]) == "/server") perUser = true;
   }
   return GetConfigDirectory(perUser ? -1 : 1, process) + kFileName;
 }

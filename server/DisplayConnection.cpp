@@ -11,12 +11,6 @@ namespace kelvo {
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; });
-  return text;
-}
-
 // A whole decimal number with an optional sign, or nothing.
 bool ParsePortNumber(const std::string& text, int32_t& number) {
   const char* first = text.data();
@@ -29,7 +23,7 @@ bool ParsePortNumber(const std::string& text, int32_t& number) {
 }  // namespace
 
 bool DisplayConnection::ConnectDisplay(const std::string& identifier) {
-  const std::string low = Lower(identifier);
+  const std::string low = LowerCase(identifier);
   if (low.find("sharp") != std::string::npos) return ConnectSharp(identifier);
   if (low.find("comport") != std::string::npos) return ConnectSerial(identifier);
   return OpenClaimEnable(opos_, identifier, &pump_);

@@ -29,6 +29,13 @@ std::string ExtractField(const std::string& text, int32_t n, char separator) {
   return result;
 }
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 std::string PadToWidth(int32_t width, const std::string& text) {
   if (width <= 0) return {};
   std::string result = text;

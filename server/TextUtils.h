@@ -22,6 +22,9 @@ void ReplaceSubstring(const std::string& find, std::string& text, const std::str
 // separator, the last runs to the end, a field beyond the last (and any n <= 0) is empty.
 std::string ExtractField(const std::string& text, int32_t n, char separator);
 
+// text with the letters A-Z in lower case; every other byte unchanged.
+std::string LowerCase(std::string text);
+
 // text padded with spaces or cut to exactly width characters; empty for width <= 0.
 std::string PadToWidth(int32_t width, const std::string& text);
 

@@ -77,6 +77,10 @@ TEST(ExtractField, Cases) {
   EXPECT_EQ(ExtractField("Epson kompatibel ]3", 2, ']'), "3");
 }
 
+TEST(LowerCase, OnlyTheLettersAToZ) {
+  EXPECT_EQ(LowerCase("EPSON Comport 2 \xC4\xD6[]"), "epson comport 2 \xC4\xD6[]");
+}
+
 TEST(PadToWidth, Cases) {
   EXPECT_EQ(PadToWidth(13, "Summa"), "Summa        ");
   EXPECT_EQ(PadToWidth(3, "Kontant"), "Kon");

@@ -11,6 +11,7 @@ struct VfdSimOptions {
   enum class Mode { kLive, kDecode, kHelp };
   Mode mode = Mode::kLive;
   std::string device;      // live view: read this device instead of a new pseudo-terminal
+  std::string link;        // live view: a symbolic link to the new pseudo-terminal
   std::string decodeFile;  // decode: the byte file, "-" for standard input
   bool log = false;        // also print the decoded command stream
 };

@@ -99,12 +99,32 @@ UniqueFd OpenDevice(const std::string& path, bool& isTerminal) {
   return device;
 }
 
+// A symbolic link to the view's pseudo-terminal for as long as the view runs; a link left from an
+// earlier run is replaced.
+class SymbolicLink {
+ public:
+  SymbolicLink(const std::string& target, const std::string& path) : path_(path) {
+    unlink(path_.c_str());
+    if (symlink(target.c_str(), path_.c_str()) != 0) {
+      throw KelvoError("cannot make the link " + path_ + ": " + std::strerror(errno));
+    }
+  }
+  ~SymbolicLink() { unlink(path_.c_str()); }
+  SymbolicLink(const SymbolicLink&) = delete;
+  SymbolicLink& operator=(const SymbolicLink&) = delete;
+
+ private:
+  std::string path_;
+};
+
 // Reads the pseudo-terminal, or the device (opened again whenever it goes away), and redraws the
 // display after every read until a stop signal arrives.
 int Live(const VfdSimOptions& options) {
   std::optional<PseudoTerminal> pty;
+  std::optional<SymbolicLink> link;
   if (options.device.empty()) {
     pty.emplace();
+    if (!options.link.empty()) link.emplace(pty->Path(), options.link);
     std::printf("vfd-sim: pseudo-terminal %s\n", pty->Path().c_str());
     std::fflush(stdout);
   }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # vfd-sim without arguments: it makes a pseudo-terminal, shows what two writers in turn send to it
-# (each opens and closes the port, as the Wine program does) and ends cleanly on Ctrl-C (SIGINT).
+# (each opens and closes the port, as the Wine program does; the second through the --link made for
+# it) and ends cleanly on Ctrl-C (SIGINT), removing the link.
 # Usage: vfd_sim_live_test.sh VFD_SIM
 set -u
 sim=$1
 dir=$(mktemp -d)
-"$sim" >"$dir/out" 2>"$dir/err" </dev/null &
+"$sim" --link "$dir/com1" >"$dir/out" 2>"$dir/err" </dev/null &
 pid=$!
 cleanup() {
   kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -23,7 +24,8 @@ done
 
 printf '\x1b@\x0c\x1f\x24\x01\x01Kelvo' >"$pts"
 sleep 0.3
-printf '\x1f\x24\x01\x02Vovovozudar' >"$pts"
+[ "$(readlink "$dir/com1")" = "$pts" ] || { echo "FAIL: no link to $pts"; exit 1; }
+printf '\x1f\x24\x01\x02Vovovozudar' >"$dir/com1"
 
 # The view redraws after every read; wait for the frame with both rows, then stop it.
 for _ in $(seq 100); do
@@ -37,6 +39,7 @@ pid=
 
 failures=0
 [ "$status" -eq 0 ] || { echo "FAIL: exit status $status after SIGINT"; failures=1; }
+[ -e "$dir/com1" ] || [ -L "$dir/com1" ] && { echo "FAIL: the link outlived the view"; failures=1; }
 expected=$(printf '┌────────────────────┐\n│Kelvo               │\n│Vovovozudar         │\n└────────────────────┘')
 last=$(tail -n 5 "$dir/out" | head -n 4)
 if [ "$last" != "$expected" ]; then
