@@ -33,7 +33,8 @@ printf '%s\r\n' "[LCD]" "ID=Epson kompatibel comport 1" "Div_FastC1=J" "Div_Fast
 echo "Starting a Wine environment (a new prefix takes 10-20 s)..."
 wine_env_start
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-send() { wine "$bin/kelvo-send.exe" "$@" | tr -d '\r'; }
+# Wine's console programs stay off the terminal, where the virtual display draws itself.
+send() { wine "$bin/kelvo-send.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
 
 interactive=0
 [ -t 0 ] && [ -t 1 ] && interactive=1
@@ -53,14 +54,14 @@ sim_pid=$!
 show_display() { [ "$interactive" = 1 ] || tail -n 5 "$sim_log" | head -n 4; }
 for _ in $(seq 1 100); do [ -L "$WINEPREFIX/dosdevices/com1" ] && break; sleep 0.05; done
 
-(cd "$demo" && exec wine ./kelvovfd.exe) >/dev/null 2>&1 &
+(cd "$demo" && exec wine ./kelvovfd.exe) </dev/null >/dev/null 2>&1 &
 server_pid=$!
-wine "$bin/winprobe.exe" wait-window TF_Veridazudavuravu 15000
+wine "$bin/winprobe.exe" wait-window TF_Veridazudavuravu 15000 </dev/null >/dev/null 2>&1
 
 # The cash register: a pause between requests so that each can be seen.
 pause=$([ "$interactive" = 1 ] && echo 2 || echo 0.5)
 sleep "$pause"
-echo "The greeting:"
+[ "$interactive" = 1 ] || echo "The greeting:"
 show_display
 for request in "1|Hej|Välkommen åter" "2|Kaffe|25,00|Bulle|18,50" "2|Summa|43,50|Kontant|50,00" \
   "1|Tack för besöket|Välkommen åter!"; do
