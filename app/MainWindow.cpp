@@ -88,6 +88,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
+    case WM_NCDESTROY: {
+      // Closed by the system: nothing is left for the destructor to destroy.
+      HWND closed = window_;
+      window_ = la_Rad1_ = la_Rad2_ = nullptr;
+      return DefWindowProcW(closed, message, wParam, lParam);
+    }
     default:
       return DefWindowProcW(window_, message, wParam, lParam);
   }
