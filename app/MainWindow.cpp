@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/KelvoError.h"
-#include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/CodePage.h"
 
 namespace kelvo {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
+#include "platform/win32/CodePage.h"
 
 namespace kelvo {
 
@@ -85,14 +86,6 @@ BSTR AnsiCharacters(const std::string& bytes) {
   return text;
 }
 
-std::string Text1252(const wchar_t* wide, UINT length) {
-  const int size =
-      WideCharToMultiByte(1252, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(1252, 0, wide, static_cast<int>(length), text.data(), size, nullptr, nullptr);
-  return text;
-}
-
 std::string Failure(const char* name, const char* what, HRESULT code) {
   char text[160];
   std::snprintf(text, sizeof text, "OPOS-kontrollen: %s %s (HRESULT 0x%08lX)", name, what,
@@ -153,7 +146,7 @@ class ExceptionInfo {
       info_.pfnDeferredFillIn = nullptr;
     }
     const UINT length = SysStringLen(info_.bstrDescription);
-    if (length > 0) return Text1252(info_.bstrDescription, length);
+    if (length > 0) return NarrowFromWide({info_.bstrDescription, length}, 1252);
     return Failure(name, "misslyckades", info_.scode != 0 ? info_.scode : result);
   }
 

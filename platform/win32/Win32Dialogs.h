@@ -20,7 +20,4 @@ class Win32Dialogs : public Dialogs {
   HWND owner_ = nullptr;
 };
 
-// Code page 1252 bytes to UTF-16, every byte one character.
-std::wstring WideFrom1252(const std::string& text);
-
 }  // namespace kelvo

@@ -4,18 +4,9 @@
 
 #include <shellapi.h>
 
-namespace kelvo {
+#include "platform/win32/CodePage.h"
 
-namespace {
-std::string Ansi(const wchar_t* wide) {
-  int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), length, nullptr, nullptr);
-  text.pop_back();  // the NUL
-  return text;
-}
-}  // namespace
+namespace kelvo {
 
 std::string Win32ProcessInfo::ModuleFileName() {
   std::string path(MAX_PATH, '\0');
@@ -34,7 +25,7 @@ std::vector<std::string> Win32ProcessInfo::Arguments() {
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
   if (argv == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Ansi(argv[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(NarrowFromWide(argv[i], CP_ACP));
   LocalFree(argv);
   return arguments;
 }
