@@ -4,11 +4,12 @@ set -euo pipefail  # pipefail: the exit code of a piped program still counts
 E2E_BIN=$(cd "$1" && pwd)
 E2E_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$E2E_SRC/scripts/wine-env.sh"
+. "$E2E_SRC/scripts/pty-line.sh"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8  # so that wine hands UTF-16 arguments to the programs
 
 E2E_WORK=$(mktemp -d /tmp/kelvo-e2e.XXXXXX)
 e2e_server_pid=""
-e2e_socat_pids=()
+e2e_lines=()  # "socat-pid fd" of each COM port line
 e2e_failures=0
 e2e_checks=0
 
@@ -22,15 +23,11 @@ stop_server() {
     wait "$e2e_server_pid" 2>/dev/null || true
     e2e_server_pid=""
   fi
-  for pid in "${e2e_socat_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+  local line
+  for line in "${e2e_lines[@]}"; do
+    pty_line_stop $line  # "pid fd": two words
   done
-  e2e_socat_pids=()
-  if [ -n "${e2e_line_fd:-}" ]; then
-    exec {e2e_line_fd}>&-
-    unset e2e_line_fd
-  fi
+  e2e_lines=()
 }
 
 e2e_cleanup() {
@@ -74,19 +71,16 @@ finish() {
   [ "$e2e_failures" = 0 ]
 }
 
-# A Wine COM port N on a pseudo-terminal whose output socat appends to $E2E_WORK/comN.bin. The
-# script keeps the terminal's own side open too, so that the program closing its port does not
-# hang the line up.
+# A Wine COM port N on a pseudo-terminal whose output goes to $E2E_WORK/comN.bin.
 start_com_port() {
   local n=$1 line="$E2E_WORK/com$1.line"
   : >"$E2E_WORK/com$n.bin"
-  rm -f "$line"
-  socat -u "PTY,link=$line,rawer" "OPEN:$E2E_WORK/com$n.bin,wronly,append" \
-    2>>"$E2E_WORK/socat.log" &
-  e2e_socat_pids+=($!)
-  for _ in $(seq 1 100); do [ -e "$line" ] && break; sleep 0.05; done
-  [ -e "$line" ] || { fail "socat made no pseudo-terminal"; return 1; }
-  exec {e2e_line_fd}<>"$line"
+  if ! pty_line_start "$line" "$E2E_WORK/com$n.bin" "$E2E_WORK/socat.log"; then
+    e2e_lines+=("$PTY_LINE_PID")
+    fail "socat made no pseudo-terminal"
+    return 1
+  fi
+  e2e_lines+=("$PTY_LINE_PID $PTY_LINE_FD")
   ln -sfn "$line" "$WINEPREFIX/dosdevices/com$n"
 }
 

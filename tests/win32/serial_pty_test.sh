@@ -11,11 +11,13 @@ set -euo pipefail
 exe=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/wine-env.sh"
+. "$here/../../scripts/pty-line.sh"
 
 work=$(mktemp -d /tmp/kelvo-serial.XXXXXX)
 port_number=42
 dosdevice=""
 socat_pid=""
+line_fd=""
 test_pid=""
 
 stop_pid() {
@@ -26,9 +28,8 @@ stop_pid() {
 }
 
 cleanup() {
-  exec 3>&-
   stop_pid "$test_pid"
-  stop_pid "$socat_pid"
+  pty_line_stop "$socat_pid" "$line_fd"
   [ -n "$dosdevice" ] && rm -f "$dosdevice"
   rm -rf "$work"
   wine_env_stop
@@ -43,28 +44,21 @@ fail() {
   exit 1
 }
 
-# A pseudo-terminal whose output socat copies to a file. The script keeps the terminal's own side
-# open too, so that the program closing its port does not hang the line up before socat has read
-# everything.
+# The COM port on a pseudo-terminal whose output goes to received.bin.
 start_line() {
   : >"$work/received.bin"
-  socat -u "PTY,link=$work/line,rawer" "OPEN:$work/received.bin,wronly,append" \
-    2>>"$work/socat.log" &
-  socat_pid=$!
-  local i
-  for i in $(seq 1 100); do
-    [ -e "$work/line" ] && break
-    sleep 0.05
-  done
-  [ -e "$work/line" ] || fail "socat made no pseudo-terminal"
-  exec 3<>"$work/line"
+  local started=0
+  pty_line_start "$work/line" "$work/received.bin" "$work/socat.log" && started=1
+  socat_pid=$PTY_LINE_PID
+  line_fd=${PTY_LINE_FD:-}
+  [ "$started" = 1 ] || fail "socat made no pseudo-terminal"
   ln -sfn "$work/line" "$dosdevice"
 }
 
 stop_line() {
-  stop_pid "$socat_pid"
+  pty_line_stop "$socat_pid" "$line_fd"
   socat_pid=""
-  exec 3>&-
+  line_fd=""
 }
 
 # Waits until the file holds at least the given number of bytes.
