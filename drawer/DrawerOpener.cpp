@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "server/TextUtils.h"
+#include "platform/MessageWait.h"
 
 namespace kelvo {
 

@@ -19,7 +19,7 @@ class TimerHost {
   virtual ~TimerHost() = default;
 
   // Starts a timer that calls onTick every intervalMs (at least 1 ms) until it is stopped. Returns
-  // its id, never kNoTimer.
+  // its id, never kNoTimer. Raises KelvoError when the platform has no timer left.
   virtual TimerId StartTimer(uint32_t intervalMs, std::function<void()> onTick) = 0;
 
   // Stops the timer; an id that is not running (kNoTimer included) is ignored. No tick of a

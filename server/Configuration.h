@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ProfileStore.h"
+#include "server/DisplayConnector.h"
 #include "server/DisplayRouting.h"
 #include "server/MirrorRows.h"
 #include "server/ServerState.h"
@@ -23,14 +24,6 @@ std::string GetConfigDirectory(int32_t mode, ProcessInfo& process);
 // The configuration file's full name: the per-user location when the first or second argument
 // is "/server" in any letter case, else the program's directory.
 std::string ConfigFileName(ProcessInfo& process);
-
-// Connects the display an identifier names; true when it counts as connected. May dispatch
-// messages while it tries.
-class DisplayConnector {
- public:
-  virtual ~DisplayConnector() = default;
-  virtual bool ConnectDisplay(const std::string& identifier) = 0;
-};
 
 // The main window's handling of the configuration file: loading it at start-up and after every
 // save (which connects the display and shows the greeting), and saving the settings panel.
@@ -59,6 +52,9 @@ class Configuration {
   // platform refuses raises "Unable to write to <file>": nothing after it is written, the panel
   // stays open and nothing is read back.
   void bu_sparaClick(const std::function<void()>& hidePanel);
+
+  // Runs each time LoadSettings has filled the panel's fields, before the display is connected.
+  std::function<void()> OnPanelFilled;
 
  private:
   ProfileStore& store_;

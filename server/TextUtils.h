@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/MessagePump.h"
-
 namespace kelvo {
 
-// Small text and timing routines shared by the server. Texts are code page 1252 byte strings;
+// Small text routines shared by the server. Texts are code page 1252 byte strings;
 // comparisons are byte-exact and case-sensitive.
 
 // Replaces the first occurrence of find in text by replacement, or with replaceAll every
@@ -27,11 +25,5 @@ std::string LowerCase(std::string text);
 
 // text padded with spaces or cut to exactly width characters; empty for width <= 0.
 std::string PadToWidth(int32_t width, const std::string& text);
-
-// Waits at least milliseconds (measured as an unsigned 32-bit tick difference, so the wrap of the
-// tick counter changes nothing) while dispatching every message as soon as it arrives. The queue is
-// processed at least once, also for 0 or a negative time. Blocks between messages instead of
-// polling. Any handler, a nested request included, may run inside.
-void WaitWithMessages(MessagePump& pump, int32_t milliseconds);
 
 }  // namespace kelvo

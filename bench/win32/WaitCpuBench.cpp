@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/MessageWait.h"
 #include "platform/win32/Win32MessagePump.h"
-#include "server/TextUtils.h"
 
 namespace {
 

@@ -2,10 +2,8 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
-
 #include "platform/DrawerLibrary.h"
+#include "platform/win32/Handles.h"
 
 namespace kelvo {
 
@@ -22,10 +20,7 @@ class Win32DrawerLibrary : public DrawerLibrary {
  private:
   using OpenDrawerFunction = void(WINAPI*)(int32_t drawer);
 
-  struct ModuleFreer {
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-  };
-  std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer> module_;
+  UniqueModule module_;
   OpenDrawerFunction openDrawer_ = nullptr;
 };
 

@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "platform/PortDevice.h"
+#include "platform/win32/Handles.h"
 
 namespace kelvo {
 
@@ -22,10 +21,7 @@ class Win32PortDevice : public PortDevice {
   uint32_t LastError() override;
 
  private:
-  struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-  };
-  std::vector<std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>> opened_;
+  std::vector<UniqueHandle> opened_;
 };
 
 }  // namespace kelvo

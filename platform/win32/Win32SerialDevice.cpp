@@ -5,9 +5,8 @@ namespace kelvo {
 bool Win32SerialDevice::Open(const std::string& name) {
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
   handle_.reset(handle);
-  return true;
+  return static_cast<bool>(handle_);
 }
 
 void Win32SerialDevice::Close() { handle_.reset(); }

@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
-#include <type_traits>
 
 #include "platform/SerialDevice.h"
+#include "platform/win32/Handles.h"
 
 namespace kelvo {
 
@@ -30,11 +29,8 @@ class Win32SerialDevice : public SerialDevice {
   bool Write(const void* data, uint32_t count, uint32_t& written) override;
 
  private:
-  struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-  };
   // Empty while closed; the calls on a closed port then fail as they would on an invalid handle.
-  std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser> handle_;
+  UniqueHandle handle_;
 
   HANDLE Handle() const { return handle_ ? handle_.get() : INVALID_HANDLE_VALUE; }
 };

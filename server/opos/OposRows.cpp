@@ -3,7 +3,7 @@
 #include "display/serial/DisplayCharset.h"
 #include "display/serial/RowLayout.h"
 #include "platform/KelvoError.h"
-#include "server/TextUtils.h"
+#include "platform/MessageWait.h"
 
 namespace kelvo {
 

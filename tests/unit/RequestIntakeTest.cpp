@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
+#include "platform/MessageWait.h"
 #include "platform/fake/FakeMessagePump.h"
-#include "server/TextUtils.h"
 
 namespace kelvo {
 namespace {

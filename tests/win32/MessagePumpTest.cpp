@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
+#include "platform/MessageWait.h"
 #include "platform/win32/Win32MessagePump.h"
 #include "platform/win32/Win32TimerHost.h"
-#include "server/TextUtils.h"
 
 namespace kelvo {
 namespace {
