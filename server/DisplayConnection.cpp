@@ -20,13 +20,20 @@ bool ParsePortNumber(const std::string& text, int32_t& number) {
   return error == std::errc() && end == last && first != last;
 }
 
+void LetGo(LineDisplayControl& control) {
+  try {
+    DisableReleaseClose(control);
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
 bool DisplayConnection::ConnectDisplay(const std::string& identifier) {
   const std::string low = LowerCase(identifier);
   if (low.find("sharp") != std::string::npos) return ConnectSharp(identifier);
   if (low.find("comport") != std::string::npos) return ConnectSerial(identifier);
-  return OpenClaimEnable(opos_, identifier, &pump_);
+  return ConnectOpos(identifier);
 }
 
 bool DisplayConnection::ConnectSerial(const std::string& identifier) {
@@ -38,6 +45,7 @@ bool DisplayConnection::ConnectSerial(const std::string& identifier) {
   ReplaceSubstring(" ", port, "", true);
   int32_t number = 0;
   if (!ParsePortNumber(port, number)) return false;
+  if (vfd_.PortComport() != 0 && vfd_.PortComport() != number) vfd_.Disconnect();
   try {
     vfd_.SetComport(number);
     vfd_.Connect();
@@ -48,6 +56,12 @@ bool DisplayConnection::ConnectSerial(const std::string& identifier) {
 }
 
 bool DisplayConnection::ConnectSharp(const std::string& identifier) {
+  if (sharpConnected_) {
+    sharpConnected_ = false;
+    if (TSharpVFD* previous = sharpFrames_.SharpFrame(); previous != nullptr && previous->POS) {
+      LetGo(*previous->POS);
+    }
+  }
   TSharpVFD* frame = nullptr;
   try {
     frame = &sharpFrames_.Create();
@@ -56,7 +70,17 @@ bool DisplayConnection::ConnectSharp(const std::string& identifier) {
   state_.SharpMode = true;
   // Without a new frame there is no control to try: as if every attempt failed.
   if (frame == nullptr || frame->POS == nullptr) return false;
-  return OpenClaimEnable(*frame->POS, identifier, nullptr);
+  sharpConnected_ = OpenClaimEnable(*frame->POS, identifier, nullptr);
+  return sharpConnected_;
+}
+
+bool DisplayConnection::ConnectOpos(const std::string& identifier) {
+  if (oposConnected_) {
+    oposConnected_ = false;
+    LetGo(opos_);
+  }
+  oposConnected_ = OpenClaimEnable(opos_, identifier, &pump_);
+  return oposConnected_;
 }
 
 }  // namespace kelvo

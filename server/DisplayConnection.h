@@ -5,7 +5,7 @@
 #include "display/serial/KelvoVFD.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
-#include "server/Configuration.h"
+#include "server/DisplayConnector.h"
 #include "server/ServerState.h"
 #include "server/opos/SharpVFD.h"
 
@@ -20,6 +20,17 @@ namespace kelvo {
 // Serial failures of any kind give false. OPOS and Sharp: 20 failed attempts give false; errors
 // raised by the controls propagate to the caller. The OPOS branch dispatches messages while it
 // tries (about 4 s for a device that never opens); the others do not.
+//
+// Connecting again (after the settings are saved) first lets go of what the last connection of
+// the same kind holds, so that the new connection is real:
+// - an OPOS device left open, claimed and enabled on the main window's control is disabled,
+//   released and closed (a second Open would be refused, and the clean-up's successful Close
+//   would then count as a connection to a device that is in fact closed);
+// - the newest Sharp frame's device, if that connection succeeded, likewise, before the new frame
+//   is made (its claim is exclusive: the new frame could never claim the device);
+// - a serial display whose port is not the one the identifier now names is disconnected (its
+//   display cleared, its port closed), so that the new port is opened.
+// Errors raised while letting go are ignored: the old device is no longer wanted.
 class DisplayConnection : public DisplayConnector {
  public:
   DisplayConnection(ServerState& state, MessagePump& pump, LineDisplayControl& opos, TKelvoVFD& vfd,
@@ -31,12 +42,16 @@ class DisplayConnection : public DisplayConnector {
  private:
   bool ConnectSerial(const std::string& identifier);
   bool ConnectSharp(const std::string& identifier);
+  bool ConnectOpos(const std::string& identifier);
 
   ServerState& state_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
   TKelvoVFD& vfd_;
   SharpFrames& sharpFrames_;
+  // Whether the last connection of the kind left its control open, claimed and enabled.
+  bool oposConnected_ = false;
+  bool sharpConnected_ = false;
 };
 
 }  // namespace kelvo

@@ -28,7 +28,9 @@ const std::string kMarqueeTail(19, ' ');
 TKelvoVFD::TKelvoVFD(SerialDevice& device, MessagePump& pump, TimerHost& timers)
     : device_(device), pump_(pump), timers_(timers) {}
 
-TKelvoVFD::~TKelvoVFD() {
+TKelvoVFD::~TKelvoVFD() { Disconnect(); }
+
+void TKelvoVFD::Disconnect() {
   if (!portDriver_) return;
   StopMarquee();
   if (connected_) {

@@ -37,25 +37,32 @@ using TConnectFailEvent = std::function<void(TKelvoVFD& sender, const std::strin
 // Choices where the rules leave room:
 // - The failure message names the port that was tried. The port is fixed by the first Connect,
 //   so after a change of Comport the message still gives the number the port was opened with.
-// - OnDisconnectEvent is kept for callers that assign it but never fires: destruction is the only
-//   disconnect, and a handler run from the destructor would meet a half-destroyed owner.
+// - OnDisconnectEvent is kept for callers that assign it but never fires: a handler run from the
+//   destructor would meet a half-destroyed owner.
 // - A ScrollInterval below 1 ms runs the marquee at 1 ms.
 class TKelvoVFD {
  public:
   TKelvoVFD(SerialDevice& device, MessagePump& pump, TimerHost& timers);
-  // Stops the marquee and, when connected, clears the display (it is left blank) and closes the
-  // port.
+  // Disconnect.
   ~TKelvoVFD();
   TKelvoVFD(const TKelvoVFD&) = delete;
   TKelvoVFD& operator=(const TKelvoVFD&) = delete;
 
   // The first call creates the port for "\\.\COM" + Comport; later changes of Comport do not move
-  // it. Unless already connected: opens the port, fires OnConnectEvent (after every attempt that
-  // did not raise, so also before a failure is known), and then either initialises the display or
-  // fires OnConnectFailEvent with "Not able to connect to display on comport: " and the number.
+  // it (until Disconnect). Unless already connected: opens the port, fires OnConnectEvent (after
+  // every attempt that did not raise, so also before a failure is known), and then either
+  // initialises the display or fires OnConnectFailEvent with "Not able to connect to display on
+  // comport: " and the number.
   void Connect();
-  // True once Connect has opened the port; only destruction makes it false again.
+  // True once Connect has opened the port; only Disconnect (and destruction) makes it false again.
   bool Connected() const { return connected_; }
+
+  // Stops the marquee and, when connected, clears the display (it is left blank) and closes the
+  // port; the component is then as new, and the next Connect makes a port for the Comport of that
+  // moment. Used when the configured port changes.
+  void Disconnect();
+  // The COM port number the component's port was made for; 0 before the first Connect.
+  int32_t PortComport() const { return portDriver_ ? portComport_ : 0; }
 
   // When connected: FF (clear the display).
   void ClearDisplay();
@@ -88,7 +95,7 @@ class TKelvoVFD {
   // Milliseconds per marquee step, read when WriteRows starts a marquee.
   int32_t ScrollInterval() const { return scrollInterval_; }
   void SetScrollInterval(int32_t intervalMs) { scrollInterval_ = intervalMs; }
-  // COM port number, read by the first Connect alone.
+  // COM port number, read by the first Connect after construction or Disconnect.
   int32_t Comport() const { return comport_; }
   void SetComport(int32_t comport) { comport_ = comport; }
 

@@ -1,6 +1,6 @@
 #include "server/opos/OposClaim.h"
 
-#include "server/TextUtils.h"
+#include "platform/MessageWait.h"
 
 namespace kelvo {
 
@@ -10,13 +10,13 @@ constexpr int kMaxAttempts = 20;
 constexpr int32_t kClaimTimeoutMs = 1000;
 constexpr int32_t kWaitAfterFailedOpenMs = 200;
 
-void CleanUp(LineDisplayControl& control) {
+}  // namespace
+
+void DisableReleaseClose(LineDisplayControl& control) {
   control.SetDeviceEnabled(false);
   control.Release();
   control.Close();
 }
-
-}  // namespace
 
 bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName,
                      MessagePump* pump) {
@@ -28,13 +28,13 @@ bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName,
       control.Claim(kClaimTimeoutMs);
       if (control.ResultCode() == 0) {
         control.SetDeviceEnabled(true);
-        if (control.ResultCode() != 0) CleanUp(control);
+        if (control.ResultCode() != 0) DisableReleaseClose(control);
       } else {
-        CleanUp(control);
+        DisableReleaseClose(control);
       }
     } else {
       if (pump != nullptr) WaitWithMessages(*pump, kWaitAfterFailedOpenMs);
-      CleanUp(control);
+      DisableReleaseClose(control);
     }
     result = control.ResultCode();
     if (result == 0 || attempt >= kMaxAttempts) break;

@@ -18,4 +18,8 @@ namespace kelvo {
 // dispatched. Errors raised by the control itself propagate.
 bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName, MessagePump* pump);
 
+// Disables, releases and closes the device on control, in that order; results are not looked at.
+// Errors raised by the control propagate.
+void DisableReleaseClose(LineDisplayControl& control);
+
 }  // namespace kelvo

@@ -120,6 +120,98 @@ TEST_F(DisplayConnectionTest, AFrameThatCannotBeMadeGivesFalseAndKeepsTheOldOne)
   EXPECT_EQ(sharpFrames.SharpFrame(), old);
 }
 
+// A device as strict as a real one: it refuses a second Open while open, and Close answers 0 only
+// when it closes something.
+FakeLineDisplay::Script StrictDevice(bool& open) {
+  return [&open](const std::string& call) -> std::optional<int32_t> {
+    if (call.rfind("Open(", 0) == 0) {
+      if (open) return 106;
+      open = true;
+    } else if (call == "Close") {
+      if (!open) return 101;
+      open = false;
+    }
+    return std::nullopt;
+  };
+}
+
+const Calls kConnect = {"Open(Unit1)",        "ResultCode", "Claim(1000)", "ResultCode",
+                        "DeviceEnabled=true", "ResultCode", "ResultCode"};
+const Calls kLetGo = {"DeviceEnabled=false", "Release", "Close"};
+
+// Saving the settings connects again: the device the last connection left enabled is let go
+// first, so the new connection opens it for real and the display keeps working.
+TEST_F(DisplayConnectionTest, ConnectingAnOposDeviceAgainClosesItFirst) {
+  bool open = false;
+  opos.script = StrictDevice(open);
+  ASSERT_TRUE(connection.ConnectDisplay("Unit1"));
+  ASSERT_EQ(opos.calls, kConnect);
+  for (int save = 1; save <= 2; ++save) {
+    opos.calls.clear();
+    EXPECT_TRUE(connection.ConnectDisplay("Unit1")) << save;
+    Calls expected = kLetGo;
+    expected.insert(expected.end(), kConnect.begin(), kConnect.end());
+    EXPECT_EQ(opos.calls, expected) << save;
+    EXPECT_TRUE(open) << save;
+  }
+  // After a failed connection nothing is left to let go.
+  opos.script = OpenFails;
+  EXPECT_FALSE(connection.ConnectDisplay("Unit2"));
+  opos.calls.clear();
+  opos.script = StrictDevice(open = false);
+  EXPECT_TRUE(connection.ConnectDisplay("Unit1"));
+  EXPECT_EQ(opos.calls, kConnect);
+}
+
+// The newest frame's device holds an exclusive claim: it is let go before the new frame is made,
+// so the new frame claims the device at its first attempt.
+TEST_F(DisplayConnectionTest, ConnectingASharpDisplayAgainReleasesThePreviousFrameFirst) {
+  std::vector<std::string> events;
+  bool claimed = false;
+  SharpFrames frames{[&]() -> std::unique_ptr<LineDisplayControl> {
+    events.push_back("new frame");
+    auto control = std::make_unique<FakeLineDisplay>();
+    control->script = [&](const std::string& call) -> std::optional<int32_t> {
+      if (call == "Claim(1000)") {
+        if (claimed) return 102;  // OPOS_E_CLAIMED
+        claimed = true;
+      }
+      if (call == "Release") claimed = false;
+      return std::nullopt;
+    };
+    control->onCall = [&events](const std::string& call) {
+      if (call == "Release" || call == "Close" || call == "Claim(1000)") events.push_back(call);
+    };
+    return control;
+  }};
+  DisplayConnection sharp{state, pump, opos, vfd, frames};
+  ASSERT_TRUE(sharp.ConnectDisplay("sharp"));
+  events.clear();
+  EXPECT_TRUE(sharp.ConnectDisplay("sharp"));
+  EXPECT_EQ(events, (Calls{"Release", "Close", "new frame", "Claim(1000)"}));
+}
+
+// A port chosen anew takes effect at once: the old port is closed (the display left blank) and
+// the new one opened. The same port again keeps the open port.
+TEST_F(DisplayConnectionTest, ConnectingAnotherPortClosesTheOldOne) {
+  ASSERT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 3"));
+  ASSERT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 3"));
+  EXPECT_EQ(std::count(serial.Calls().begin(), serial.Calls().end(), "Open \\\\.\\COM3"), 1);
+
+  const size_t before = serial.Written().size();
+  EXPECT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 5"));
+  EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM5");
+  EXPECT_EQ(serial.Written().substr(before), "\x0C\x1B@");  // COM3 cleared, COM5 initialised
+  EXPECT_NE(std::find(serial.Calls().begin(), serial.Calls().end(), "Close"), serial.Calls().end());
+
+  // After a port that failed, another port is tried, not the failed one again.
+  serial.FailOpen(true);
+  EXPECT_FALSE(connection.ConnectDisplay("Epson kompatibel comport 9"));
+  serial.FailOpen(false);
+  EXPECT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 4"));
+  EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM4");
+}
+
 TEST_F(DisplayConnectionTest, ErrorsRaisedByAControlPropagate) {
   opos.script = [](const std::string& call) -> std::optional<int32_t> {
     if (call == "Open(Unit1)") throw KelvoError("Open: no service object");
