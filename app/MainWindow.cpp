@@ -1,69 +1,83 @@
 #include "app/MainWindow.h"
 
-#include <exception>
+#include <windowsx.h>
 
-#include "platform/KelvoError.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Win32Error.h"
 
 namespace kelvo {
 
 namespace {
+
 constexpr int kClientWidth = 399;
 constexpr int kClientHeight = 168;
 constexpr int kLeft = 630;
 constexpr int kTop = 320;
-constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_POPUP;
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kLime = RGB(0, 255, 0);
+
+UniqueFont MakeFont(int height, int weight, const wchar_t* face) {
+  UniqueFont font(CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH, face));
+  if (!font) throw Win32Failure("Creating a font");
+  return font;
+}
+
+// A text label drawn on the window's surface, without a window of its own.
+struct PaintedLabel {
+  RECT place;
+  const wchar_t* text;
+};
+constexpr PaintedLabel kLabel1{{171, 119, 171 + 55, 119 + 16}, L"Kelvo AB"};
+constexpr PaintedLabel kVersion{{363, 119, 363 + 25, 119 + 16}, L"v2.2"};
+
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance, Dialogs& dialogs, MessagePump& pump, TimerHost& timers,
-                       ProcessInfo& process, Portio& portio)
-    : dialogs_(dialogs),
-      KVFD_(serialDevice_, pump, timers),
-      sharpFrames_(
-          [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kLineDisplay); }),
-      router_(state_, pump, Opos_, KVFD_, sharpFrames_),
-      connection_(state_, pump, Opos_, KVFD_, sharpFrames_),
-      configuration_(profileStore_, process, settings_, state_, connection_, router_, *this,
-                     dialogs),
-      drawer_(settings_, pump, portio, drawerLibrary_) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = &WindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = kClassName;
-  if (RegisterClassW(&wc) == 0) throw KelvoError("Cannot register the main window class");
-
+MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessagePump& pump,
+                       TimerHost& timers, NotificationArea& notificationArea, MenuDisplay& menus,
+                       ProcessInfo& process, Portio& portio, HICON icon)
+    : Window([&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); }),
+      application_(application),
+      windowFont_(MakeFont(11, FW_NORMAL, L"MS Sans Serif")),
+      labelFont_(MakeFont(13, FW_BOLD, L"Arial")) {
   RECT frame{0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  window_ =
-      CreateWindowExW(kExStyle, kClassName, kCaption, kStyle, kLeft, kTop, frame.right - frame.left,
-                      frame.bottom - frame.top, nullptr, nullptr, instance, this);
-  if (window_ == nullptr) throw KelvoError("Cannot create the main window");
-  // The mirror rows, where the photographed display's window is.
-  la_Rad1_ = CreateWindowExW(0, L"STATIC", L" ", WS_CHILD | WS_VISIBLE, 39, 41, 323, 30, window_,
-                             nullptr, instance, nullptr);
-  la_Rad2_ = CreateWindowExW(0, L"STATIC", L" ", WS_CHILD | WS_VISIBLE, 39, 73, 323, 30, window_,
-                             nullptr, instance, nullptr);
-  FormCreate();
+  Create({.name = kClassName,
+          .background = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+          .cursor = LoadCursorW(nullptr, IDC_ARROW)},
+         kExStyle, kCaption, kStyle, kLeft, kTop, frame.right - frame.left,
+         frame.bottom - frame.top, application.Handle(), nullptr);
+
+  // The design data, component by component.
+  la_Rad1_ = AddRow(41);
+  la_Rad2_ = AddRow(73);
+  components_ = std::make_unique<Components>(application, dialogs, pump, timers, notificationArea,
+                                             process, portio, *this);
+  pa_Installningar_ = std::make_unique<SettingsPanelWindow>(
+      Handle(), components_->settings, [this] { form_->bu_sparaClick(); },
+      [this] { form_->bu_stangClick(); },
+      [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); });
+  form_ = std::make_unique<MainForm>(application, components_->TrayIcon1, dialogs,
+                                     components_->configuration, *pa_Installningar_, menus,
+                                     reinterpret_cast<NotificationArea::IconHandle>(icon));
+  form_->FormCreate();
 }
 
 MainWindow::~MainWindow() {
-  if (window_ != nullptr) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
+  // The window goes first, while everything it may still be sent about is alive.
+  Destroy();
 }
 
-void MainWindow::FormCreate() {
-  // An error the display controls raise while connecting ends the loading here; it is reported and
-  // the program carries on.
-  try {
-    configuration_.LoadSettings();
-  } catch (const std::exception& error) {
-    dialogs_.ShowErrorReport(error.what());
-  }
+HWND MainWindow::AddRow(int top) {
+  const HWND row = CreateWindowExW(
+      0, L"STATIC", L" ", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE,
+      39, top, 323, 30, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (row == nullptr) throw Win32Failure("Creating a mirror row");
+  SendMessageW(row, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), FALSE);
+  return row;
 }
 
 void MainWindow::SetRow1Caption(const std::string& text) {
@@ -74,46 +88,132 @@ void MainWindow::SetRow2Caption(const std::string& text) {
   SetWindowTextW(la_Rad2_, WideFrom1252(text).c_str());
 }
 
-void MainWindow::WMCopyData(const COPYDATASTRUCT* data) {
-  if (data == nullptr) return;
-  intake_.WMCopyData(
-      DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData));
+bool MainWindow::TranslateDialogMessage(MSG& msg) {
+  return pa_Installningar_ && pa_Installningar_->TranslateDialogMessage(msg);
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COPYDATA:
-      WMCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
-      return 0;  // the cash register reads nothing from the answer
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_NCDESTROY: {
-      // Closed by the system: nothing is left for the destructor to destroy.
-      HWND closed = window_;
-      window_ = la_Rad1_ = la_Rad2_ = nullptr;
-      return DefWindowProcW(closed, message, wParam, lParam);
-    }
+      return OnCopyData(lParam);
+    case WM_CLOSE:
+      return OnClose();
+    case WM_QUERYENDSESSION:
+      return OnQueryEndSession();
+    case WM_ENDSESSION:
+      return OnEndSession(wParam);
+    case WM_CONTEXTMENU:
+      return OnContextMenu(lParam);
+    case WM_SHOWWINDOW:
+      return OnShowWindow(wParam, lParam);
+    case WM_SYSCOMMAND:
+      return OnSysCommand(wParam, lParam);
+    case WM_ACTIVATE:
+      return OnActivate(wParam, lParam);
+    case WM_SETFOCUS:
+      return OnSetFocus(wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      return OnCtlColorStatic(wParam, lParam);
+    case WM_PAINT:
+      return OnPaint();
     default:
-      return DefWindowProcW(window_, message, wParam, lParam);
+      return Default(message, wParam, lParam);
   }
 }
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+LRESULT MainWindow::OnCopyData(LPARAM lParam) {
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (data != nullptr && components_) {
+    components_->intake.WMCopyData(
+        DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData));
   }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (self->window_ == nullptr) self->window_ = hwnd;
-  // No error leaves the window procedure: what reaches here is the standard error report's.
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    self->dialogs_.ShowErrorReport(error.what());
-  } catch (...) {
-    self->dialogs_.ShowErrorReport("Unknown error");
+  return 0;  // the cash register reads nothing from the answer
+}
+
+LRESULT MainWindow::OnClose() {
+  if (form_) form_->Close();
+  return 0;
+}
+
+LRESULT MainWindow::OnQueryEndSession() {
+  // "&Nej" refuses the log-off or shut-down; the program stays in the notification area.
+  return !form_ || form_->FormCloseQuery() ? TRUE : FALSE;
+}
+
+LRESULT MainWindow::OnEndSession(WPARAM wParam) {
+  if (wParam != FALSE) application_.Terminate();
+  return 0;
+}
+
+LRESULT MainWindow::OnContextMenu(LPARAM lParam) {
+  int x = GET_X_LPARAM(lParam);
+  int y = GET_Y_LPARAM(lParam);
+  if (x == -1 && y == -1) {
+    // From the keyboard: at the client area's corner.
+    POINT corner{0, 0};
+    ClientToScreen(Handle(), &corner);
+    x = corner.x;
+    y = corner.y;
+  }
+  if (form_ && form_->PopupMenu1.AutoPopup()) form_->PopupMenu1.Popup(x, y);
+  return 0;
+}
+
+LRESULT MainWindow::OnShowWindow(WPARAM wParam, LPARAM lParam) {
+  if (form_) {
+    TTrayIcon& trayIcon = components_->TrayIcon1;
+    if (wParam != FALSE && lParam == 0) trayIcon.OwnerMessage(TOwnerEvent::kShownExplicitly);
+    if (wParam == FALSE && lParam == SW_PARENTCLOSING &&
+        trayIcon.OwnerMessage(TOwnerEvent::kHiddenForOwnerMinimize)) {
+      return 0;
+    }
+  }
+  return Default(WM_SHOWWINDOW, wParam, lParam);
+}
+
+LRESULT MainWindow::OnSysCommand(WPARAM wParam, LPARAM lParam) {
+  if ((wParam & 0xFFF0) != SC_MINIMIZE) return Default(WM_SYSCOMMAND, wParam, lParam);
+  if (form_ && components_->TrayIcon1.OwnerMessage(TOwnerEvent::kMinimizeCommand)) return 0;
+  // Minimising the main window minimises the program.
+  application_.Minimize();
+  return 0;
+}
+
+LRESULT MainWindow::OnActivate(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(Handle(), focus)) focusedControl_ = focus;
+  }
+  return Default(WM_ACTIVATE, wParam, lParam);
+}
+
+LRESULT MainWindow::OnSetFocus(WPARAM wParam, LPARAM lParam) {
+  // Back to the panel's field the operator left, as a dialog does.
+  if (focusedControl_ != nullptr && IsWindow(focusedControl_) && IsWindowVisible(focusedControl_)) {
+    SetFocus(focusedControl_);
+    return 0;
+  }
+  return Default(WM_SETFOCUS, wParam, lParam);
+}
+
+LRESULT MainWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam) {
+  const HWND control = reinterpret_cast<HWND>(lParam);
+  if (control != la_Rad1_ && control != la_Rad2_) return Default(WM_CTLCOLORSTATIC, wParam, lParam);
+  const HDC dc = reinterpret_cast<HDC>(wParam);
+  SetTextColor(dc, kLime);
+  SetBkColor(dc, RGB(0, 0, 0));
+  return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+}
+
+LRESULT MainWindow::OnPaint() {
+  PaintDC dc(Handle());
+  SelectedObject font(dc.get(), labelFont_.get());
+  SetTextColor(dc.get(), kRed);
+  SetBkMode(dc.get(), TRANSPARENT);
+  for (const PaintedLabel& label : {kLabel1, kVersion}) {
+    RECT place = label.place;
+    DrawTextW(dc.get(), label.text, -1, &place,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   }
   return 0;
 }

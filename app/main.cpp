@@ -3,10 +3,15 @@
 #include <exception>
 
 #include "app/MainWindow.h"
+#include "app/Resources.h"
 #include "drawer/Portio.h"
 #include "platform/win32/ComApartment.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32MenuDisplay.h"
 #include "platform/win32/Win32MessagePump.h"
+#include "platform/win32/Win32NotificationArea.h"
 #include "platform/win32/Win32PlatformInfo.h"
 #include "platform/win32/Win32PortDevice.h"
 #include "platform/win32/Win32PortOutput.h"
@@ -16,6 +21,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   kelvo::Win32Dialogs dialogs;
+  const auto errorReport = [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); };
   kelvo::Win32MessagePump pump;
   // The port module's state is the process's: it starts before the main window exists, whatever
   // drawer is configured, and shuts down after the window is gone.
@@ -30,10 +36,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // OPOS controls live in the thread's apartment: joined before the window makes them, left
     // after they are gone.
     kelvo::ComApartment apartment;
-    kelvo::Win32TimerHost timers(
-        [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); });
-    kelvo::MainWindow mainWindow(instance, dialogs, pump, timers, process, portio);
+    kelvo::UniqueIcon icon(static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(KELVO_ICON_PROGRAM), IMAGE_ICON, 32, 32, 0)));
+    kelvo::Win32TimerHost timers(errorReport);
+    kelvo::Win32Application application(kelvo::MainWindow::kCaption, icon.get(), errorReport);
+    kelvo::Win32NotificationArea notificationArea(errorReport);
+    kelvo::Win32MenuDisplay menus([&application] { return application.MenuOwner(); });
+    kelvo::MainWindow mainWindow(application, dialogs, pump, timers, notificationArea, menus,
+                                 process, portio, icon.get());
+    application.SetMainWindow(mainWindow.Handle());
     dialogs.SetOwner(mainWindow.Handle());
+    if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
 
     // A WM_QUIT may also be met inside a wait that dispatches messages; the pump remembers it.
     MSG msg;
@@ -44,6 +57,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         pump.NoteQuit(static_cast<int>(msg.wParam));
         break;
       }
+      if (mainWindow.TranslateDialogMessage(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }

@@ -57,6 +57,7 @@ void Configuration::LoadSettings() {
   panel_.ed_LCDDisplayID = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
   panel_.cb_CRad1 = store_.ReadString(file, "LCD", "Div_FastC1", "N") == "J";
   panel_.cb_CRad2 = store_.ReadString(file, "LCD", "Div_FastC2", "N") == "J";
+  if (std::function<void()> onPanelFilled = OnPanelFilled) onPanelFilled();
 
   state_.DisplayActive = "J";
   state_.DisplayInfo.ID = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);

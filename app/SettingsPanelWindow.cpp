@@ -1,0 +1,204 @@
+#include "app/SettingsPanelWindow.h"
+
+#include <string>
+
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Win32Error.h"
+
+namespace kelvo {
+
+namespace {
+
+enum ControlId : int {
+  kDisplayId = 1001,
+  kCentreRow1,
+  kCentreRow2,
+  kSave,
+  kClose,
+  kDrawer,
+  kLabel,
+};
+
+// A combo box's height counts its drop-down list: room for eight entries.
+constexpr int kComboHeight = 160;
+
+UniqueFont Arial(bool italic) {
+  UniqueFont font(CreateFontW(-13, 0, 0, 0, FW_NORMAL, italic, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH | FF_SWISS, L"Arial"));
+  if (!font) throw Win32Failure("Creating the font Arial");
+  return font;
+}
+
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// The text of the entry a combo box has just selected (its edit field shows it only afterwards).
+std::wstring SelectedText(HWND combo) {
+  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return TextOf(combo);
+  std::wstring text(static_cast<size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, index, 0)) + 1, L'\0');
+  const LRESULT length =
+      SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length == CB_ERR ? 0 : static_cast<size_t>(length));
+  return text;
+}
+
+}  // namespace
+
+SettingsPanelWindow::SettingsPanelWindow(HWND parent, SettingsPanel& fields,
+                                         std::function<void()> bu_sparaClick,
+                                         std::function<void()> bu_stangClick, ErrorReport onError)
+    : Window(std::move(onError)),
+      fields_(fields),
+      bu_sparaClick_(std::move(bu_sparaClick)),
+      bu_stangClick_(std::move(bu_stangClick)),
+      font_(Arial(false)),
+      italicFont_(Arial(true)) {
+  Create({.name = L"KelvoSettingsPanel",
+          .background = GetSysColorBrush(COLOR_BTNFACE),
+          .cursor = LoadCursorW(nullptr, IDC_ARROW)},
+         WS_EX_CONTROLPARENT, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 1, 398, 166, parent, nullptr);
+  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+
+  // In tab order; the labels take no part in it.
+  const HFONT font = font_.get();
+  const HFONT italic = italicFont_.get();
+  AddControl(L"STATIC", L"LCD Display ID:", SS_LEFT, 8, 8, 120, 16, kLabel, italic);
+  ed_LCDDisplayID_ = AddControl(L"COMBOBOX", L"",
+                                CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
+                                6, 27, 387, kComboHeight, kDisplayId, font);
+  for (int port = 1; port <= 10; ++port) {
+    const std::wstring item = L"Epson kompatibel comport " + std::to_wstring(port);
+    SendMessageW(ed_LCDDisplayID_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  AddControl(L"STATIC", L"Rad 1", SS_LEFT, 8, 56, 38, 16, kLabel, font);
+  cb_CRad1_ = AddControl(L"BUTTON", L"Centrerat", BS_AUTOCHECKBOX | WS_TABSTOP, 49, 56, 73, 17,
+                         kCentreRow1, font);
+  AddControl(L"STATIC", L"Rad 2", SS_LEFT, 136, 56, 38, 16, kLabel, font);
+  cb_CRad2_ = AddControl(L"BUTTON", L"Centrerat", BS_AUTOCHECKBOX | WS_TABSTOP, 177, 56, 73, 17,
+                         kCentreRow2, font);
+  AddControl(L"BUTTON", L"&Spara", BS_PUSHBUTTON | WS_TABSTOP, 230, 130, 77, 32, kSave, font);
+  AddControl(L"BUTTON", L"S&t\u00e4ng", BS_PUSHBUTTON | WS_TABSTOP, 316, 130, 79, 32, kClose, font);
+  AddControl(L"STATIC", L"Kassal\u00e5ds\u00f6ppning", SS_LEFT, 8, 80, 160, 16, kLabel, italic);
+  co_Kassalada_ =
+      AddControl(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 6, 99,
+                 387, kComboHeight, kDrawer, font);
+  for (const wchar_t* item :
+       {L"Anv\u00e4nds ej", L"OLIVETTI", L"OLIVETTIVX", L"SHARPUPV5500D1", L"SHARPUPV5500D2"}) {
+    SendMessageW(co_Kassalada_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  ShowFields();
+}
+
+HWND SettingsPanelWindow::AddControl(const wchar_t* windowClass, const std::wstring& text,
+                                     DWORD style, int x, int y, int width, int height, int id,
+                                     HFONT font) {
+  const HWND control = CreateWindowExW(
+      0, windowClass, text.c_str(), style | WS_CHILD | WS_VISIBLE, x, y, width, height, Handle(),
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (control == nullptr) throw Win32Failure("Creating a control of the settings panel");
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+bool SettingsPanelWindow::PanelVisible() { return IsWindowVisible(Handle()) != FALSE; }
+
+void SettingsPanelWindow::SetPanelVisible(bool visible) {
+  // The keyboard must not stay with a hidden control, where a key could press a hidden "&Spara".
+  if (!visible && IsChild(Handle(), GetFocus())) SetFocus(GetParent(Handle()));
+  ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE);
+}
+
+void SettingsPanelWindow::FocusDisplayIdentifier() { SetFocus(ed_LCDDisplayID_); }
+
+void SettingsPanelWindow::ShowFields() {
+  // Setting a control's text is no change of the operator's.
+  showingFields_ = true;
+  SetWindowTextW(ed_LCDDisplayID_, WideFrom1252(fields_.ed_LCDDisplayID).c_str());
+  SendMessageW(cb_CRad1_, BM_SETCHECK, fields_.cb_CRad1 ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(cb_CRad2_, BM_SETCHECK, fields_.cb_CRad2 ? BST_CHECKED : BST_UNCHECKED, 0);
+  SetWindowTextW(co_Kassalada_, WideFrom1252(fields_.co_Kassalada).c_str());
+  showingFields_ = false;
+}
+
+bool SettingsPanelWindow::TranslateDialogMessage(MSG& msg) {
+  if (!PanelVisible() || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+  return IsDialogMessageW(Handle(), &msg) != FALSE;
+}
+
+LRESULT SettingsPanelWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      return OnCommand(wParam, lParam);
+    case WM_CTLCOLORSTATIC:
+      return OnCtlColorStatic(wParam, lParam);
+    case WM_PAINT:
+      return OnPaint();
+    default:
+      return Default(message, wParam, lParam);
+  }
+}
+
+LRESULT SettingsPanelWindow::OnCommand(WPARAM wParam, LPARAM) {
+  const int id = LOWORD(wParam);
+  const int notification = HIWORD(wParam);
+  if (id == kSave && notification == BN_CLICKED) {
+    if (bu_sparaClick_) bu_sparaClick_();
+  } else if (id == kClose && notification == BN_CLICKED) {
+    if (bu_stangClick_) bu_stangClick_();
+  } else {
+    FieldChanged(id, notification);
+  }
+  return 0;
+}
+
+void SettingsPanelWindow::FieldChanged(int id, int notification) {
+  if (showingFields_) return;
+  switch (id) {
+    case kDisplayId:
+      if (notification == CBN_EDITCHANGE)
+        fields_.ed_LCDDisplayID = NarrowFromWide(TextOf(ed_LCDDisplayID_), 1252);
+      if (notification == CBN_SELCHANGE)
+        fields_.ed_LCDDisplayID = NarrowFromWide(SelectedText(ed_LCDDisplayID_), 1252);
+      break;
+    case kDrawer:
+      if (notification == CBN_EDITCHANGE)
+        fields_.co_Kassalada = NarrowFromWide(TextOf(co_Kassalada_), 1252);
+      if (notification == CBN_SELCHANGE)
+        fields_.co_Kassalada = NarrowFromWide(SelectedText(co_Kassalada_), 1252);
+      break;
+    case kCentreRow1:
+      if (notification == BN_CLICKED)
+        fields_.cb_CRad1 = SendMessageW(cb_CRad1_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      break;
+    case kCentreRow2:
+      if (notification == BN_CLICKED)
+        fields_.cb_CRad2 = SendMessageW(cb_CRad2_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT SettingsPanelWindow::OnCtlColorStatic(WPARAM wParam, LPARAM) {
+  // Labels and check boxes on the panel's own colour, their text black.
+  const HDC dc = reinterpret_cast<HDC>(wParam);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT SettingsPanelWindow::OnPaint() {
+  PaintDC dc(Handle());
+  RECT area;
+  GetClientRect(Handle(), &area);
+  DrawEdge(dc.get(), &area, BDR_RAISEDOUTER, BF_RECT);
+  return 0;
+}
+
+}  // namespace kelvo
