@@ -36,9 +36,20 @@ wine_env_start() {
   wineserver -p >"$WINE_ENV_DIR/wineserver.log" 2>&1
   wineboot -i >"$WINE_ENV_DIR/wineboot.log" 2>&1
   # Wine's virtual desktop: hiding windows and pressing buttons take milliseconds there instead
-  # of seconds on a bare X server, and it has a notification area.
+  # of seconds on a bare X server, and it has a notification area. The whole screen, so that the
+  # program's window (first shown at 630, 320) fits; the taskbar always shown, as on Windows.
   wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops\Default' /v EnableShell /t REG_DWORD \
+    /d 1 /f >/dev/null 2>&1
+  # wineboot may already have started the desktop process without these settings: a new Wine
+  # server starts it anew with them, at the first window. wineboot starts the prefix's services
+  # again here, with their output in the log: a service started later by a test program would
+  # keep that program's output open, and the test runner would wait for it for ever.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  wineserver -p >>"$WINE_ENV_DIR/wineserver.log" 2>&1
+  wineboot >>"$WINE_ENV_DIR/wineboot.log" 2>&1
   export KELVO_WINE_READY=1
 }
 

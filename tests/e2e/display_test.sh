@@ -40,7 +40,6 @@ expect_rows() {
   [ "$got" = "$want" ] || fail "the display shows [$got], expected [$want]"
 }
 
-mirror() { probe children TF_Veridazudavuravu | paste -sd '|'; }
 # Waits until the mirror shows the given rows (5 s at most).
 wait_for_mirror() {
   for _ in $(seq 1 50); do [ "$(mirror)" = "$1" ] && return 0; sleep 0.1; done

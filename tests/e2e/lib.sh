@@ -13,12 +13,16 @@ e2e_lines=()  # "socat-pid fd" of each COM port line
 e2e_failures=0
 e2e_checks=0
 
-# Closes the server's window and waits for the program to end (killed after 5 s); stops the COM
-# port lines.
+# Closes the server's window, answers its question with "&Ja" and waits for the program to end
+# (killed after 5 s); stops the COM port lines.
 stop_server() {
   if [ -n "$e2e_server_pid" ]; then
     wine "$E2E_BIN/winprobe.exe" close TF_Veridazudavuravu >/dev/null 2>&1 || true
-    for _ in $(seq 1 50); do kill -0 "$e2e_server_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 1 50); do
+      kill -0 "$e2e_server_pid" 2>/dev/null || break
+      wine "$E2E_BIN/winprobe.exe" press-box Bekräfta '&Ja' >/dev/null 2>&1 || true
+      sleep 0.1
+    done
     kill "$e2e_server_pid" 2>/dev/null || true
     wait "$e2e_server_pid" 2>/dev/null || true
     e2e_server_pid=""
@@ -95,3 +99,32 @@ wait_for_bytes() {
 
 # The Linux build's virtual display, which the test command builds first.
 VFD_SIM="$E2E_SRC/build/linux/vfd-sim"
+
+# The texts of the two mirror rows, "row 1|row 2".
+mirror() { probe children TF_Veridazudavuravu | head -n 2 | paste -sd '|'; }
+
+# Waits until COMMAND... prints EXPECTED (5 s at most); false if it never does.
+wait_for_output() {
+  local expected=$1
+  shift
+  for _ in $(seq 1 50); do
+    [ "$("$@" 2>/dev/null)" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Saves a picture of the window of CLASS (or of the whole screen) as NAME.png among the test
+# artifacts in the build folder.
+E2E_ARTIFACTS="$E2E_BIN/e2e-artifacts"
+screenshot() {
+  local name=$1 class=${2:-} crop=""
+  mkdir -p "$E2E_ARTIFACTS"
+  if [ -n "$class" ]; then
+    local x y w h
+    read -r x y w h _ <<<"$(probe rect "$class")"
+    crop="-crop ${w}x${h}+${x}+${y}"
+  fi
+  # shellcheck disable=SC2086  # crop is two words or none
+  xwd -root -silent | convert xwd:- $crop +repage "$E2E_ARTIFACTS/$name.png"
+}

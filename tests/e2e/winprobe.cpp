@@ -1,17 +1,41 @@
-// winprobe: looks at the windows of the Wine desktop for the end-to-end tests.
+// winprobe: looks at and drives the windows of the Wine desktop for the end-to-end tests.
 //
 //   winprobe wait-window CLASS MS   exit 0 once a top-level window of CLASS exists, 1 after MS
 //   winprobe visible CLASS          prints "visible" or "hidden" for the first window of CLASS
-//   winprobe boxes                  prints one line per message box: its title, then its texts
-//   winprobe press-box TITLE        presses the first button of the message box TITLE; exit 1 if
-//                                   there is none
+//   winprobe rect CLASS             prints the window's left, top, width, height, then its client
+//                                   area's width and height
+//   winprobe boxes                  prints one line per dialog box: its title, then its texts
+//   winprobe press-box TITLE [TEXT] presses the button TEXT ("&Ja") of the dialog box TITLE, or
+//                                   its first button; exit 1 if there is none
 //   winprobe close CLASS            posts WM_CLOSE to the window of CLASS
 //   winprobe children CLASS         prints the text of each child window of the window of CLASS,
 //                                   one a line, in creation order
+//   winprobe post CLASS MSG W L     posts a message (numbers decimal or 0x hex) to the window
+//   winprobe send CLASS MSG W L     sends it and prints the answer
+//   winprobe broadcast NAME         posts the registered message NAME to every top-level window
+//   winprobe taskbar                prints the class of each window that has a taskbar entry by
+//                                   the Windows rule: visible, top-level, unowned, not a tool
+//                                   window (the desktop's own windows left out)
+//   winprobe tray-click N BUTTON    clicks icon N (0: the first added) of the notification area:
+//                                   BUTTON is left, right or double
+//   winprobe tray-icons WINDOW      prints how many notification-area icons WINDOW (a class, or a
+//                                   handle as printed by "handle") has (identities 1 to 64)
+//   winprobe tray-forget WINDOW     removes them, as a notification area that restarted would
+//   winprobe handle CLASS           prints the handle of the first window of CLASS
+//   winprobe menu KEY...            waits for an open context menu (5 s) and posts the keys to
+//                                   it: down, up, return, escape
+//   winprobe timed-menu CLASS KEY... as menu, then prints the milliseconds from the last key until
+//                                   the window of CLASS is visible (10 s at most; exit 1 after)
+//   winprobe focus CLASS            prints the class and text of the window that has the keyboard
+//                                   focus in the thread of the window of CLASS
+//   winprobe tooltips               prints the text of each visible tooltip
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -32,23 +56,29 @@ std::wstring TextOf(HWND hwnd) {
   return std::wstring(buffer, static_cast<size_t>(length));
 }
 
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t cls[128];
+  int length = GetClassNameW(hwnd, cls, 128);
+  return std::wstring(cls, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+UINT_PTR Number(const wchar_t* text) {
+  return static_cast<UINT_PTR>(std::wcstoull(text, nullptr, 0));
+}
+
 struct BoxSearch {
   const wchar_t* title;  // null: every box
   HWND found;
 };
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
-  wchar_t cls[64];
-  GetClassNameW(child, cls, 64);
-  std::printf("\t%s:%s", Utf8(cls).c_str(), Utf8(TextOf(child)).c_str());
+  std::printf("\t%s:%s", Utf8(ClassOf(child)).c_str(), Utf8(TextOf(child)).c_str());
   return TRUE;
 }
 
 BOOL CALLBACK FindBox(HWND hwnd, LPARAM lParam) {
   auto* search = reinterpret_cast<BoxSearch*>(lParam);
-  wchar_t cls[64];
-  GetClassNameW(hwnd, cls, 64);
-  if (std::wstring(cls) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  if (ClassOf(hwnd) != L"#32770" || !IsWindowVisible(hwnd)) return TRUE;
   if (search->title == nullptr) {
     std::printf("%s", Utf8(TextOf(hwnd)).c_str());
     EnumChildWindows(hwnd, &PrintChild, 0);
@@ -62,11 +92,15 @@ BOOL CALLBACK FindBox(HWND hwnd, LPARAM lParam) {
   return TRUE;
 }
 
+struct ButtonSearch {
+  const wchar_t* text;  // null: the first button
+  HWND found;
+};
+
 BOOL CALLBACK FindButton(HWND child, LPARAM lParam) {
-  wchar_t cls[64];
-  GetClassNameW(child, cls, 64);
-  if (std::wstring(cls) == L"Button") {
-    *reinterpret_cast<HWND*>(lParam) = child;
+  auto* search = reinterpret_cast<ButtonSearch*>(lParam);
+  if (ClassOf(child) == L"Button" && (search->text == nullptr || TextOf(child) == search->text)) {
+    search->found = child;
     return FALSE;
   }
   return TRUE;
@@ -77,10 +111,99 @@ BOOL CALLBACK PrintChildLine(HWND child, LPARAM) {
   return TRUE;
 }
 
+BOOL CALLBACK PrintTaskbarWindow(HWND hwnd, LPARAM) {
+  const std::wstring cls = ClassOf(hwnd);
+  if (!IsWindowVisible(hwnd) || GetWindow(hwnd, GW_OWNER) != nullptr ||
+      (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0 || cls == L"Shell_TrayWnd" ||
+      cls == L"#32769" || cls == L"tooltips_class32") {
+    return TRUE;
+  }
+  std::printf("%s\n", Utf8(cls).c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK PrintTooltip(HWND hwnd, LPARAM) {
+  if (ClassOf(hwnd) != L"tooltips_class32" || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t text[256] = {};
+  SendMessageW(hwnd, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+  std::printf("%s\n", Utf8(text).c_str());
+  return TRUE;
+}
+
+// Icon n of the virtual desktop's notification area lies 20 pixels further left than icon n - 1;
+// the first one's centre is 10 pixels from the area's right end.
+int TrayClick(int n, const std::wstring& button) {
+  HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (tray == nullptr) return 1;
+  RECT area;
+  GetClientRect(tray, &area);
+  const LPARAM at = MAKELPARAM(area.right - 10 - 20 * n, (area.bottom - area.top) / 2);
+  if (button == L"right") {
+    PostMessageW(tray, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageW(tray, WM_RBUTTONUP, 0, at);
+  } else if (button == L"left" || button == L"double") {
+    PostMessageW(tray, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(tray, WM_LBUTTONUP, 0, at);
+    if (button == L"double") {
+      PostMessageW(tray, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+      PostMessageW(tray, WM_LBUTTONUP, 0, at);
+    }
+  } else {
+    return 2;
+  }
+  return 0;
+}
+
+// Changing nothing (NIM_MODIFY) succeeds only for an icon that is there.
+int TrayIcons(HWND owner, DWORD operation) {
+  int count = 0;
+  for (UINT id = 1; id <= 64; ++id) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    data.hWnd = owner;
+    data.uID = id;
+    if (Shell_NotifyIconW(operation, &data)) ++count;
+  }
+  return count;
+}
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+int MenuKeys(int count, wchar_t** keys) {
+  HWND menu = nullptr;
+  for (int waited = 0; waited < 5000; waited += 20) {
+    menu = FindWindowW(L"#32768", nullptr);
+    if (menu != nullptr && IsWindowVisible(menu)) break;
+    menu = nullptr;
+    Sleep(20);
+  }
+  if (menu == nullptr) return 1;
+  for (int i = 0; i < count; ++i) {
+    const std::wstring key = keys[i];
+    const WPARAM vk = key == L"down"     ? VK_DOWN
+                      : key == L"up"     ? VK_UP
+                      : key == L"return" ? VK_RETURN
+                      : key == L"escape" ? VK_ESCAPE
+                                         : 0;
+    if (vk == 0) return 2;
+    PostMessageW(menu, WM_KEYDOWN, vk, 0);
+  }
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: winprobe wait-window CLASS MS | visible CLASS | boxes | "
-               "press-box TITLE | close CLASS | children CLASS\n");
+               "usage: winprobe wait-window CLASS MS | visible CLASS | rect CLASS | boxes | "
+               "press-box TITLE [TEXT] | close CLASS | children CLASS | post CLASS MSG W L | "
+               "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
+               "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
+               "CLASS KEY... | focus CLASS | "
+               "tooltips\n");
   return 2;
 }
 
@@ -98,38 +221,113 @@ int wmain(int argc, wchar_t** argv) {
     }
     return 0;
   }
-  if (command == L"visible" && argc == 3) {
-    HWND hwnd = FindWindowW(argv[2], nullptr);
-    if (hwnd == nullptr) return 1;
-    std::printf("%s\n", IsWindowVisible(hwnd) ? "visible" : "hidden");
-    return 0;
-  }
   if (command == L"boxes" && argc == 2) {
     BoxSearch search{nullptr, nullptr};
     EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
     return 0;
   }
-  if (command == L"press-box" && argc == 3) {
+  if (command == L"press-box" && (argc == 3 || argc == 4)) {
     BoxSearch search{argv[2], nullptr};
     EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) return 1;
-    HWND button = nullptr;
+    ButtonSearch button{argc == 4 ? argv[3] : nullptr, nullptr};
     EnumChildWindows(search.found, &FindButton, reinterpret_cast<LPARAM>(&button));
-    if (button == nullptr) return 1;
-    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(button));
+    if (button.found == nullptr) return 1;
+    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button.found), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button.found));
+    return 0;
+  }
+  if (command == L"broadcast" && argc == 3) {
+    const UINT message = RegisterWindowMessageW(argv[2]);
+    return message != 0 && PostMessageW(HWND_BROADCAST, message, 0, 0) ? 0 : 1;
+  }
+  if (command == L"taskbar" && argc == 2) {
+    EnumWindows(&PrintTaskbarWindow, 0);
+    return 0;
+  }
+  if (command == L"tray-click" && argc == 4) return TrayClick(_wtoi(argv[2]), argv[3]);
+  if (command == L"menu" && argc >= 3) return MenuKeys(argc - 2, argv + 2);
+  if (command == L"timed-menu" && argc >= 4) {
+    HWND hwnd = FindWindowW(argv[2], nullptr);
+    if (hwnd == nullptr) return 1;
+    const int status = MenuKeys(argc - 3, argv + 3);
+    if (status != 0) return status;
+    LARGE_INTEGER start;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&start);
+    do {
+      QueryPerformanceCounter(&now);
+      if (IsWindowVisible(hwnd)) {
+        std::printf("%.1f\n", Milliseconds(start, now));
+        return 0;
+      }
+      Sleep(0);
+    } while (Milliseconds(start, now) < 10000);
+    return 1;
+  }
+  if (command == L"tooltips" && argc == 2) {
+    EnumWindows(&PrintTooltip, 0);
+    return 0;
+  }
+
+  // The commands on the first window of a class (or on a handle).
+  if (argc < 3) return Usage();
+  HWND hwnd = std::wcsncmp(argv[2], L"0x", 2) == 0 ? reinterpret_cast<HWND>(Number(argv[2]))
+                                                   : FindWindowW(argv[2], nullptr);
+  if (hwnd == nullptr) return 1;
+  if (command == L"visible" && argc == 3) {
+    std::printf("%s\n", IsWindowVisible(hwnd) ? "visible" : "hidden");
+    return 0;
+  }
+  if (command == L"rect" && argc == 3) {
+    RECT frame;
+    RECT client;
+    GetWindowRect(hwnd, &frame);
+    GetClientRect(hwnd, &client);
+    std::printf("%ld %ld %ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+                frame.bottom - frame.top, client.right, client.bottom);
     return 0;
   }
   if (command == L"close" && argc == 3) {
-    HWND hwnd = FindWindowW(argv[2], nullptr);
-    if (hwnd == nullptr) return 1;
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     return 0;
   }
   if (command == L"children" && argc == 3) {
-    HWND hwnd = FindWindowW(argv[2], nullptr);
-    if (hwnd == nullptr) return 1;
     EnumChildWindows(hwnd, &PrintChildLine, 0);
+    return 0;
+  }
+  if ((command == L"post" || command == L"send") && argc == 6) {
+    const UINT message = static_cast<UINT>(Number(argv[3]));
+    const WPARAM wParam = Number(argv[4]);
+    const LPARAM lParam = static_cast<LPARAM>(Number(argv[5]));
+    if (command == L"post") return PostMessageW(hwnd, message, wParam, lParam) ? 0 : 1;
+    std::printf("%ld\n", static_cast<long>(SendMessageW(hwnd, message, wParam, lParam)));
+    return 0;
+  }
+  if (command == L"tray-icons" && argc == 3) {
+    std::printf("%d\n", TrayIcons(hwnd, NIM_MODIFY));
+    return 0;
+  }
+  if (command == L"tray-forget" && argc == 3) {
+    TrayIcons(hwnd, NIM_DELETE);
+    return 0;
+  }
+  if (command == L"handle" && argc == 3) {
+    std::printf("0x%lx\n", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(hwnd)));
+    return 0;
+  }
+  if (command == L"focus" && argc == 3) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info)) return 1;
+    if (info.hwndFocus == nullptr) {
+      std::printf("none\n");
+    } else {
+      // WM_GETTEXT, which crosses processes, also for an edit field's contents.
+      wchar_t text[256] = {};
+      SendMessageW(info.hwndFocus, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+      std::printf("%s:%s\n", Utf8(ClassOf(info.hwndFocus)).c_str(), Utf8(text).c_str());
+    }
     return 0;
   }
   return Usage();

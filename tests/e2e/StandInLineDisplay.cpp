@@ -1,0 +1,691 @@
+// A stand-in OPOS line display control for the end-to-end tests: an in-process COM server of the
+// class {49EDDE15-DE45-11D5-858D-006008C9A3C7} whose IDispatch answers the operations by the
+// dispatch identifiers the program uses (Open 44, Close 45, Claim 53, Release 54, ClearText 56,
+// CreateWindow 57, DestroyWindow 58, DisplayText 59, DisplayTextAt 60, ScrollText 61) and the
+// properties ResultCode (read), DeviceEnabled, MarqueeType, MarqueeFormat, MarqueeUnitWait and
+// MarqueeRepeatWait (written) by name. `regsvr32` registers it for the current prefix.
+//
+// It behaves as a strict device of two rows of 20 characters, so that a test tells a program that
+// drives it right from one that does not. Each control made has its own device, closed at first:
+//   Open(name)      closed: opens (any name), 0; open already: 106 (illegal), nothing changes
+//   Claim(timeout)  open: claims, 0 (also when claimed already); closed: 101; timeout < -1: 106
+//   DeviceEnabled   := 1 claimed: 0; open, not claimed: 103. := 0 open: 0 (disables). closed: 101
+//   Release         claimed: releases and disables, 0; open, not claimed: 103; closed: 101
+//   Close           open: releases, disables, destroys the window, 0; closed: 101
+//   Marquee...      open: 0; closed: 101; a value outside the property's range: 106
+//   text operations (ClearText, DisplayText, DisplayTextAt, CreateWindow, DestroyWindow,
+//                   ScrollText) need the device enabled: closed 101, open but not claimed 103,
+//                   claimed but disabled 105. Then, as a device with room for one window:
+//                   CreateWindow whose viewport leaves the two rows, whose window is smaller than
+//                   its viewport or larger than 65536 characters, or while a window exists: 106;
+//                   DestroyWindow without a window: 106; DisplayTextAt outside the current
+//                   window: 106; an attribute other than 0-3 or a scroll direction other than 1-4:
+//                   106. Anything else: 0.
+// Every operation answers its result code as a VT_I4 and leaves it in ResultCode, as does every
+// property setting. A call that breaks the dispatch rules (unknown identifier, wrong flags, wrong
+// number or type of arguments) fails with its HRESULT and leaves ResultCode alone.
+//
+// The device keeps the text of the current window (the two rows, or the created window) and its
+// cursor: DisplayTextAt writes at its row and column, DisplayText at the cursor, each moving the
+// cursor past the text and cutting off what passes the window's right edge; ClearText blanks the
+// window and puts the cursor home. A created window shows its top left corner through its viewport
+// over the rows; marquees and ScrollText move nothing.
+//
+// Every call appends one line, in UTF-8 and ended by LF, to the file named by the environment
+// variable KELVO_OPOS_LOG, or else StandInLineDisplay.log beside the library (opened and closed for
+// each line, so a test may read it meanwhile):
+//   Open(Kelvo OPOS) 0             the operation, its arguments in the call's order, result code
+//   Claim(1000) 0
+//   Close 0                        an operation without arguments
+//   DeviceEnabled=1 0              a property setting (Booleans as 0 and 1), result code
+//   ResultCode 0                   a reading of ResultCode, the value read
+//   DisplayTextAt(0,7,Kelvo,0) 0 |       Kelvo        |                    |
+//   ClearText 101                  ClearText, DisplayText and DisplayTextAt that answer 0 add the
+//                                  two rows shown after the call, each between bars
+//   DisplayText 0x8002000E         a call that breaks the dispatch rules: its HRESULT in hex
+//   #99 0x80020003                 an unknown dispatch identifier
+// Texts are the characters received (the program sends one per byte of its ANSI code page); a
+// control character is written \xHH and a backslash \\.
+
+#include <oaidl.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <olectl.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// <windows.h> makes these operation names macros.
+#undef CreateWindow
+#undef DestroyWindow
+
+namespace {
+
+HMODULE g_module = nullptr;
+
+// Live controls, references to the class factory and server locks: the library stays loaded while
+// any exists.
+std::atomic<long> g_serverUsers{0};
+
+// {49EDDE15-DE45-11D5-858D-006008C9A3C7}
+constexpr CLSID kClassId = {
+    0x49EDDE15, 0xDE45, 0x11D5, {0x85, 0x8D, 0x00, 0x60, 0x08, 0xC9, 0xA3, 0xC7}};
+constexpr wchar_t kClassKey[] = L"CLSID\\{49EDDE15-DE45-11D5-858D-006008C9A3C7}";
+constexpr wchar_t kServerKey[] = L"CLSID\\{49EDDE15-DE45-11D5-858D-006008C9A3C7}\\InprocServer32";
+
+constexpr int32_t kSuccess = 0;            // OPOS_SUCCESS
+constexpr int32_t kErrorClosed = 101;      // OPOS_E_CLOSED
+constexpr int32_t kErrorNotClaimed = 103;  // OPOS_E_NOTCLAIMED
+constexpr int32_t kErrorDisabled = 105;    // OPOS_E_DISABLED
+constexpr int32_t kErrorIllegal = 106;     // OPOS_E_ILLEGAL
+
+constexpr int32_t kRows = 2;
+constexpr int32_t kColumns = 20;
+constexpr int32_t kMaxWindowCharacters = 65536;
+
+// Runs a COM method's body: no C++ exception leaves it.
+template <class Body>
+HRESULT Guarded(Body body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+// ---- The log ----
+
+std::wstring ModulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(g_module, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring LogPath() {
+  const DWORD size = GetEnvironmentVariableW(L"KELVO_OPOS_LOG", nullptr, 0);
+  if (size > 1) {
+    std::wstring path(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"KELVO_OPOS_LOG", path.data(), size);
+    if (length > 0 && length < size) return path.substr(0, length);
+  }
+  const std::wstring module = ModulePath();
+  return module.substr(0, module.find_last_of(L'\\') + 1) + L"StandInLineDisplay.log";
+}
+
+std::string Utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+// A line of the log never fails the call it records.
+void Log(std::wstring_view line) noexcept {
+  try {
+    const std::string bytes = Utf8(line) + "\n";
+    if (FILE* log = _wfopen(LogPath().c_str(), L"ab")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), log);
+      std::fclose(log);
+    }
+  } catch (...) {
+  }
+}
+
+// A text as the log shows it: one line, whatever it holds.
+std::wstring Escaped(std::wstring_view text) {
+  std::wstring shown;
+  for (const wchar_t c : text) {
+    if (c == L'\\') {
+      shown += L"\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      shown += {L'\\', L'x', L"0123456789ABCDEF"[c >> 4], L"0123456789ABCDEF"[c & 0xF]};
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::wstring Hex(HRESULT result) {
+  wchar_t text[16];
+  std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(result));
+  return text;
+}
+
+// ---- The device ----
+
+// A window of text: the device's two rows, or a window the program created with its viewport.
+struct Window {
+  Window(int32_t height, int32_t width)
+      : text(static_cast<size_t>(height), std::wstring(static_cast<size_t>(width), L' ')) {}
+
+  int32_t Height() const { return static_cast<int32_t>(text.size()); }
+  int32_t Width() const { return static_cast<int32_t>(text[0].size()); }
+
+  void Clear() {
+    for (std::wstring& row : text) row.assign(row.size(), L' ');
+    cursorRow = 0;
+    cursorColumn = 0;
+  }
+
+  // Writes from row, column (both inside the window), cutting off at the right edge; the cursor
+  // follows the text.
+  void Write(int32_t row, int32_t column, std::wstring_view characters) {
+    std::wstring& line = text[static_cast<size_t>(row)];
+    const size_t fits = std::min(characters.size(), line.size() - static_cast<size_t>(column));
+    line.replace(static_cast<size_t>(column), fits, characters.substr(0, fits));
+    cursorRow = row;
+    cursorColumn = column + static_cast<int32_t>(fits);
+  }
+
+  std::vector<std::wstring> text;
+  int32_t cursorRow = 0, cursorColumn = 0;
+  int32_t viewportRow = 0, viewportColumn = 0, viewportHeight = 0, viewportWidth = 0;
+};
+
+class Device {
+ public:
+  int32_t Open() {
+    if (state_ != State::kClosed) return kErrorIllegal;
+    state_ = State::kOpen;
+    return kSuccess;
+  }
+
+  int32_t Close() {
+    if (state_ == State::kClosed) return kErrorClosed;
+    state_ = State::kClosed;
+    created_.reset();
+    return kSuccess;
+  }
+
+  int32_t Claim(int32_t timeoutMs) {
+    if (state_ == State::kClosed) return kErrorClosed;
+    if (timeoutMs < -1) return kErrorIllegal;  // -1: wait forever
+    if (state_ == State::kOpen) state_ = State::kClaimed;
+    return kSuccess;
+  }
+
+  int32_t Release() {
+    if (state_ == State::kClosed) return kErrorClosed;
+    if (state_ == State::kOpen) return kErrorNotClaimed;
+    state_ = State::kOpen;
+    return kSuccess;
+  }
+
+  int32_t SetDeviceEnabled(bool enabled) {
+    if (state_ == State::kClosed) return kErrorClosed;
+    if (!enabled) {
+      if (state_ == State::kEnabled) state_ = State::kClaimed;
+    } else if (state_ == State::kOpen) {
+      return kErrorNotClaimed;
+    } else {
+      state_ = State::kEnabled;
+    }
+    return kSuccess;
+  }
+
+  int32_t SetMarqueeProperty(int32_t value, int32_t lowest, int32_t highest) const {
+    if (state_ == State::kClosed) return kErrorClosed;
+    return value < lowest || value > highest ? kErrorIllegal : kSuccess;
+  }
+
+  int32_t ClearText() {
+    if (const int32_t refused = TextRefused()) return refused;
+    Current().Clear();
+    return kSuccess;
+  }
+
+  int32_t CreateWindow(int32_t viewportRow, int32_t viewportColumn, int32_t viewportHeight,
+                       int32_t viewportWidth, int32_t windowHeight, int32_t windowWidth) {
+    if (const int32_t refused = TextRefused()) return refused;
+    const bool viewportFits = viewportRow >= 0 && viewportColumn >= 0 && viewportHeight >= 1 &&
+                              viewportWidth >= 1 && viewportHeight <= kRows - viewportRow &&
+                              viewportWidth <= kColumns - viewportColumn;
+    if (created_ || !viewportFits || windowHeight < viewportHeight || windowWidth < viewportWidth ||
+        windowWidth > kMaxWindowCharacters / windowHeight) {
+      return kErrorIllegal;
+    }
+    created_.emplace(windowHeight, windowWidth);
+    created_->viewportRow = viewportRow;
+    created_->viewportColumn = viewportColumn;
+    created_->viewportHeight = viewportHeight;
+    created_->viewportWidth = viewportWidth;
+    return kSuccess;
+  }
+
+  int32_t DestroyWindow() {
+    if (const int32_t refused = TextRefused()) return refused;
+    if (!created_) return kErrorIllegal;
+    created_.reset();
+    return kSuccess;
+  }
+
+  int32_t DisplayText(std::wstring_view text, int32_t attribute) {
+    if (const int32_t refused = TextRefused()) return refused;
+    if (!IsAttribute(attribute)) return kErrorIllegal;
+    Window& window = Current();
+    window.Write(window.cursorRow, window.cursorColumn, text);
+    return kSuccess;
+  }
+
+  int32_t DisplayTextAt(int32_t row, int32_t column, std::wstring_view text, int32_t attribute) {
+    if (const int32_t refused = TextRefused()) return refused;
+    Window& window = Current();
+    if (!IsAttribute(attribute) || row < 0 || row >= window.Height() || column < 0 ||
+        column >= window.Width()) {
+      return kErrorIllegal;
+    }
+    window.Write(row, column, text);
+    return kSuccess;
+  }
+
+  int32_t ScrollText(int32_t direction, int32_t /*units*/) {
+    if (const int32_t refused = TextRefused()) return refused;
+    return direction >= 1 && direction <= 4 ? kSuccess : kErrorIllegal;  // up, down, left, right
+  }
+
+  // "|row 1|row 2|": what the display shows.
+  std::wstring Shown() const {
+    std::vector<std::wstring> rows = rows_.text;
+    if (created_) {
+      for (int32_t r = 0; r < created_->viewportHeight; ++r) {
+        rows[static_cast<size_t>(created_->viewportRow + r)].replace(
+            static_cast<size_t>(created_->viewportColumn),
+            static_cast<size_t>(created_->viewportWidth), created_->text[static_cast<size_t>(r)], 0,
+            static_cast<size_t>(created_->viewportWidth));
+      }
+    }
+    std::wstring shown = L"|";
+    for (const std::wstring& row : rows) shown += Escaped(row) + L"|";
+    return shown;
+  }
+
+ private:
+  enum class State { kClosed, kOpen, kClaimed, kEnabled };
+
+  // Why a text operation cannot run now; 0 when it can.
+  int32_t TextRefused() const {
+    switch (state_) {
+      case State::kClosed:
+        return kErrorClosed;
+      case State::kOpen:
+        return kErrorNotClaimed;
+      case State::kClaimed:
+        return kErrorDisabled;
+      case State::kEnabled:
+        break;
+    }
+    return kSuccess;
+  }
+
+  static bool IsAttribute(int32_t attribute) { return attribute >= 0 && attribute <= 3; }
+
+  Window& Current() { return created_ ? *created_ : rows_; }
+
+  State state_ = State::kClosed;
+  Window rows_{kRows, kColumns};
+  std::optional<Window> created_;
+};
+
+// ---- The control ----
+
+enum MemberId : DISPID {
+  kOpen = 44,
+  kClose = 45,
+  kClaim = 53,
+  kRelease = 54,
+  kClearText = 56,
+  kCreateWindow = 57,
+  kDestroyWindow = 58,
+  kDisplayText = 59,
+  kDisplayTextAt = 60,
+  kScrollText = 61,
+  kResultCode = 1001,
+  kDeviceEnabled,
+  kMarqueeType,
+  kMarqueeFormat,
+  kMarqueeUnitWait,
+  kMarqueeRepeatWait,
+};
+
+struct Member {
+  DISPID id;
+  const wchar_t* name;
+  WORD kind;              // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
+  const char* signature;  // a letter per argument: I a 32-bit integer, T a text, B a Boolean
+};
+
+constexpr Member kMembers[] = {
+    {kOpen, L"Open", DISPATCH_METHOD, "T"},
+    {kClose, L"Close", DISPATCH_METHOD, ""},
+    {kClaim, L"Claim", DISPATCH_METHOD, "I"},
+    {kRelease, L"Release", DISPATCH_METHOD, ""},
+    {kClearText, L"ClearText", DISPATCH_METHOD, ""},
+    {kCreateWindow, L"CreateWindow", DISPATCH_METHOD, "IIIIII"},
+    {kDestroyWindow, L"DestroyWindow", DISPATCH_METHOD, ""},
+    {kDisplayText, L"DisplayText", DISPATCH_METHOD, "TI"},
+    {kDisplayTextAt, L"DisplayTextAt", DISPATCH_METHOD, "IITI"},
+    {kScrollText, L"ScrollText", DISPATCH_METHOD, "II"},
+    {kResultCode, L"ResultCode", DISPATCH_PROPERTYGET, ""},
+    {kDeviceEnabled, L"DeviceEnabled", DISPATCH_PROPERTYPUT, "B"},
+    {kMarqueeType, L"MarqueeType", DISPATCH_PROPERTYPUT, "I"},
+    {kMarqueeFormat, L"MarqueeFormat", DISPATCH_PROPERTYPUT, "I"},
+    {kMarqueeUnitWait, L"MarqueeUnitWait", DISPATCH_PROPERTYPUT, "I"},
+    {kMarqueeRepeatWait, L"MarqueeRepeatWait", DISPATCH_PROPERTYPUT, "I"},
+};
+
+const Member* MemberById(DISPID id) {
+  for (const Member& member : kMembers) {
+    if (member.id == id) return &member;
+  }
+  return nullptr;
+}
+
+// Names compare without regard to case, as Automation's do.
+const Member* MemberByName(const wchar_t* name) {
+  for (const Member& member : kMembers) {
+    if (CompareStringOrdinal(member.name, -1, name, -1, TRUE) == CSTR_EQUAL) return &member;
+  }
+  return nullptr;
+}
+
+class ScopedVariant {
+ public:
+  ScopedVariant() { VariantInit(&value_); }
+  ~ScopedVariant() { VariantClear(&value_); }
+  ScopedVariant(const ScopedVariant&) = delete;
+  ScopedVariant& operator=(const ScopedVariant&) = delete;
+
+  VARIANT* Get() { return &value_; }
+
+ private:
+  VARIANT value_;
+};
+
+// The arguments of one call, in the member's order, and how the log shows them.
+struct Call {
+  std::vector<int32_t> numbers;  // the integers and Booleans
+  std::wstring text;             // the text argument, if the member has one
+  std::wstring shown;            // "(0,7,Kelvo,0)", "=1" or nothing
+};
+
+// Checks a call against the member's kind and signature and reads its arguments; the dispatch
+// error when they do not fit.
+HRESULT ReadCall(const Member& member, WORD flags, const DISPPARAMS& parameters, Call& call,
+                 UINT* argumentError) {
+  if ((flags & member.kind) == 0) return DISP_E_MEMBERNOTFOUND;
+  const bool put = member.kind == DISPATCH_PROPERTYPUT;
+  if (put &&
+      (parameters.cNamedArgs != 1 || parameters.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)) {
+    return DISP_E_PARAMNOTFOUND;
+  }
+  if (!put && parameters.cNamedArgs != 0) return DISP_E_NONAMEDARGS;
+  const UINT count = static_cast<UINT>(std::strlen(member.signature));
+  if (parameters.cArgs != count) return DISP_E_BADPARAMCOUNT;
+
+  for (UINT i = 0; i < count; ++i) {
+    const UINT position = count - 1 - i;  // IDispatch passes the arguments last first
+    const char type = member.signature[i];
+    ScopedVariant value;
+    if (FAILED(VariantChangeType(value.Get(), &parameters.rgvarg[position], 0,
+                                 type == 'T'   ? VT_BSTR
+                                 : type == 'B' ? VT_BOOL
+                                               : VT_I4))) {
+      if (argumentError != nullptr) *argumentError = position;
+      return DISP_E_TYPEMISMATCH;
+    }
+    call.shown += i == 0 ? (put ? L"=" : L"(") : L",";
+    if (type == 'T') {
+      call.text.assign(value.Get()->bstrVal, SysStringLen(value.Get()->bstrVal));
+      call.shown += Escaped(call.text);
+    } else {
+      const int32_t number = type == 'B' ? (value.Get()->boolVal != VARIANT_FALSE ? 1 : 0)
+                                         : static_cast<int32_t>(value.Get()->lVal);
+      call.numbers.push_back(number);
+      call.shown += std::to_wstring(number);
+    }
+  }
+  if (!put && count > 0) call.shown += L")";
+  return S_OK;
+}
+
+class LineDisplay final : public IDispatch {
+ public:
+  LineDisplay() { ++g_serverUsers; }
+  ~LineDisplay() { --g_serverUsers; }
+  LineDisplay(const LineDisplay&) = delete;
+  LineDisplay& operator=(const LineDisplay&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info != nullptr) *info = nullptr;
+    return DISP_E_BADINDEX;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    if (names == nullptr || ids == nullptr) return E_POINTER;
+    // The first name is the member's; the others would name its arguments, which have no names.
+    HRESULT result = S_OK;
+    for (UINT i = 0; i < count; ++i) {
+      const Member* member = i == 0 ? MemberByName(names[0]) : nullptr;
+      ids[i] = member != nullptr ? member->id : DISPID_UNKNOWN;
+      if (member == nullptr) result = DISP_E_UNKNOWNNAME;
+    }
+    return result;
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO*, UINT* argumentError) override {
+    return Guarded([&]() -> HRESULT {
+      if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+      if (parameters == nullptr) return E_POINTER;
+      const Member* member = MemberById(id);
+      if (member == nullptr) {
+        Log(L"#" + std::to_wstring(id) + L" " + Hex(DISP_E_MEMBERNOTFOUND));
+        return DISP_E_MEMBERNOTFOUND;
+      }
+      Call call;
+      const HRESULT accepted = ReadCall(*member, flags, *parameters, call, argumentError);
+      if (FAILED(accepted)) {
+        Log(member->name + (L" " + Hex(accepted)));
+        return accepted;
+      }
+
+      const int32_t code = id == kResultCode ? resultCode_ : Run(id, call);
+      std::wstring line = member->name + call.shown + L" " + std::to_wstring(code);
+      if (id == kResultCode) {
+        Log(line);
+      } else {
+        resultCode_ = code;
+        const bool writesText = id == kClearText || id == kDisplayText || id == kDisplayTextAt;
+        if (writesText && code == kSuccess) line += L" " + device_.Shown();
+        Log(line);
+      }
+      if (result != nullptr && member->kind != DISPATCH_PROPERTYPUT) {
+        VariantInit(result);
+        result->vt = VT_I4;
+        result->lVal = code;
+      }
+      return S_OK;
+    });
+  }
+
+ private:
+  int32_t Run(DISPID id, const Call& call) {
+    const std::vector<int32_t>& n = call.numbers;
+    switch (id) {
+      case kOpen:
+        return device_.Open();
+      case kClose:
+        return device_.Close();
+      case kClaim:
+        return device_.Claim(n[0]);
+      case kRelease:
+        return device_.Release();
+      case kClearText:
+        return device_.ClearText();
+      case kCreateWindow:
+        return device_.CreateWindow(n[0], n[1], n[2], n[3], n[4], n[5]);
+      case kDestroyWindow:
+        return device_.DestroyWindow();
+      case kDisplayText:
+        return device_.DisplayText(call.text, n[0]);
+      case kDisplayTextAt:
+        return device_.DisplayTextAt(n[0], n[1], call.text, n[2]);
+      case kScrollText:
+        return device_.ScrollText(n[0], n[1]);
+      case kDeviceEnabled:
+        return device_.SetDeviceEnabled(n[0] != 0);
+      case kMarqueeType:
+        return device_.SetMarqueeProperty(n[0], 0, 5);  // none, up, down, left, right, init
+      case kMarqueeFormat:
+        return device_.SetMarqueeProperty(n[0], 0, 1);  // walk, place
+      case kMarqueeUnitWait:
+      case kMarqueeRepeatWait:
+        return device_.SetMarqueeProperty(n[0], 0, INT32_MAX);
+    }
+    return kErrorIllegal;
+  }
+
+  std::atomic<ULONG> references_{1};
+  Device device_;
+  int32_t resultCode_ = kSuccess;
+};
+
+// The class's single factory; the module counts its references.
+class Factory final : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *object = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++g_serverUsers); }
+  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--g_serverUsers); }
+
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    return Guarded([&]() -> HRESULT {
+      LineDisplay* control = new LineDisplay;
+      const HRESULT result = control->QueryInterface(iid, object);
+      control->Release();
+      return result;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+    if (lock) {
+      ++g_serverUsers;
+    } else {
+      --g_serverUsers;
+    }
+    return S_OK;
+  }
+};
+
+Factory g_factory;
+
+class RegistryKey {
+ public:
+  explicit RegistryKey(const wchar_t* path) {
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                        nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+    }
+  }
+  ~RegistryKey() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  RegistryKey(const RegistryKey&) = delete;
+  RegistryKey& operator=(const RegistryKey&) = delete;
+
+  // name: nullptr for the key's default value.
+  bool SetText(const wchar_t* name, const std::wstring& value) {
+    return key_ != nullptr &&
+           RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
+               ERROR_SUCCESS;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+  return TRUE;
+}
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (clsid != kClassId) return CLASS_E_CLASSNOTAVAILABLE;
+  return g_factory.QueryInterface(iid, object);
+}
+
+STDAPI DllCanUnloadNow() { return g_serverUsers == 0 ? S_OK : S_FALSE; }
+
+STDAPI DllRegisterServer() {
+  return Guarded([]() -> HRESULT {
+    const std::wstring path = ModulePath();
+    RegistryKey classKey(kClassKey);
+    RegistryKey serverKey(kServerKey);
+    const bool written =
+        !path.empty() && classKey.SetText(nullptr, L"Kelvo stand-in OPOS line display") &&
+        serverKey.SetText(nullptr, path) && serverKey.SetText(L"ThreadingModel", L"Apartment");
+    return written ? S_OK : SELFREG_E_CLASS;
+  });
+}
+
+STDAPI DllUnregisterServer() {
+  const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
+  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : SELFREG_E_CLASS;
+}

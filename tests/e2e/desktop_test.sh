@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The program on the desktop, driven as an operator would: it starts hidden with only its icon in
+# the notification area; "Öppna" and "Förminska" move it between the icon and the window; closing
+# asks "Bekräfta" ("&Nej" keeps it serving in the notification area, "&Ja" ends it); "Avsluta"
+# ends it without a question; a log-off answered "&Nej" is refused; a restarted notification area
+# gets the icon back only while the window is hidden.
+. "$(dirname "$0")/lib.sh" "$1"
+
+WINDOW=TF_Veridazudavuravu
+ICONS=KelvoTrayIconHandler
+APP=KelvoApplication
+
+app="$E2E_WORK/app"
+mkdir -p "$app"
+cp "$E2E_BIN/kelvovfd.exe" "$app/"
+printf '[LCD]\r\nID=Epson kompatibel comport 3\r\n' >"$app/KELVOVFD.INI"
+start_com_port 3
+
+# expect WHAT EXPECTED COMMAND...: COMMAND prints EXPECTED within 5 s.
+expect() {
+  local what=$1 expected=$2
+  shift 2
+  e2e_checks=$((e2e_checks + 1))
+  wait_for_output "$expected" "$@" || fail "$what: [$("$@" 2>&1)], expected [$expected]"
+}
+hidden_with_icon() {
+  expect "$1: window" hidden probe visible $WINDOW
+  expect "$1: icons" 1 probe tray-icons $ICONS
+  expect "$1: taskbar" "" probe taskbar
+}
+shown_without_icon() {
+  expect "$1: window" visible probe visible $WINDOW
+  expect "$1: icons" 0 probe tray-icons $ICONS
+  expect "$1: taskbar" $APP probe taskbar
+}
+# The icon menu (right button on the icon) and the window menu (right button in the window), and
+# an entry chosen with the keyboard.
+icon_menu() { probe tray-click 0 right && probe menu "$@" || fail "no icon menu"; }
+window_menu() { probe post $WINDOW 0x205 0 0x00640064 && probe menu "$@" || fail "no window menu"; }
+OPEN=(down return) MINIMISE=(down down return) QUIT_ICON=(down down return)
+QUIT_WINDOW=(down down down return)
+answer() {
+  for _ in $(seq 1 50); do probe press-box Bekräfta "$1" && return 0; sleep 0.1; done
+  fail "no question to answer with $1: [$(probe boxes)]"
+}
+server_ended() {
+  for _ in $(seq 1 50); do kill -0 "$e2e_server_pid" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+# 1. After start: no window, no taskbar entry, the icon with its hint.
+start_server "$app"
+hidden_with_icon "after start"
+xdotool mousemove "$(($(probe rect Shell_TrayWnd | cut -d' ' -f3) - 10))" \
+  "$(($(probe rect Shell_TrayWnd | cut -d' ' -f2) + 10))"
+expect "the icon's hint" "Kelvo vovovozudar server" probe tooltips
+screenshot icon-and-hint
+xdotool mousemove 200 200
+
+# 2. "Öppna": the window at 630, 320 with its taskbar entry, the icon gone.
+icon_menu "${OPEN[@]}"
+shown_without_icon "after Öppna"
+expect "the window's place and client area" "630 320 399 168" \
+  bash -c "wine '$E2E_BIN/winprobe.exe' rect $WINDOW | tr -d '\r' | cut -d' ' -f1,2,5,6"
+screenshot window $WINDOW
+
+# 3. "Förminska" in the window menu, then "Öppna" again; minimising from the taskbar.
+window_menu "${MINIMISE[@]}"
+hidden_with_icon "after Förminska"
+icon_menu "${OPEN[@]}"
+shown_without_icon "after the second Öppna"
+probe post $APP 0x112 0xF020 0  # WM_SYSCOMMAND SC_MINIMIZE
+hidden_with_icon "after minimising"
+icon_menu "${OPEN[@]}"
+shown_without_icon "after Öppna from minimised"
+expect "the place after minimising" "630 320" \
+  bash -c "wine '$E2E_BIN/winprobe.exe' rect $WINDOW | tr -d '\r' | cut -d' ' -f1,2"
+
+# 4. The close button asks; "&Nej" keeps the program serving from the notification area. A
+# request is handled while the question is open.
+probe post $WINDOW 0x112 0xF060 0  # WM_SYSCOMMAND SC_CLOSE, as the close button sends
+expect "the question" \
+  $'Bekräfta\tStatic:\tStatic:Vill du avsluta Kelvo Vovovozudar server?\tButton:&Ja\tButton:&Nej' \
+  probe boxes
+screenshot question
+check "a request while the question is open" 0 send 1 "Medan" "frågan"
+expect "the mirror behind the question" "Medan|frågan" mirror
+answer '&Nej'
+hidden_with_icon "after &Nej"
+check "a request after &Nej" 0 send 1 "Fortfarande" "här"
+expect "the mirror after &Nej" "Fortfarande|här" mirror
+
+# 5. A restarted notification area: the icon comes back while hidden, not while shown.
+probe tray-forget $ICONS
+probe broadcast TaskbarCreated
+expect "icons after the restart, hidden" 1 probe tray-icons $ICONS
+icon_menu "${OPEN[@]}"
+shown_without_icon "before the restart, shown"
+probe broadcast TaskbarCreated
+sleep 0.5  # nothing is to happen: give it the time it would take
+expect "icons after the restart, shown" 0 probe tray-icons $ICONS
+window_menu "${MINIMISE[@]}"
+hidden_with_icon "before the log-off"
+
+# 6. A log-off answered "&Nej" is refused; the program stays hidden with its icon.
+wineboot --end-session >"$E2E_WORK/wineboot.log" 2>&1 &
+wineboot_pid=$!
+answer '&Nej'
+status=0
+wait "$wineboot_pid" || status=$?
+e2e_checks=$((e2e_checks + 1))
+[ "$status" != 0 ] || fail "the log-off went ahead"
+kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server ended at the log-off"
+hidden_with_icon "after the refused log-off"
+
+# 7. "&Ja" ends the program and its icon goes with it.
+icons=$(probe handle $ICONS)
+probe close $WINDOW
+answer '&Ja'
+e2e_checks=$((e2e_checks + 1))
+server_ended || fail "the server did not end after &Ja"
+expect "icons after &Ja" 0 probe tray-icons "$icons"
+e2e_server_pid=""
+
+# 8. "Avsluta" in either menu ends the program without a question.
+start_server "$app"
+expect "icons after the restart" 1 probe tray-icons $ICONS
+icons=$(probe handle $ICONS)
+icon_menu "${QUIT_ICON[@]}"
+e2e_checks=$((e2e_checks + 1))
+server_ended || fail "Avsluta in the icon menu did not end the server: [$(probe boxes)]"
+expect "icons after Avsluta" 0 probe tray-icons "$icons"
+e2e_server_pid=""
+start_server "$app"
+expect "icons after the second restart" 1 probe tray-icons $ICONS
+icon_menu "${OPEN[@]}"
+window_menu "${QUIT_WINDOW[@]}"
+e2e_checks=$((e2e_checks + 1))
+server_ended || fail "Avsluta in the window menu did not end the server: [$(probe boxes)]"
+e2e_server_pid=""
+
+finish

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The settings panel, used with the keyboard as an operator would: "Inställningar" opens it with
+# the focus in the display identifier; Tab and Shift+Tab follow the tab order; a drawer kind typed
+# and left with Alt+T ("S&täng") is in force for the next drawer request although the file still
+# holds the old one; Alt+S ("&Spara") writes the file, connects the new display and greets on it
+# at once. Saving twice with an OPOS display leaves it working.
+. "$(dirname "$0")/lib.sh" "$1"
+
+WINDOW=TF_Veridazudavuravu
+
+app="$E2E_WORK/app"
+mkdir -p "$app"
+cp "$E2E_BIN/kelvovfd.exe" "$E2E_BIN/stand-in/VctDrawUPV5500.DLL" "$app/"
+calls="$app/VctDrawUPV5500.log"
+write_ini() { printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1252 >"$app/KELVOVFD.INI"; }
+ini() { iconv -f CP1252 -t UTF-8 "$app/KELVOVFD.INI" | tr -d '\r' | paste -sd '|'; }
+
+expect() {
+  local what=$1 expected=$2
+  shift 2
+  e2e_checks=$((e2e_checks + 1))
+  wait_for_output "$expected" "$@" || fail "$what: [$("$@" 2>&1)], expected [$expected]"
+}
+focus() { probe focus $WINDOW; }
+# Keys from the keyboard, to the window in the foreground (the pointer keeps the X focus on the
+# desktop).
+keys() {
+  xdotool mousemove 200 200
+  xdotool key --delay 50 "$@"
+}
+type_text() { xdotool type --delay 20 "$1"; }
+open_window() {
+  wait_for_output 1 probe tray-icons KelvoTrayIconHandler || fail "no icon"
+  probe tray-click 0 right && probe menu down return || fail "no icon menu"
+}
+open_settings() {
+  probe post $WINDOW 0x205 0 0x00640064 && probe menu down return || fail "no window menu"
+}
+
+# 1. The panel, its tab order, and a drawer kind left unsaved.
+start_com_port 3
+start_com_port 5
+write_ini "[LCD]" "ID=Epson kompatibel comport 3" "Div_FastC1=N" "Div_FastC2=N" \
+  "[CASHDRAWER]" "ID=SHARPUPV5500D1"
+start_server "$app"
+open_window
+expect "the window" visible probe visible $WINDOW
+open_settings
+expect "focus after Inställningar" "Edit:Epson kompatibel comport 3" focus
+screenshot settings $WINDOW
+
+order=("Button:Centrerat" "Button:Centrerat" "Button:&Spara" "Button:S&täng" "Edit:SHARPUPV5500D1"
+  "Edit:Epson kompatibel comport 3")
+for expected in "${order[@]}"; do
+  keys Tab
+  expect "Tab to $expected" "$expected" focus
+done
+keys shift+Tab
+expect "Shift+Tab back to the drawer kind" "Edit:SHARPUPV5500D1" focus
+type_text SHARPUPV5500D2
+expect "the drawer kind typed" "Edit:SHARPUPV5500D2" focus
+keys alt+t
+expect "the panel closed, the focus back on the window" "$WINDOW:Kelvo vovovozudar" focus
+check "drawer request" 0 send 3
+expect "the drawer opened with the kind typed" "OpenDrawer(2)" bash -c "tr -d '\\r' <'$calls'"
+expect "the file unchanged" \
+  "[LCD]|ID=Epson kompatibel comport 3|Div_FastC1=N|Div_FastC2=N|[CASHDRAWER]|ID=SHARPUPV5500D1" ini
+
+# 2. "&Spara" with a new display identifier: written, connected and greeted at once; the drawer
+# kind typed before is saved with it.
+open_settings
+expect "focus after the second Inställningar" "Edit:Epson kompatibel comport 3" focus
+keys Home shift+End
+type_text "Epson kompatibel comport 5"
+keys alt+s
+expect "the file after saving" \
+  "[LCD]|ID=Epson kompatibel comport 5|Div_FastC1=N|Div_FastC2=N|[CASHDRAWER]|ID=SHARPUPV5500D2" ini
+e2e_checks=$((e2e_checks + 1))
+wait_for_bytes 5 20 || fail "nothing reached COM5 after saving"
+expect "the greeting on COM5" "Kelvo               |Vovovozudar         " \
+  bash -c "'$VFD_SIM' --decode '$E2E_WORK/com5.bin' | paste -sd '|'"
+expect "COM3 left blank" "                    |                    " \
+  bash -c "'$VFD_SIM' --decode '$E2E_WORK/com3.bin' | paste -sd '|'"
+check "request after saving" 0 send 1 Hej Du
+expect "the request on COM5" "Hej                 |Du                  " \
+  bash -c "'$VFD_SIM' --decode '$E2E_WORK/com5.bin' | paste -sd '|'"
+stop_server
+
+# 3. An OPOS display (the test's own control), saved twice: still open, claimed and enabled, and
+# showing what it is sent.
+wine regsvr32 "$E2E_BIN/stand-in/StandInLineDisplay.dll" >/dev/null 2>&1 ||
+  fail "the stand-in control did not register"
+export KELVO_OPOS_LOG="$E2E_WORK/opos.log"
+write_ini "[LCD]" "ID=Kelvo OPOS" "[CASHDRAWER]" "ID=Används ej"
+start_server "$app"
+last_rows() { grep ' 0 |' "$KELVO_OPOS_LOG" | tail -n 1 | cut -d' ' -f3-; }
+expect "the greeting on the OPOS display" "|Kelvo               |Vovovozudar         |" last_rows
+open_window
+for save in 1 2; do
+  open_settings
+  expect "focus before save $save" "Edit:Kelvo OPOS" focus
+  : >"$KELVO_OPOS_LOG"
+  keys alt+s
+  expect "save $save lets go and connects again" \
+    "DeviceEnabled=0 0|Release 0|Close 0|Open(Kelvo OPOS) 0|Claim(1000) 0|DeviceEnabled=1 0" \
+    bash -c "grep -v '^ResultCode ' '$KELVO_OPOS_LOG' | head -n 6 | paste -sd '|'"
+  expect "the greeting after save $save" "|Kelvo               |Vovovozudar         |" last_rows
+done
+check "request after two saves" 0 send 1 "Efter" "sparandet"
+expect "the request on the OPOS display" "|Efter               |sparandet           |" last_rows
+
+finish
