@@ -51,10 +51,10 @@ server_ended() {
 # 1. After start: no window, no taskbar entry, the icon with its hint.
 start_server "$app"
 hidden_with_icon "after start"
-xdotool mousemove "$(($(probe rect Shell_TrayWnd | cut -d' ' -f3) - 10))" \
-  "$(($(probe rect Shell_TrayWnd | cut -d' ' -f2) + 10))"
+read -r tray_x tray_y tray_w _ <<<"$(probe rect Shell_TrayWnd)"
+xdotool mousemove $((tray_x + tray_w - 10)) $((tray_y + 10))
 expect "the icon's hint" "Kelvo vovovozudar server" probe tooltips
-screenshot icon-and-hint
+screenshot icon-and-hint "320x60+$((tray_x + tray_w - 320))+$((tray_y - 40))"
 xdotool mousemove 200 200
 
 # 2. "Öppna": the window at 630, 320 with its taskbar entry, the icon gone.
@@ -138,5 +138,18 @@ window_menu "${QUIT_WINDOW[@]}"
 e2e_checks=$((e2e_checks + 1))
 server_ended || fail "Avsluta in the window menu did not end the server: [$(probe boxes)]"
 e2e_server_pid=""
+
+# 9. Started minimised by the desktop: hidden all the same, and "Öppna" shows the window at its
+# normal size.
+(cd "$app" && wine start /min kelvovfd.exe) >/dev/null 2>&1
+probe wait-window $WINDOW 15000 || fail "the window of the minimised start did not appear"
+hidden_with_icon "after a minimised start"
+icon_menu "${OPEN[@]}"
+shown_without_icon "after Öppna from a minimised start"
+expect "the window after a minimised start" "630 320 399 168" \
+  bash -c "wine '$E2E_BIN/winprobe.exe' rect $WINDOW | tr -d '\r' | cut -d' ' -f1,2,5,6"
+window_menu "${QUIT_WINDOW[@]}"
+expect "the minimised start ended" 1 \
+  bash -c "wine '$E2E_BIN/winprobe.exe' visible $WINDOW >/dev/null 2>&1; echo \$?"
 
 finish

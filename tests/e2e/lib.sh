@@ -114,13 +114,15 @@ wait_for_output() {
   return 1
 }
 
-# Saves a picture of the window of CLASS (or of the whole screen) as NAME.png among the test
-# artifacts in the build folder.
+# Saves a picture of the window of CLASS, of a part of the screen (WxH+X+Y) or of the whole screen
+# as NAME.png among the test artifacts in the build folder.
 E2E_ARTIFACTS="$E2E_BIN/e2e-artifacts"
 screenshot() {
   local name=$1 class=${2:-} crop=""
   mkdir -p "$E2E_ARTIFACTS"
-  if [ -n "$class" ]; then
+  if [[ "$class" =~ ^[0-9]+x[0-9]+\+[0-9]+\+[0-9]+$ ]]; then
+    crop="-crop $class"
+  elif [ -n "$class" ]; then
     local x y w h
     read -r x y w h _ <<<"$(probe rect "$class")"
     crop="-crop ${w}x${h}+${x}+${y}"
