@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Fonts.h"
 #include "platform/win32/Win32Error.h"
 
 namespace kelvo {
@@ -17,14 +18,6 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kLime = RGB(0, 255, 0);
-
-UniqueFont MakeFont(int height, int weight, const wchar_t* face) {
-  UniqueFont font(CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              DEFAULT_PITCH, face));
-  if (!font) throw Win32Failure("Creating a font");
-  return font;
-}
 
 // A text label drawn on the window's surface, without a window of its own.
 struct PaintedLabel {
@@ -41,8 +34,8 @@ MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessageP
                        ProcessInfo& process, Portio& portio, HICON icon)
     : Window([&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); }),
       application_(application),
-      windowFont_(MakeFont(11, FW_NORMAL, L"MS Sans Serif")),
-      labelFont_(MakeFont(13, FW_BOLD, L"Arial")) {
+      windowFont_(MakeFont(L"MS Sans Serif", 11)),
+      labelFont_(MakeFont(L"Arial", 13, FW_BOLD)) {
   RECT frame{0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   Create({.name = kClassName,

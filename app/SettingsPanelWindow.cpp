@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Fonts.h"
 #include "platform/win32/Win32Error.h"
 
 namespace kelvo {
@@ -21,14 +22,6 @@ enum ControlId : int {
 
 // A combo box's height counts its drop-down list: room for eight entries.
 constexpr int kComboHeight = 160;
-
-UniqueFont Arial(bool italic) {
-  UniqueFont font(CreateFontW(-13, 0, 0, 0, FW_NORMAL, italic, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              DEFAULT_PITCH | FF_SWISS, L"Arial"));
-  if (!font) throw Win32Failure("Creating the font Arial");
-  return font;
-}
 
 std::wstring TextOf(HWND control) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -57,8 +50,8 @@ SettingsPanelWindow::SettingsPanelWindow(HWND parent, SettingsPanel& fields,
       fields_(fields),
       bu_sparaClick_(std::move(bu_sparaClick)),
       bu_stangClick_(std::move(bu_stangClick)),
-      font_(Arial(false)),
-      italicFont_(Arial(true)) {
+      font_(MakeFont(L"Arial", 13)),
+      italicFont_(MakeFont(L"Arial", 13, FW_NORMAL, true)) {
   Create({.name = L"KelvoSettingsPanel",
           .background = GetSysColorBrush(COLOR_BTNFACE),
           .cursor = LoadCursorW(nullptr, IDC_ARROW)},
