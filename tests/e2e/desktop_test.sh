@@ -113,13 +113,31 @@ e2e_checks=$((e2e_checks + 1))
 kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server ended at the log-off"
 hidden_with_icon "after the refused log-off"
 
-# 7. "&Ja" ends the program and its icon goes with it.
+# 7. The keys of the question: Escape answers "&Nej", Enter "&Ja", which ends the program and
+# takes its icon with it.
+question_keys() {
+  probe close $WINDOW
+  wait_for_output visible probe visible '#32770' || fail "no question"
+  probe post '#32770' 0x100 "$1" 0  # WM_KEYDOWN
+}
+question_keys 0x1B  # Escape
+hidden_with_icon "after Escape"
+kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server ended on Escape"
 icons=$(probe handle $ICONS)
-probe close $WINDOW
-answer '&Ja'
+question_keys 0x0D  # Enter
 e2e_checks=$((e2e_checks + 1))
-server_ended || fail "the server did not end after &Ja"
+server_ended || fail "the server did not end after Enter"
 expect "icons after &Ja" 0 probe tray-icons "$icons"
+e2e_server_pid=""
+
+# The question closed with its own close button ends the program, as "&Ja" does.
+start_server "$app"
+expect "icons before closing the question" 1 probe tray-icons $ICONS
+probe close $WINDOW
+wait_for_output visible probe visible '#32770' || fail "no question"
+probe post '#32770' 0x112 0xF060 0  # WM_SYSCOMMAND SC_CLOSE, as its close button sends
+e2e_checks=$((e2e_checks + 1))
+server_ended || fail "the server did not end when its question was closed"
 e2e_server_pid=""
 
 # 8. "Avsluta" in either menu ends the program without a question.
