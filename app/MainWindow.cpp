@@ -5,6 +5,7 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Fonts.h"
 #include "platform/win32/Win32Error.h"
+#include "ui/DisplayPicture.h"
 
 namespace kelvo {
 
@@ -17,7 +18,6 @@ constexpr int kTop = 320;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kLime = RGB(0, 255, 0);
 
 // A text label drawn on the window's surface, without a window of its own.
 struct PaintedLabel {
@@ -34,7 +34,6 @@ MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessageP
                        ProcessInfo& process, Portio& portio, HICON icon)
     : Window([&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); }),
       application_(application),
-      windowFont_(MakeFont(L"MS Sans Serif", 11)),
       labelFont_(MakeFont(L"Arial", 13, FW_BOLD)) {
   RECT frame{0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
@@ -45,8 +44,11 @@ MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessageP
          frame.bottom - frame.top, application.Handle(), nullptr);
 
   // The design data, component by component.
-  la_Rad1_ = AddRow(41);
-  la_Rad2_ = AddRow(73);
+  DrawDisplayPicture(picture_);
+  captionText1_ = AddCaptionText();
+  captionText2_ = AddCaptionText();
+  InitRow(la_Rad1_);
+  InitRow(la_Rad2_);
   components_ = std::make_unique<Components>(application, dialogs, pump, timers, notificationArea,
                                              process, portio, *this);
   pa_Installningar_ = std::make_unique<SettingsPanelWindow>(
@@ -64,21 +66,37 @@ MainWindow::~MainWindow() {
   Destroy();
 }
 
-HWND MainWindow::AddRow(int top) {
-  const HWND row = CreateWindowExW(
-      0, L"STATIC", L" ", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE,
-      39, top, 323, 30, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (row == nullptr) throw Win32Failure("Creating a mirror row");
-  SendMessageW(row, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), FALSE);
-  return row;
+HWND MainWindow::AddCaptionText() {
+  const HWND text = CreateWindowExW(0, L"STATIC", L" ", WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
+                                    Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (text == nullptr) throw Win32Failure("Creating a mirror row");
+  return text;
+}
+
+void MainWindow::InitRow(TLEDLabel& row) {
+  row.OnInvalidate = [this, &row] { InvalidateRow(row); };
+  row.SetColumns(19);
+  row.SetRows(1);
+  row.SetSize(2);
+  row.SetOnColor(TLEDLabel::clLime);
+  row.SetOffColor(930866);
+  row.SetBgColor(TLEDLabel::clBlack);
+  row.SetCaption(" ");
+}
+
+void MainWindow::InvalidateRow(const TLEDLabel& row) {
+  const RECT place{row.Left(), row.Top(), row.Left() + row.Width(), row.Top() + row.Height()};
+  InvalidateRect(Handle(), &place, FALSE);
 }
 
 void MainWindow::SetRow1Caption(const std::string& text) {
-  SetWindowTextW(la_Rad1_, WideFrom1252(text).c_str());
+  la_Rad1_.SetCaption(text);
+  SetWindowTextW(captionText1_, WideFrom1252(text).c_str());
 }
 
 void MainWindow::SetRow2Caption(const std::string& text) {
-  SetWindowTextW(la_Rad2_, WideFrom1252(text).c_str());
+  la_Rad2_.SetCaption(text);
+  SetWindowTextW(captionText2_, WideFrom1252(text).c_str());
 }
 
 bool MainWindow::TranslateDialogMessage(MSG& msg) {
@@ -105,8 +123,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnActivate(wParam, lParam);
     case WM_SETFOCUS:
       return OnSetFocus(wParam, lParam);
-    case WM_CTLCOLORSTATIC:
-      return OnCtlColorStatic(wParam, lParam);
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers the whole client area
     case WM_PAINT:
       return OnPaint();
     default:
@@ -189,25 +207,28 @@ LRESULT MainWindow::OnSetFocus(WPARAM wParam, LPARAM lParam) {
   return Default(WM_SETFOCUS, wParam, lParam);
 }
 
-LRESULT MainWindow::OnCtlColorStatic(WPARAM wParam, LPARAM lParam) {
-  const HWND control = reinterpret_cast<HWND>(lParam);
-  if (control != la_Rad1_ && control != la_Rad2_) return Default(WM_CTLCOLORSTATIC, wParam, lParam);
-  const HDC dc = reinterpret_cast<HDC>(wParam);
-  SetTextColor(dc, kLime);
-  SetBkColor(dc, RGB(0, 0, 0));
-  return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
-}
-
 LRESULT MainWindow::OnPaint() {
   PaintDC dc(Handle());
-  SelectedObject font(dc.get(), labelFont_.get());
-  SetTextColor(dc.get(), kRed);
-  SetBkMode(dc.get(), TRANSPARENT);
-  for (const PaintedLabel& label : {kLabel1, kVersion}) {
-    RECT place = label.place;
-    DrawTextW(dc.get(), label.text, -1, &place,
-              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  RECT client;
+  GetClientRect(Handle(), &client);
+  frame_.Resize(client.right, client.bottom);
+  frame_.Fill(RGB(255, 255, 255));
+  picture_.CopyTo(frame_.DC(), 0, 0);
+  {
+    SelectedObject font(frame_.DC(), labelFont_.get());
+    SetTextColor(frame_.DC(), kRed);
+    SetBkMode(frame_.DC(), TRANSPARENT);
+    for (const PaintedLabel& label : {kLabel1, kVersion}) {
+      RECT place = label.place;
+      DrawTextW(frame_.DC(), label.text, -1, &place,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    }
   }
+  for (const TLEDLabel* row : {&la_Rad1_, &la_Rad2_}) {
+    row->Paint(rowSurface_);
+    rowSurface_.CopyTo(frame_.DC(), row->Left(), row->Top());
+  }
+  frame_.CopyTo(dc.get(), 0, 0);
   return 0;
 }
 

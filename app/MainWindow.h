@@ -7,18 +7,28 @@
 
 #include "app/Components.h"
 #include "app/SettingsPanelWindow.h"
+#include "platform/win32/GdiCanvas.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Window.h"
 #include "server/MirrorRows.h"
+#include "ui/LEDLabel.h"
 #include "ui/MainForm.h"
 
 namespace kelvo {
 
 // F_Veridazudavuravu, the program's one window, of class TF_Veridazudavuravu: a tool window with a
 // close button only, client area 399 x 168, white, owned by the application window. It receives
-// the cash register's requests, mirrors the two display rows (la_Rad1, la_Rad2), carries the
-// settings panel and owns every component of the program (Components) and its logic (MainForm).
+// the cash register's requests, mirrors the two display rows as LED characters (la_Rad1, la_Rad2)
+// over a picture of a display, carries the settings panel and owns every component of the program
+// (Components) and its logic (MainForm).
+//
+// The picture, the labels and both rows are painted from one off-screen image, so nothing
+// flickers however fast the rows change; a new caption repaints only its row's rectangle.
+//
+// The rows have no windows of their own. For other programs (the end-to-end tests) each row's
+// caption is also the text of a hidden child window, the first two children in creation order,
+// which WM_GETTEXT reads from any process.
 //
 // Hidden after creation. Its creation adds the icon, loads the configuration, connects the
 // display and greets, which may show the connection failure box and dispatch messages meanwhile.
@@ -52,16 +62,21 @@ class MainWindow : public Window, public MirrorRows {
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
-  LRESULT OnCtlColorStatic(WPARAM wParam, LPARAM lParam);
   LRESULT OnPaint();
 
-  HWND AddRow(int top);
+  HWND AddCaptionText();
+  void InitRow(TLEDLabel& row);
+  void InvalidateRow(const TLEDLabel& row);
 
   Win32Application& application_;
-  UniqueFont windowFont_;  // MS Sans Serif, 11 pixels (8 points at 96 dots per inch)
-  UniqueFont labelFont_;   // Arial bold, 13 pixels: the maker and version labels
-  HWND la_Rad1_ = nullptr;
-  HWND la_Rad2_ = nullptr;
+  UniqueFont labelFont_;  // Arial bold, 13 pixels: the maker and version labels
+  GdiCanvas picture_;     // Image1, drawn once
+  GdiCanvas frame_;       // the whole client area, composed off-screen at each paint
+  GdiCanvas rowSurface_;  // where a row paints itself before it is copied into the frame
+  TLEDLabel la_Rad1_{39, 41};
+  TLEDLabel la_Rad2_{39, 73};
+  HWND captionText1_ = nullptr;
+  HWND captionText2_ = nullptr;
   HWND focusedControl_ = nullptr;  // the panel's control that had the focus when the window lost it
   std::unique_ptr<Components> components_;
   std::unique_ptr<SettingsPanelWindow> pa_Installningar_;

@@ -3,7 +3,7 @@
 //   winprobe wait-window CLASS MS   exit 0 once a top-level window of CLASS exists, 1 after MS
 //   winprobe visible CLASS          prints "visible" or "hidden" for the first window of CLASS
 //   winprobe rect CLASS             prints the window's left, top, width, height, then its client
-//                                   area's width and height
+//                                   area's width and height and its top-left corner on the screen
 //   winprobe boxes                  prints one line per dialog box: its title, then its texts
 //   winprobe press-box TITLE [TEXT] presses the button TEXT ("&Ja") of the dialog box TITLE, or
 //                                   its first button; exit 1 if there is none
@@ -284,8 +284,11 @@ int wmain(int argc, wchar_t** argv) {
     RECT client;
     GetWindowRect(hwnd, &frame);
     GetClientRect(hwnd, &client);
-    std::printf("%ld %ld %ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
-                frame.bottom - frame.top, client.right, client.bottom);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    std::printf("%ld %ld %ld %ld %ld %ld %ld %ld\n", frame.left, frame.top,
+                frame.right - frame.left, frame.bottom - frame.top, client.right, client.bottom,
+                origin.x, origin.y);
     return 0;
   }
   if (command == L"close" && argc == 3) {
