@@ -31,4 +31,13 @@ std::string ConvertDisplayText(const std::string& text) {
   return result;
 }
 
+std::string DisplayRowText(const std::string& text) {
+  std::string result = text;
+  for (char& c : result) {
+    const auto code = static_cast<unsigned char>(c);
+    c = code < 0x20 || code == 0x7F ? ' ' : ToDisplayByte(c);
+  }
+  return result;
+}
+
 }  // namespace kelvo

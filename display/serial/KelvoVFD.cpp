@@ -33,12 +33,16 @@ TKelvoVFD::~TKelvoVFD() { Disconnect(); }
 void TKelvoVFD::Disconnect() {
   if (!portDriver_) return;
   StopMarquee();
-  if (connected_) {
+  timers_.StopTimer(reopenTimer_);
+  reopenTimer_ = TimerHost::kNoTimer;
+  if (connected_ && !lineLost_) {
     ClearDisplay();
     portDriver_->Disconnect();
   }
   portDriver_.reset();
   connected_ = false;
+  lineLost_ = false;
+  frame_.clear();
 }
 
 void TKelvoVFD::SetRow1Scrolling(bool scrolling) {
@@ -74,7 +78,7 @@ void TKelvoVFD::Connect() {
 }
 
 void TKelvoVFD::ClearDisplay() {
-  if (connected_) portDriver_->WriteByte(kClearDisplay);
+  if (connected_) Send(std::string(1, static_cast<char>(kClearDisplay)));
 }
 
 void TKelvoVFD::InitDisplay() {
@@ -83,40 +87,102 @@ void TKelvoVFD::InitDisplay() {
 
 void TKelvoVFD::WriteRows() {
   if (!connected_) return;
+  if (lineLost_ && pump_.TickCount() - lastReopen_ >= kReopenAtWriteAfterMs) Reopen();
   try {
-    writing_ = true;
-    StopMarquee();
-    InitDisplay();
-    ClearDisplay();
+    // Only the scrolling row needs its blanks: they let its end leave the row before it starts
+    // again.
     if (row1Scrolling_) {
-      // Row 1 reaches the display through the marquee alone.
       row1_ += kMarqueeTail;
-      Send(kCursorRow2);
-      WriteRow(2);
-      Send(kCursorRow1);
-      Send(kHorizontalScroll);
-      StartMarquee(scrollPos1_);
     } else if (row2Scrolling_) {
       row2_ += kMarqueeTail;
-      Send(kCursorRow1);
-      WriteRow(1);
-      Send(kHorizontalScroll);
-      Send(kCursorRow2);
-      StartMarquee(scrollPos2_);
-    } else {
-      if (!row1_.empty()) {
-        Send(kCursorRow1);
-        WriteRow(1);
-      }
-      Send(kCursorRow2);
-      WriteRow(2);
     }
+    DrawRows();
   } catch (const KelvoError& e) {
     ReportFailure(e.what());
   }
 }
 
-void TKelvoVFD::Send(const std::string& bytes) { portDriver_->WriteText(bytes); }
+void TKelvoVFD::DrawRows() {
+  Frame frame(*this);
+  writing_ = true;
+  StopMarquee();
+  InitDisplay();
+  ClearDisplay();
+  if (row1Scrolling_) {
+    // Row 1 reaches the display through the marquee alone.
+    Send(kCursorRow2);
+    WriteRow(2);
+    Send(kCursorRow1);
+    Send(kHorizontalScroll);
+    StartMarquee(scrollPos1_);
+  } else if (row2Scrolling_) {
+    Send(kCursorRow1);
+    WriteRow(1);
+    Send(kHorizontalScroll);
+    Send(kCursorRow2);
+    StartMarquee(scrollPos2_);
+  } else {
+    if (!row1_.empty()) {
+      Send(kCursorRow1);
+      WriteRow(1);
+    }
+    Send(kCursorRow2);
+    WriteRow(2);
+  }
+}
+
+void TKelvoVFD::EndFrame() {
+  if (frameDepth_ == 0 || --frameDepth_ > 0) return;
+  const std::string frame = std::move(frame_);
+  frame_.clear();
+  // Run from a destructor too: nothing may leave here.
+  try {
+    if (!frame.empty()) Write(frame);
+  } catch (const KelvoError& e) {
+    ReportFailure(e.what());
+  }
+}
+
+void TKelvoVFD::Send(const std::string& bytes) {
+  if (frameDepth_ > 0) {
+    frame_ += bytes;
+  } else {
+    Write(bytes);
+  }
+}
+
+void TKelvoVFD::Write(const std::string& bytes) {
+  // While the line is lost nothing is sent: the rows are drawn anew once it is back.
+  if (lineLost_) return;
+  if (!portDriver_->WriteText(bytes) && portDriver_->WriteRefused()) LoseLine();
+}
+
+void TKelvoVFD::LoseLine() {
+  lineLost_ = true;
+  StopMarquee();
+  portDriver_->Disconnect();
+  lastReopen_ = pump_.TickCount();
+  reopenTimer_ = timers_.StartTimer(kReopenIntervalMs, [this] { ReopenTick(); });
+}
+
+bool TKelvoVFD::Reopen() {
+  lastReopen_ = pump_.TickCount();
+  if (!portDriver_->Connect()) return false;
+  lineLost_ = false;
+  timers_.StopTimer(reopenTimer_);
+  reopenTimer_ = TimerHost::kNoTimer;
+  return true;
+}
+
+void TKelvoVFD::ReopenTick() {
+  if (!lineLost_ || !Reopen()) return;
+  // The customer sees the current rows at once, not only after the next request.
+  try {
+    DrawRows();
+  } catch (const KelvoError& e) {
+    ReportFailure(e.what());
+  }
+}
 
 void TKelvoVFD::WriteRow(int row) {
   std::string& text = row == 1 ? row1_ : row2_;
@@ -128,7 +194,7 @@ void TKelvoVFD::WriteRow(int row) {
     // left the cursor.
     if (column > 0) Send({'\x1F', '\x24', static_cast<char>(column), static_cast<char>(row)});
   }
-  Send(ConvertDisplayText(text.substr(0, kRowWidth)));
+  Send(DisplayRowText(text.substr(0, kRowWidth)));
 }
 
 void TKelvoVFD::StartMarquee(int32_t& scrollPos) {
@@ -160,7 +226,7 @@ void TKelvoVFD::MarqueeTick() {
     Send(kClearLine);
     pos = 1;
   }
-  Send(ConvertDisplayText(std::string(1, text[static_cast<size_t>(pos) - 1])));
+  Send(DisplayRowText(std::string(1, text[static_cast<size_t>(pos) - 1])));
   ++pos;
 }
 

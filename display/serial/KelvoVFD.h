@@ -21,7 +21,22 @@ using TConnectFailEvent = std::function<void(TKelvoVFD& sender, const std::strin
 // with the display's own command set (ESC @, FF, US $ c r, US MD3, CAN). It holds the two row
 // texts and their centring and scrolling flags; WriteRows puts them on the display, and at most
 // one row runs as a marquee, one character per tick of a timer, in the display's horizontal
-// scroll mode. Every character goes out through ConvertDisplayText.
+// scroll mode. Every character of a row goes out through DisplayRowText: a control byte in a row
+// text shows as a blank and never commands the display.
+//
+// Everything one operation sends goes to the port in one write: a frame (WriteRows, or a caller's
+// Frame around ClearDisplay and WriteRows). Each write is a system call, on a USB adapter a USB
+// transfer of its own and under Wine a round trip to the Wine server. The bytes on the line are
+// the same as if each command went out alone; the marquee's one-character ticks are single
+// writes.
+//
+// A line that goes away (a USB adapter pulled, a display switched off with its adapter) heals by
+// itself: a write the device refuses (not one that only times out) marks the line lost and
+// closes the port; Connected stays true. While the line is lost, what is written is dropped at
+// once, and the same port is opened again with the same settings at each WriteRows (at most once
+// a second) and every 2 s on a timer. An attempt that fails costs only the failed open. Once the
+// port is open again the display is initialised and shows the current rows (a scrolling row
+// starts its marquee again), without waiting for the next request.
 //
 // Seams: the device, the clock and the timer host are borrowed and must outlive the component; the
 // serial port it opens (at 9600 bits/s, 8N1) is its own. Everything runs on the thread that
@@ -29,10 +44,10 @@ using TConnectFailEvent = std::function<void(TKelvoVFD& sender, const std::strin
 // marquee tick never falls inside a write.
 //
 // Errors: nothing reaches the caller. A port that cannot be opened leaves Connected false and is
-// reported through OnConnectFailEvent; the results of the writes are not looked at (a display
-// that has gone away leaves Connected true). A KelvoError raised inside Connect (by an event
-// handler or the timer host) or WriteRows (the timer host out of timers) ends that operation and
-// its text goes to OnConnectFailEvent.
+// reported through OnConnectFailEvent; a write is looked at only for the line going away. A
+// KelvoError raised inside Connect (by an event handler or the timer host), WriteRows or the end of
+// a frame (the timer host out of timers) ends that operation and its text goes to
+// OnConnectFailEvent.
 //
 // Choices where the rules leave room:
 // - The failure message names the port that was tried. The port is fixed by the first Connect,
@@ -61,6 +76,27 @@ class TKelvoVFD {
   // port; the component is then as new, and the next Connect makes a port for the Comport of that
   // moment. Used when the configured port changes.
   void Disconnect();
+  // True while the display's line is lost and the port is being opened again.
+  bool LineLost() const { return lineLost_; }
+
+  static constexpr uint32_t kReopenIntervalMs = 2000;      // the timer's attempts
+  static constexpr uint32_t kReopenAtWriteAfterMs = 1000;  // WriteRows tries no more often
+
+  // What the component sends between BeginFrame and the matching EndFrame goes to the port in one
+  // write at EndFrame; frames nest, and the outermost one writes.
+  void BeginFrame() { ++frameDepth_; }
+  void EndFrame();
+  // A frame for the life of the object.
+  class Frame {
+   public:
+    explicit Frame(TKelvoVFD& display) : display_(display) { display_.BeginFrame(); }
+    ~Frame() { display_.EndFrame(); }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+   private:
+    TKelvoVFD& display_;
+  };
   // The COM port number the component's port was made for; 0 before the first Connect.
   int32_t PortComport() const { return portDriver_ ? portComport_ : 0; }
 
@@ -105,7 +141,12 @@ class TKelvoVFD {
 
  private:
   void Send(const std::string& bytes);
+  void Write(const std::string& bytes);
+  void DrawRows();
   void WriteRow(int row);
+  void LoseLine();
+  bool Reopen();
+  void ReopenTick();
   void StartMarquee(int32_t& scrollPos);
   void StopMarquee();
   void MarqueeTick();
@@ -134,6 +175,12 @@ class TKelvoVFD {
   // Set by every WriteRows and cleared when a marquee starts: a tick that finds it set belongs to
   // a marquee that has been replaced, and only stops the timer.
   bool writing_ = false;
+
+  int frameDepth_ = 0;
+  std::string frame_;  // the bytes of the open frame
+  bool lineLost_ = false;
+  uint32_t lastReopen_ = 0;  // tick count of the last attempt (or of the loss)
+  TimerHost::TimerId reopenTimer_ = TimerHost::kNoTimer;
 };
 
 }  // namespace kelvo

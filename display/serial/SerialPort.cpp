@@ -108,6 +108,7 @@ uint8_t TSerialPort::ModemLines() {
 }
 
 uint32_t TSerialPort::WriteTimed(const void* data, uint32_t count, uint32_t timeoutMs) {
+  writeRefused_ = false;
   if (!open_) return 0;
   const auto* bytes = static_cast<const uint8_t*>(data);
   uint32_t total = 0;
@@ -125,7 +126,10 @@ uint32_t TSerialPort::WriteTimed(const void* data, uint32_t count, uint32_t time
       }
       // A refused write means the device is gone: waiting out the time-out cannot help, and a
       // display request of several writes would block the till for seconds.
-      if (!accepted) break;
+      if (!accepted) {
+        writeRefused_ = true;
+        break;
+      }
       if (written > 0) continue;
     }
     if (static_cast<uint32_t>(pump_.TickCount() - lastProgress) > timeoutMs) break;

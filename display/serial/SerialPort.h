@@ -147,6 +147,9 @@ class TSerialPort {
   bool WriteByte(uint8_t byte);
   // True when every byte was written (so always for an empty text).
   bool WriteText(const std::string& text);
+  // Whether the device refused the last write call (it has gone away), as opposed to a write that
+  // only timed out or completed.
+  bool WriteRefused() const { return writeRefused_; }
 
   TPortNumber Port() const { return port_; }
   // Other than portCustom also sets PortName to "\\.\COMn".
@@ -239,6 +242,7 @@ class TSerialPort {
   uint16_t pollInterval_ = 50;
   bool dtrOnOpen_ = true;
   uint16_t writeTimeout_ = 500;
+  bool writeRefused_ = false;
   bool checkModemLines_ = false;
 
   bool open_ = false;

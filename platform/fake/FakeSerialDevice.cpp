@@ -95,6 +95,12 @@ void FakeSerialDevice::Unplug(uint64_t afterBytes) {
   if (afterBytes == 0) unplugged_ = true;
 }
 
+void FakeSerialDevice::PlugIn() {
+  if (open_) return;  // the old handle is dead; only a new open brings the device back
+  fault_ = Fault::kNone;
+  unplugged_ = false;
+}
+
 void FakeSerialDevice::SetWritePace(uint32_t bytes, uint32_t everyMs) {
   paceBytes_ = bytes;
   paceMs_ = everyMs;

@@ -46,6 +46,9 @@ class FakeSerialDevice : public SerialDevice {
   // After afterBytes more bytes have gone out the device is gone, as a pulled USB adapter: from
   // then on every call fails at once and the port cannot be opened.
   void Unplug(uint64_t afterBytes = 0);
+  // The device is back (plugged in again): it opens anew; a handle from before stays dead until
+  // the port is closed.
+  void PlugIn();
   // A slow line: each write call takes at most bytes bytes, and after taking some the device makes
   // no progress until everyMs have passed.
   void SetWritePace(uint32_t bytes, uint32_t everyMs);

@@ -192,15 +192,42 @@ TEST_F(KelvoVFDTest, WriteRowsWithoutScrolling) {
   EXPECT_EQ(timers_.RunningCount(), kPollTimer);
 }
 
-TEST_F(KelvoVFDTest, EachCommandAndEachTextIsOneWrite) {
+// A frame goes to the port in one write; the clearing before it joins it when the caller frames
+// both; the bytes are those of the commands one after another.
+TEST_F(KelvoVFDTest, AFrameIsOneWrite) {
   Connect();
-  const size_t before = device_.WriteRequests().size();
+  size_t before = device_.WriteRequests().size();
   vfd_->SetRow1("abc");
   vfd_->SetRow1Centered(true);
   vfd_->WriteRows();
-  const std::vector<uint32_t> requests(device_.WriteRequests().begin() + before,
-                                       device_.WriteRequests().end());
-  EXPECT_EQ(requests, (std::vector<uint32_t>{2, 1, 4, 4, 3, 4}));
+  EXPECT_EQ(std::vector<uint32_t>(device_.WriteRequests().begin() + before,
+                                  device_.WriteRequests().end()),
+            std::vector<uint32_t>{18});
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + At(8, 1) + "abc" + kRow2);
+
+  before = device_.WriteRequests().size();
+  {
+    TKelvoVFD::Frame frame(*vfd_);
+    vfd_->ClearDisplay();
+    vfd_->SetRow2("de");
+    vfd_->WriteRows();
+    EXPECT_EQ(device_.WriteRequests().size(), before);  // nothing yet
+  }
+  EXPECT_EQ(device_.WriteRequests().size(), before + 1);
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + At(8, 1) + "abc" + kRow2 + "de");
+}
+
+// A control byte in a row text is a blank on the display: it neither commands the display nor
+// takes away a column from the centring.
+TEST_F(KelvoVFDTest, ControlBytesInARowAreBlanks) {
+  Connect();
+  vfd_->SetRow1("A\x1B@B\x0C\xE4\x7F");
+  vfd_->SetRow1Centered(true);
+  vfd_->SetRow2("\x18\x1F\x24\x01\x01X");
+  vfd_->WriteRows();
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + At(6, 1) + "A @B \x84 " + kRow2 + "  $  X");
+  EXPECT_EQ(display_.Row(1), "     A @B \xC3\xA4         ");  // the virtual display shows UTF-8
+  EXPECT_EQ(display_.Row(2), Pad("  $  X"));
 }
 
 TEST_F(KelvoVFDTest, ACentredRowLongerThan20IsCutInItsPropertyAnUncentredOneOnlyOnTheWire) {
@@ -372,6 +399,105 @@ TEST_F(KelvoVFDTest, DestroyingAnUnconnectedComponentSendsNothing) {
   vfd_->Connect();
   vfd_.reset();
   EXPECT_EQ(device_.Written(), "");
+  EXPECT_EQ(timers_.RunningCount(), 0);
+}
+
+// A line that goes away is noticed at the first refused write and heals by itself: the port is
+// opened again at requests (at most once a second) and every 2 s, requests are answered at once
+// meanwhile, and once the line is back the display shows the latest rows without a new request.
+TEST_F(KelvoVFDTest, ALostLineIsOpenedAgainAndShowsTheLatestRows) {
+  Connect();
+  auto opens = [&] {
+    return std::count_if(device_.Calls().begin(), device_.Calls().end(),
+                         [](const std::string& call) { return call.rfind("Open ", 0) == 0; });
+  };
+  auto request = [&](const std::string& row1, const std::string& row2) {
+    const uint64_t before = pump_.Now();
+    vfd_->ClearDisplay();
+    vfd_->SetRow1(row1);
+    vfd_->SetRow2(row2);
+    vfd_->WriteRows();
+    EXPECT_EQ(pump_.Now(), before) << "a request waited";
+  };
+  const long opened = opens();
+  device_.Unplug();
+  request("Summa", "12,50");
+  EXPECT_TRUE(vfd_->LineLost());
+  EXPECT_TRUE(vfd_->Connected());
+  EXPECT_FALSE(device_.IsOpen());
+  TakeSent();
+
+  // Requests every 100 ms for 3 s: about one attempt a second from them, one every 2 s from the
+  // timer, never a storm.
+  for (int i = 0; i < 30; ++i) {
+    pump_.RunFor(100);
+    request("Summa", std::to_string(i));
+  }
+  EXPECT_GE(opens() - opened, 3);
+  EXPECT_LE(opens() - opened, 5);
+  EXPECT_TRUE(TakeSent().empty());
+
+  // Back: within 2 s the display shows the latest rows, with no request.
+  device_.PlugIn();
+  pump_.RunFor(2000);
+  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_TRUE(device_.IsOpen());
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + "Summa" + kRow2 + "29");
+  EXPECT_EQ(display_.Row(1), Pad("Summa"));
+  EXPECT_EQ(display_.Row(2), Pad("29"));
+  // The next request is as ever.
+  request("Kontant", "20,00");
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + "Kontant" + kRow2 + "20,00");
+  // No attempts once the line is back: only the serial port's own poll runs.
+  const long afterwards = opens();
+  pump_.RunFor(10000);
+  EXPECT_EQ(opens(), afterwards);
+  EXPECT_EQ(timers_.RunningCount(), 1);
+}
+
+// A request that finds the device back opens it itself, and its own rows go out.
+TEST_F(KelvoVFDTest, ARequestAfterTheLineIsBackOpensItAtOnce) {
+  Connect();
+  device_.Unplug();
+  vfd_->SetRow2("Hej");
+  vfd_->WriteRows();
+  ASSERT_TRUE(vfd_->LineLost());
+  TakeSent();
+  device_.PlugIn();
+  pump_.RunFor(1500);  // a second has passed, the timer's 2 s not yet
+  vfd_->SetRow2("Tack");
+  vfd_->WriteRows();
+  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + "Tack");
+}
+
+// A marquee whose line goes away stops; once the line is back it starts again from the beginning.
+TEST_F(KelvoVFDTest, AScrollingRowStartsAgainWhenTheLineIsBack) {
+  Connect();
+  vfd_->SetRow1("Hej");
+  vfd_->SetRow2("Kampanj");
+  vfd_->SetRow2Scrolling(true);
+  vfd_->WriteRows();
+  Ticks(2);
+  device_.Unplug();
+  Ticks(1);  // the tick's write is refused
+  ASSERT_TRUE(vfd_->LineLost());
+  EXPECT_EQ(timers_.RunningCount(), 1);  // the attempts' timer; no marquee, no poll
+  device_.PlugIn();
+  pump_.RunFor(2000);
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + "Hej" + kScroll + kRow2);
+  EXPECT_EQ(Ticks(2), "Ka");
+}
+
+// Ending the program while the line is lost sends nothing and stops every timer.
+TEST_F(KelvoVFDTest, DestructionWhileTheLineIsLostSendsNothing) {
+  Connect();
+  device_.Unplug();
+  vfd_->WriteRows();
+  ASSERT_TRUE(vfd_->LineLost());
+  TakeSent();
+  vfd_.reset();
+  EXPECT_TRUE(TakeSent().empty());
   EXPECT_EQ(timers_.RunningCount(), 0);
 }
 
