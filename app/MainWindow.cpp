@@ -85,25 +85,22 @@ void MainWindow::InitRow(TLEDLabel& row) {
 }
 
 void MainWindow::InvalidateRow(const TLEDLabel& row) {
+  // A hidden window is painted whole when it is shown; until then a request costs no call here.
+  if (!IsWindowVisible(Handle())) return;
   const RECT place{row.Left(), row.Top(), row.Left() + row.Width(), row.Top() + row.Height()};
   InvalidateRect(Handle(), &place, FALSE);
 }
 
-void MainWindow::SetRow1Caption(const std::string& text) {
-  la_Rad1_.SetCaption(text);
-  SetWindowTextW(captionText1_, WideFrom1252(text).c_str());
-}
+void MainWindow::SetRow1Caption(const std::string& text) { la_Rad1_.SetCaption(text); }
 
-void MainWindow::SetRow2Caption(const std::string& text) {
-  la_Rad2_.SetCaption(text);
-  SetWindowTextW(captionText2_, WideFrom1252(text).c_str());
-}
+void MainWindow::SetRow2Caption(const std::string& text) { la_Rad2_.SetCaption(text); }
 
 bool MainWindow::TranslateDialogMessage(MSG& msg) {
   return pa_Installningar_ && pa_Installningar_->TranslateDialogMessage(msg);
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == captionsRequested_ && captionsRequested_ != 0) return OnCaptionsRequested();
   switch (message) {
     case WM_COPYDATA:
       return OnCopyData(lParam);
@@ -130,6 +127,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return Default(message, wParam, lParam);
   }
+}
+
+LRESULT MainWindow::OnCaptionsRequested() {
+  SetWindowTextW(captionText1_, WideFrom1252(la_Rad1_.Caption()).c_str());
+  SetWindowTextW(captionText2_, WideFrom1252(la_Rad2_.Caption()).c_str());
+  return 1;
 }
 
 LRESULT MainWindow::OnCopyData(LPARAM lParam) {

@@ -26,9 +26,10 @@ namespace kelvo {
 // The picture, the labels and both rows are painted from one off-screen image, so nothing
 // flickers however fast the rows change; a new caption repaints only its row's rectangle.
 //
-// The rows have no windows of their own. For other programs (the end-to-end tests) each row's
-// caption is also the text of a hidden child window, the first two children in creation order,
-// which WM_GETTEXT reads from any process.
+// The rows have no windows of their own. Another program (the end-to-end tests) reads their
+// captions by sending the registered message "KelvoMirrorCaptions" (answered with 1): the window
+// then puts each row's caption into a hidden child window, the first two children in creation
+// order, whose text WM_GETTEXT reads from any process. Requests themselves pay nothing for this.
 //
 // Hidden after creation. Its creation adds the icon, loads the configuration, connects the
 // display and greets, which may show the connection failure box and dispatch messages meanwhile.
@@ -63,6 +64,7 @@ class MainWindow : public Window, public MirrorRows {
   LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
   LRESULT OnPaint();
+  LRESULT OnCaptionsRequested();
 
   HWND AddCaptionText();
   void InitRow(TLEDLabel& row);
@@ -77,6 +79,7 @@ class MainWindow : public Window, public MirrorRows {
   TLEDLabel la_Rad2_{39, 73};
   HWND captionText1_ = nullptr;
   HWND captionText2_ = nullptr;
+  const UINT captionsRequested_ = RegisterWindowMessageW(L"KelvoMirrorCaptions");
   HWND focusedControl_ = nullptr;  // the panel's control that had the focus when the window lost it
   std::unique_ptr<Components> components_;
   std::unique_ptr<SettingsPanelWindow> pa_Installningar_;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the whole program under Wine (not run by the test suites):
-#   1. round trip of a label/value request (code 2) with the serial display on a pseudo-terminal,
-#      2000 requests with kelvo-send --repeat;
+#   1. round trip of a label/value request (code 2), 2000 requests with kelvo-send --repeat, with
+#      the serial display on a pseudo-terminal and, side by side, with no display (a port that
+#      does not exist: the server answers without showing anything); five rounds of each, in
+#      turn, since the machine's load moves both;
 #   2. CPU time the program uses while the default display "Unit1" fails to connect (20 OPOS
 #      attempts with 200 ms waits, about 4 s, until the failure box appears).
 # Usage: bench/wine/server_bench.sh [WINDOWS_BUILD_DIR]   (default build/windows)
@@ -11,12 +13,31 @@ app="$E2E_WORK/app"
 mkdir -p "$app"
 cp "$E2E_BIN/kelvovfd.exe" "$app/"
 
-# 1. Round trip with the serial display.
-printf '[LCD]\r\nID=Epson kompatibel comport 4\r\n' >"$app/KELVOVFD.INI"
-start_com_port 4
-start_server "$app"
-send --repeat 2000 2 Summa 123,50 Kontant 200,00 | sed 's/^/code 2, serial display: /'
-stop_server
+# 1. Round trip with the serial display and with none.
+median() { sed -n 's/.*median \([0-9]*\) us.*/\1/p'; }
+serial_medians=() none_medians=()
+for round in 1 2 3 4 5; do
+  printf '[LCD]\r\nID=Epson kompatibel comport 4\r\n' >"$app/KELVOVFD.INI"
+  start_com_port 4
+  start_server "$app"
+  result=$(send --repeat 2000 2 Summa 123,50 Kontant 200,00)
+  echo "round $round, code 2, serial display: $result"
+  serial_medians+=("$(median <<<"$result")")
+  stop_server
+
+  printf '[LCD]\r\nID=Epson kompatibel comport 9\r\n' >"$app/KELVOVFD.INI"
+  rm -f "$WINEPREFIX/dosdevices/com9"
+  start_server "$app"
+  for _ in $(seq 1 100); do probe press-box Fel && break; sleep 0.1; done
+  result=$(send --repeat 2000 2 Summa 123,50 Kontant 200,00)
+  echo "round $round, code 2, no display:     $result"
+  none_medians+=("$(median <<<"$result")")
+  stop_server
+done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+for round in 0 1 2 3 4; do
+  echo "round $((round + 1)): serial / none = $(ratio "${serial_medians[round]}" "${none_medians[round]}")"
+done
 
 # 2. CPU while "Unit1" fails: the program's own process and the Wine server, from start to the box.
 rm -f "$app/KELVOVFD.INI"

@@ -59,8 +59,6 @@ expect_bytes 3 "$greeting"
 expect_rows 3 "       Kelvo" "Vovovozudar"
 [ "$(mirror)" = "Kelvo|Vovovozudar" ] || fail "mirror after greeting: $(mirror)"
 
-: >"$E2E_WORK/com3.bin.before"
-cp "$E2E_WORK/com3.bin" "$E2E_WORK/com3.bin.before"
 check "request 1" 0 send 1 "Hej" "Välkommen åter"
 request1="$FF $ESC_AT $FF $ROW1 1f240801 $(hex Hej) $ROW2 $(hex 'Välkommen åter')"
 expect_bytes 3 "$greeting $request1"
@@ -78,8 +76,14 @@ stop_server
 start_com_port 3
 write_ini "[LCD]" "ID=Epson kompatibel comport 3"
 start_server "$app"
-expect_bytes 3 "$ESC_AT $FF $ESC_AT $FF $ROW1 $(hex Kelvo) $ROW2 $(hex Vovovozudar)"
+greeting="$ESC_AT $FF $ESC_AT $FF $ROW1 $(hex Kelvo) $ROW2 $(hex Vovovozudar)"
+expect_bytes 3 "$greeting"
 expect_rows 3 "Kelvo" "Vovovozudar"
+# Control bytes in a row (A, ESC, @, B, FF, C) reach the display as blanks, never as commands.
+printf 'A\x1b@B\x0cC\xa4Rad 2' >"$E2E_WORK/control-bytes"
+check "a row with control bytes" 0 send --bytes "$E2E_WORK/control-bytes" 1
+expect_bytes 3 "$greeting $FF $ESC_AT $FF $ROW1 $(hex 'A @B C') $ROW2 $(hex 'Rad 2')"
+expect_rows 3 "A @B C" "Rad 2"
 stop_server
 
 # 3. A port that does not exist: the failure box, then requests 1 and 2 change nothing.

@@ -100,9 +100,8 @@ wait_for_bytes() {
 # The Linux build's virtual display, which the test command builds first.
 VFD_SIM="$E2E_SRC/build/linux/vfd-sim"
 
-# The captions of the two mirror rows, "row 1|row 2". The rows have no windows of their own: the
-# main window keeps each caption in a hidden text window, its first two children, for this.
-mirror() { probe children TF_Veridazudavuravu | head -n 2 | paste -sd '|'; }
+# The captions of the two mirror rows, "row 1|row 2", as the main window tells them.
+mirror() { probe mirror TF_Veridazudavuravu; }
 
 # Waits until COMMAND... prints EXPECTED (5 s at most); false if it never does.
 wait_for_output() {

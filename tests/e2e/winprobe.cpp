@@ -10,6 +10,8 @@
 //   winprobe close CLASS            posts WM_CLOSE to the window of CLASS
 //   winprobe children CLASS         prints the text of each child window of the window of CLASS,
 //                                   one a line, in creation order
+//   winprobe mirror CLASS           asks the server's window for its mirror rows' captions
+//                                   ("KelvoMirrorCaptions") and prints them as "row 1|row 2"
 //   winprobe post CLASS MSG W L     posts a message (numbers decimal or 0x hex) to the window
 //   winprobe send CLASS MSG W L     sends it and prints the answer
 //   winprobe broadcast NAME         posts the registered message NAME to every top-level window
@@ -197,13 +199,14 @@ int MenuKeys(int count, wchar_t** keys) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: winprobe wait-window CLASS MS | visible CLASS | rect CLASS | boxes | "
-               "press-box TITLE [TEXT] | close CLASS | children CLASS | post CLASS MSG W L | "
-               "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
-               "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
-               "CLASS KEY... | focus CLASS | "
-               "tooltips\n");
+  std::fprintf(
+      stderr,
+      "usage: winprobe wait-window CLASS MS | visible CLASS | rect CLASS | boxes | "
+      "press-box TITLE [TEXT] | close CLASS | children CLASS | mirror CLASS | post CLASS MSG W L | "
+      "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
+      "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
+      "CLASS KEY... | focus CLASS | "
+      "tooltips\n");
   return 2;
 }
 
@@ -297,6 +300,18 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"children" && argc == 3) {
     EnumChildWindows(hwnd, &PrintChildLine, 0);
+    return 0;
+  }
+  if (command == L"mirror" && argc == 3) {
+    // The window puts the captions into its first two children, which WM_GETTEXT reads.
+    if (SendMessageW(hwnd, RegisterWindowMessageW(L"KelvoMirrorCaptions"), 0, 0) != 1) return 1;
+    HWND row = GetWindow(hwnd, GW_CHILD);
+    for (int i = 0; i < 2 && row != nullptr; ++i, row = GetWindow(row, GW_HWNDNEXT)) {
+      wchar_t text[1024] = {};
+      SendMessageW(row, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+      std::printf(i == 0 ? "%s" : "|%s", Utf8(text).c_str());
+    }
+    std::printf("\n");
     return 0;
   }
   if ((command == L"post" || command == L"send") && argc == 6) {
