@@ -46,12 +46,21 @@ wine_env_start
 send() { wine "$E2E_BIN/kelvo-send.exe" "$@" | tr -d '\r'; }
 probe() { wine "$E2E_BIN/winprobe.exe" "$@" | tr -d '\r'; }
 
-# Starts kelvovfd.exe from the directory $1 (default: the build directory) and waits for its window.
+# Starts kelvovfd.exe from the directory $1 (default: the build directory) and waits until its
+# start-up is done: the greeting is on the mirror rows, or the connection failure box is open. (A
+# request that comes while the window is still being created finds no configuration yet: the
+# drawer kind is still "Används ej", and rows are refused until the display is active.)
 start_server() {
   local dir=${1:-$E2E_BIN}
   (cd "$dir" && exec wine ./kelvovfd.exe "${@:2}") >"$E2E_WORK/server.log" 2>&1 &
   e2e_server_pid=$!
   probe wait-window TF_Veridazudavuravu 15000 || fail "the server window did not appear"
+  for _ in $(seq 1 150); do
+    [ "$(mirror)" = "Kelvo|Vovovozudar" ] && return 0
+    probe boxes | grep -q '^Fel' && return 0
+    sleep 0.1
+  done
+  fail "the server's start-up did not end"
 }
 
 fail() {
