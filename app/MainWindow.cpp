@@ -32,7 +32,7 @@ constexpr PaintedLabel kVersion{{363, 119, 363 + 25, 119 + 16}, L"v2.2"};
 MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessagePump& pump,
                        TimerHost& timers, NotificationArea& notificationArea, MenuDisplay& menus,
                        ProcessInfo& process, Portio& portio, HICON icon)
-    : Window([&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); }),
+    : Window(ErrorReportOf(dialogs)),
       application_(application),
       labelFont_(MakeFont(L"Arial", 13, FW_BOLD)) {
   RECT frame{0, 0, kClientWidth, kClientHeight};
@@ -53,8 +53,7 @@ MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessageP
                                              process, portio, *this);
   pa_Installningar_ = std::make_unique<SettingsPanelWindow>(
       Handle(), components_->settings, [this] { form_->bu_sparaClick(); },
-      [this] { form_->bu_stangClick(); },
-      [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); });
+      [this] { form_->bu_stangClick(); }, ErrorReportOf(dialogs));
   form_ = std::make_unique<MainForm>(application, components_->TrayIcon1, dialogs,
                                      components_->configuration, *pa_Installningar_, menus,
                                      reinterpret_cast<NotificationArea::IconHandle>(icon));
@@ -215,8 +214,7 @@ LRESULT MainWindow::OnPaint() {
   RECT client;
   GetClientRect(Handle(), &client);
   frame_.Resize(client.right, client.bottom);
-  frame_.Fill(RGB(255, 255, 255));
-  picture_.CopyTo(frame_.DC(), 0, 0);
+  picture_.CopyTo(frame_.DC(), 0, 0);  // larger than the client area: it covers all of it
   {
     SelectedObject font(frame_.DC(), labelFont_.get());
     SetTextColor(frame_.DC(), kRed);

@@ -152,29 +152,15 @@ LRESULT SettingsPanelWindow::OnCommand(WPARAM wParam, LPARAM) {
 
 void SettingsPanelWindow::FieldChanged(int id, int notification) {
   if (showingFields_) return;
-  switch (id) {
-    case kDisplayId:
-      if (notification == CBN_EDITCHANGE)
-        fields_.ed_LCDDisplayID = NarrowFromWide(TextOf(ed_LCDDisplayID_), 1252);
-      if (notification == CBN_SELCHANGE)
-        fields_.ed_LCDDisplayID = NarrowFromWide(SelectedText(ed_LCDDisplayID_), 1252);
-      break;
-    case kDrawer:
-      if (notification == CBN_EDITCHANGE)
-        fields_.co_Kassalada = NarrowFromWide(TextOf(co_Kassalada_), 1252);
-      if (notification == CBN_SELCHANGE)
-        fields_.co_Kassalada = NarrowFromWide(SelectedText(co_Kassalada_), 1252);
-      break;
-    case kCentreRow1:
-      if (notification == BN_CLICKED)
-        fields_.cb_CRad1 = SendMessageW(cb_CRad1_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-      break;
-    case kCentreRow2:
-      if (notification == BN_CLICKED)
-        fields_.cb_CRad2 = SendMessageW(cb_CRad2_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-      break;
-    default:
-      break;
+  if (id == kDisplayId || id == kDrawer) {
+    std::string& field = id == kDisplayId ? fields_.ed_LCDDisplayID : fields_.co_Kassalada;
+    const HWND combo = id == kDisplayId ? ed_LCDDisplayID_ : co_Kassalada_;
+    if (notification == CBN_EDITCHANGE) field = NarrowFromWide(TextOf(combo), 1252);
+    if (notification == CBN_SELCHANGE) field = NarrowFromWide(SelectedText(combo), 1252);
+  } else if ((id == kCentreRow1 || id == kCentreRow2) && notification == BN_CLICKED) {
+    const HWND box = id == kCentreRow1 ? cb_CRad1_ : cb_CRad2_;
+    (id == kCentreRow1 ? fields_.cb_CRad1 : fields_.cb_CRad2) =
+        SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
 }
 

@@ -21,7 +21,7 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   kelvo::Win32Dialogs dialogs;
-  const auto errorReport = [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); };
+  const auto errorReport = kelvo::ErrorReportOf(dialogs);
   kelvo::Win32MessagePump pump;
   // The port module's state is the process's: it starts before the main window exists, whatever
   // drawer is configured, and shuts down after the window is gone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kelvo {
@@ -24,5 +25,10 @@ class Dialogs {
   // The buttons and keys are the same on a Windows of any language.
   virtual Answer Confirm(const std::string& text) = 0;
 };
+
+// The standard error report as a callable, for the windows and timers that hand their errors on.
+inline std::function<void(const std::string&)> ErrorReportOf(Dialogs& dialogs) {
+  return [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); };
+}
 
 }  // namespace kelvo

@@ -102,11 +102,8 @@ uint16_t TLEDLabel::GlyphMask(char c) {
   return 0;
 }
 
-bool TLEDLabel::HasGlyph(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return (code >= '*' && code <= ':') || (code >= 'A' && code <= 'Z') ||
-         (code >= 'a' && code <= 'z') || code == '<' || code == '>' || code == '\\';
-}
+// Every glyph lights at least one segment, so the characters with a glyph are those with a mask.
+bool TLEDLabel::HasGlyph(char c) { return GlyphMask(c) != 0; }
 
 TLEDLabel::TLEDLabel(int32_t left, int32_t top) : left_(left), top_(top) {}
 

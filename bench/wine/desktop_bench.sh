@@ -9,9 +9,7 @@
 # Usage: bench/wine/desktop_bench.sh [WINDOWS_BUILD_DIR]   (default build/windows)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$app/"
+prepare_app
 seconds=10
 
 # Context switches of every thread of a process so far.
@@ -33,7 +31,7 @@ icon_centre() {
 }
 
 # 1. No display: the port does not exist; the failure box is answered first.
-printf '[LCD]\r\nID=Epson kompatibel comport 9\r\n' >"$app/KELVOVFD.INI"
+write_ini "[LCD]" "ID=Epson kompatibel comport 9"
 start_server "$app"
 for _ in $(seq 1 100); do probe press-box Fel && break; sleep 0.1; done
 wait_for_output 1 probe tray-icons KelvoTrayIconHandler
@@ -52,11 +50,10 @@ echo "idle, no display, pointer away again: $(wakeups "$program") wake-ups/s"
 # 2. "Öppna" to the window shown, then back with "Förminska".
 times=()
 for _ in $(seq 1 10); do
-  probe tray-click 0 right
+  probe tray-click 0 right  # the menu is left below, timed
   times+=("$(probe timed-menu TF_Veridazudavuravu down return)")
   wait_for_output visible probe visible TF_Veridazudavuravu
-  probe post TF_Veridazudavuravu 0x205 0 0x00640064
-  probe menu down down return
+  window_menu down down return
   wait_for_output hidden probe visible TF_Veridazudavuravu
   wait_for_output 1 probe tray-icons KelvoTrayIconHandler
 done
@@ -65,7 +62,7 @@ printf '%s\n' "${times[@]}" | sort -n |
 stop_server
 
 # 3. The serial display on a pseudo-terminal.
-printf '[LCD]\r\nID=Epson kompatibel comport 4\r\n' >"$app/KELVOVFD.INI"
+write_ini "[LCD]" "ID=Epson kompatibel comport 4"
 start_com_port 4
 start_server "$app"
 wait_for_output 1 probe tray-icons KelvoTrayIconHandler

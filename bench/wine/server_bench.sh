@@ -9,15 +9,13 @@
 # Usage: bench/wine/server_bench.sh [WINDOWS_BUILD_DIR]   (default build/windows)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$app/"
+prepare_app
 
 # 1. Round trip with the serial display and with none.
 median() { sed -n 's/.*median \([0-9]*\) us.*/\1/p'; }
 serial_medians=() none_medians=()
 for round in 1 2 3 4 5; do
-  printf '[LCD]\r\nID=Epson kompatibel comport 4\r\n' >"$app/KELVOVFD.INI"
+  write_ini "[LCD]" "ID=Epson kompatibel comport 4"
   start_com_port 4
   start_server "$app"
   result=$(send --repeat 2000 2 Summa 123,50 Kontant 200,00)
@@ -25,7 +23,7 @@ for round in 1 2 3 4 5; do
   serial_medians+=("$(median <<<"$result")")
   stop_server
 
-  printf '[LCD]\r\nID=Epson kompatibel comport 9\r\n' >"$app/KELVOVFD.INI"
+  write_ini "[LCD]" "ID=Epson kompatibel comport 9"
   rm -f "$WINEPREFIX/dosdevices/com9"
   start_server "$app"
   for _ in $(seq 1 100); do probe press-box Fel && break; sleep 0.1; done

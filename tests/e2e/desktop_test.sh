@@ -10,19 +10,10 @@ WINDOW=TF_Veridazudavuravu
 ICONS=KelvoTrayIconHandler
 APP=KelvoApplication
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$app/"
-printf '[LCD]\r\nID=Epson kompatibel comport 3\r\n' >"$app/KELVOVFD.INI"
+prepare_app
+write_ini "[LCD]" "ID=Epson kompatibel comport 3"
 start_com_port 3
 
-# expect WHAT EXPECTED COMMAND...: COMMAND prints EXPECTED within 5 s.
-expect() {
-  local what=$1 expected=$2
-  shift 2
-  e2e_checks=$((e2e_checks + 1))
-  wait_for_output "$expected" "$@" || fail "$what: [$("$@" 2>&1)], expected [$expected]"
-}
 hidden_with_icon() {
   expect "$1: window" hidden probe visible $WINDOW
   expect "$1: icons" 1 probe tray-icons $ICONS
@@ -33,10 +24,7 @@ shown_without_icon() {
   expect "$1: icons" 0 probe tray-icons $ICONS
   expect "$1: taskbar" $APP probe taskbar
 }
-# The icon menu (right button on the icon) and the window menu (right button in the window), and
-# an entry chosen with the keyboard.
-icon_menu() { probe tray-click 0 right && probe menu "$@" || fail "no icon menu"; }
-window_menu() { probe post $WINDOW 0x205 0 0x00640064 && probe menu "$@" || fail "no window menu"; }
+# Entries of the menus, chosen with the keyboard.
 OPEN=(down return) MINIMISE=(down down return) QUIT_ICON=(down down return)
 QUIT_WINDOW=(down down down return)
 answer() {

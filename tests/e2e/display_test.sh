@@ -7,11 +7,7 @@
 
 [ -x "$VFD_SIM" ] || { fail "no $VFD_SIM: build the linux preset first"; finish; exit 1; }
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$app/"
-
-write_ini() { printf '%s\r\n' "$@" >"$app/KELVOVFD.INI"; }
+prepare_app
 
 # expect_bytes N HEX: COM port N has received exactly these bytes (spaces in HEX are ignored).
 expect_bytes() {
@@ -40,11 +36,6 @@ expect_rows() {
   [ "$got" = "$want" ] || fail "the display shows [$got], expected [$want]"
 }
 
-# Waits until the mirror shows the given rows (5 s at most).
-wait_for_mirror() {
-  for _ in $(seq 1 50); do [ "$(mirror)" = "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
 
 ESC_AT=1b40 FF=0c ROW1=1f240101 ROW2=1f240102
 hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP437 | xxd -p | tr -d '\n'; }
@@ -97,7 +88,7 @@ case "$boxes" in
   *) fail "no failure box: [$boxes]" ;;
 esac
 probe press-box Fel || fail "cannot press the failure box"
-wait_for_mirror "Kelvo|Vovovozudar" || fail "mirror after failed connection: $(mirror)"
+wait_for_output "Kelvo|Vovovozudar" mirror || fail "mirror after failed connection: $(mirror)"
 check "request 1 while inactive" 0 send 1 "Hej" "Du"
 check "request 2 while inactive" 0 send 2 "Summa" "1,00" "Kontant" "2,00"
 [ "$(mirror)" = "Kelvo|Vovovozudar" ] || fail "requests changed the mirror: $(mirror)"

@@ -5,12 +5,9 @@
 # does nothing, nothing is shown and the server keeps answering.
 . "$(dirname "$0")/lib.sh" "$1"
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$E2E_BIN/stand-in/VctDrawUPV5500.DLL" "$app/"
+prepare_app "$E2E_BIN/stand-in/VctDrawUPV5500.DLL"
 calls="$app/VctDrawUPV5500.log"  # the stand-in library logs its calls beside itself
 
-write_ini() { printf '%s\r\n' "$@" >"$app/KELVOVFD.INI"; }
 
 # expect_calls LINES: the library has logged exactly these calls, joined by "|".
 expect_calls() {

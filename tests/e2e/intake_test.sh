@@ -6,10 +6,8 @@
 check "no server window" 3 send 1 Hej Du
 
 # The server with a serial display on COM5, so that every request is shown somewhere.
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$app/"
-printf '[LCD]\r\nID=Epson kompatibel comport 5\r\n' >"$app/KELVOVFD.INI"
+prepare_app
+write_ini "[LCD]" "ID=Epson kompatibel comport 5"
 start_com_port 5
 start_server "$app"
 

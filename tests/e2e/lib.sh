@@ -42,6 +42,15 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 wine_env_start
 
+# The program's folder: kelvovfd.exe and the files given (a vendor library, say), beside the
+# configuration file that write_ini writes, one line per argument, CR LF, in code page 1252.
+app="$E2E_WORK/app"
+prepare_app() {
+  mkdir -p "$app"
+  cp "$E2E_BIN/kelvovfd.exe" "$@" "$app/"
+}
+write_ini() { printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1252 >"$app/KELVOVFD.INI"; }
+
 # Wine's console ends lines with CR LF; the tests compare plain lines.
 send() { wine "$E2E_BIN/kelvo-send.exe" "$@" | tr -d '\r'; }
 probe() { wine "$E2E_BIN/winprobe.exe" "$@" | tr -d '\r'; }
@@ -121,6 +130,21 @@ wait_for_output() {
     sleep 0.1
   done
   return 1
+}
+
+# expect WHAT EXPECTED COMMAND...: COMMAND prints EXPECTED within 5 s.
+expect() {
+  local what=$1 expected=$2
+  shift 2
+  e2e_checks=$((e2e_checks + 1))
+  wait_for_output "$expected" "$@" || fail "$what: [$("$@" 2>&1)], expected [$expected]"
+}
+
+# The icon's menu (right button on the first icon) and the window's menu (right button in the
+# window), each left with the keys given (down, up, return, escape).
+icon_menu() { probe tray-click 0 right && probe menu "$@" || fail "no icon menu"; }
+window_menu() {
+  probe post TF_Veridazudavuravu 0x205 0 0x00640064 && probe menu "$@" || fail "no window menu"
 }
 
 # Saves a picture of the window of CLASS, of a part of the screen (WxH+X+Y) or of the whole screen

@@ -6,14 +6,12 @@
 WINDOW=TF_Veridazudavuravu
 LIT=00FF00 DIM=32340E BLACK=000000
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$app/"
-printf '[LCD]\r\nID=Epson kompatibel comport 3\r\n' >"$app/KELVOVFD.INI"
+prepare_app
+write_ini "[LCD]" "ID=Epson kompatibel comport 3"
 start_com_port 3
 start_server "$app"
 wait_for_output 1 probe tray-icons KelvoTrayIconHandler || fail "no icon"
-probe tray-click 0 right && probe menu down return || fail "no icon menu"
+icon_menu down return
 wait_for_output visible probe visible $WINDOW || fail "the window is not shown"
 
 # The centre of a segment in cell CELL of row ROW (1 or 2), in the client area: the rows lie at

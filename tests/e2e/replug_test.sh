@@ -7,10 +7,8 @@
 
 [ -x "$VFD_SIM" ] || { fail "no $VFD_SIM: build the linux preset first"; finish; exit 1; }
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$app/"
-printf '[LCD]\r\nID=Epson kompatibel comport 3\r\n' >"$app/KELVOVFD.INI"
+prepare_app
+write_ini "[LCD]" "ID=Epson kompatibel comport 3"
 start_com_port 3
 line_pid=$PTY_LINE_PID line_fd=$PTY_LINE_FD
 start_server "$app"

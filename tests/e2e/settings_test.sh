@@ -8,19 +8,10 @@
 
 WINDOW=TF_Veridazudavuravu
 
-app="$E2E_WORK/app"
-mkdir -p "$app"
-cp "$E2E_BIN/kelvovfd.exe" "$E2E_BIN/stand-in/VctDrawUPV5500.DLL" "$app/"
+prepare_app "$E2E_BIN/stand-in/VctDrawUPV5500.DLL"
 calls="$app/VctDrawUPV5500.log"
-write_ini() { printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1252 >"$app/KELVOVFD.INI"; }
 ini() { iconv -f CP1252 -t UTF-8 "$app/KELVOVFD.INI" | tr -d '\r' | paste -sd '|'; }
 
-expect() {
-  local what=$1 expected=$2
-  shift 2
-  e2e_checks=$((e2e_checks + 1))
-  wait_for_output "$expected" "$@" || fail "$what: [$("$@" 2>&1)], expected [$expected]"
-}
 focus() { probe focus $WINDOW; }
 # Keys from the keyboard, to the window in the foreground (the pointer keeps the X focus on the
 # desktop).
@@ -31,11 +22,9 @@ keys() {
 type_text() { xdotool type --delay 20 "$1"; }
 open_window() {
   wait_for_output 1 probe tray-icons KelvoTrayIconHandler || fail "no icon"
-  probe tray-click 0 right && probe menu down return || fail "no icon menu"
+  icon_menu down return
 }
-open_settings() {
-  probe post $WINDOW 0x205 0 0x00640064 && probe menu down return || fail "no window menu"
-}
+open_settings() { window_menu down return; }
 
 # 1. The panel, its tab order, and a drawer kind left unsaved.
 start_com_port 3

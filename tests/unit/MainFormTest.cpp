@@ -196,70 +196,52 @@ TEST_F(MainFormTest, MenusHaveTheirEntriesInOrderAndNoDefault) {
 // The window states: (state, event) -> (what the desktop shows, next state).
 TEST_F(MainFormTest, WindowStates) {
   enum class State { kHidden, kShown, kEnding };
+  using Event = std::function<void(Program&)>;
+  auto iconMenu = [](int choice) -> Event {
+    return [choice](Program& t) { t.RightClickIcon(choice); };
+  };
+  auto windowMenu = [](int choice) -> Event {
+    return [choice](Program& t) {
+      t.menus.choice = choice;
+      t.form->PopupMenu1.Popup(0, 0);
+    };
+  };
+  auto close = [](Dialogs::Answer answer) -> Event {
+    return [answer](Program& t) {
+      t.dialogs.answer = answer;
+      t.form->Close();
+    };
+  };
+  // The session ends only when the question allows it.
+  auto logOff = [](Dialogs::Answer answer) -> Event {
+    return [answer](Program& t) {
+      t.dialogs.answer = answer;
+      if (t.form->FormCloseQuery()) t.app.Terminate();
+    };
+  };
   struct Case {
     const char* event;
     State from;
-    std::function<void(Program&)> raise;
+    Event raise;
     State to;
   };
   const Case cases[] = {
-      {"\xD6ppna", State::kHidden, [](Program& t) { t.RightClickIcon(0); }, State::kShown},
-      {"Avsluta in the icon menu", State::kHidden, [](Program& t) { t.RightClickIcon(2); },
-       State::kEnding},
-      {"F\xF6rminska", State::kShown,
-       [](Program& t) {
-         t.menus.choice = 1;
-         t.form->PopupMenu1.Popup(0, 0);
-       },
-       State::kHidden},
-      {"Avsluta in the window menu", State::kShown,
-       [](Program& t) {
-         t.menus.choice = 3;
-         t.form->PopupMenu1.Popup(0, 0);
-       },
-       State::kEnding},
-      {"close, &Nej", State::kShown,
-       [](Program& t) {
-         t.dialogs.answer = Dialogs::Answer::kNo;
-         t.form->Close();
-       },
-       State::kHidden},
-      {"close, &Ja", State::kShown,
-       [](Program& t) {
-         t.dialogs.answer = Dialogs::Answer::kYes;
-         t.form->Close();
-       },
-       State::kEnding},
-      {"close, box closed", State::kShown,
-       [](Program& t) {
-         t.dialogs.answer = Dialogs::Answer::kDismissed;
-         t.form->Close();
-       },
-       State::kEnding},
+      {"\xD6ppna", State::kHidden, iconMenu(0), State::kShown},
+      {"Avsluta in the icon menu", State::kHidden, iconMenu(2), State::kEnding},
+      {"F\xF6rminska", State::kShown, windowMenu(1), State::kHidden},
+      {"Avsluta in the window menu", State::kShown, windowMenu(3), State::kEnding},
+      {"close, &Nej", State::kShown, close(Dialogs::Answer::kNo), State::kHidden},
+      {"close, &Ja", State::kShown, close(Dialogs::Answer::kYes), State::kEnding},
+      {"close, box closed", State::kShown, close(Dialogs::Answer::kDismissed), State::kEnding},
       {"minimised", State::kShown,
        [](Program& t) {
          t.app.minimized = true;
          t.app.Raise(Application::Event::kMinimized);
        },
        State::kHidden},
-      {"log-off, &Nej", State::kHidden,
-       [](Program& t) {
-         t.dialogs.answer = Dialogs::Answer::kNo;
-         EXPECT_FALSE(t.form->FormCloseQuery());
-       },
-       State::kHidden},
-      {"log-off, &Nej while shown", State::kShown,
-       [](Program& t) {
-         t.dialogs.answer = Dialogs::Answer::kNo;
-         EXPECT_FALSE(t.form->FormCloseQuery());
-       },
-       State::kHidden},
-      {"log-off, &Ja", State::kHidden,
-       [](Program& t) {
-         t.dialogs.answer = Dialogs::Answer::kYes;
-         if (t.form->FormCloseQuery()) t.app.Terminate();
-       },
-       State::kEnding},
+      {"log-off, &Nej", State::kHidden, logOff(Dialogs::Answer::kNo), State::kHidden},
+      {"log-off, &Nej while shown", State::kShown, logOff(Dialogs::Answer::kNo), State::kHidden},
+      {"log-off, &Ja", State::kHidden, logOff(Dialogs::Answer::kYes), State::kEnding},
   };
   for (const Case& c : cases) {
     // A fresh program for each case.
