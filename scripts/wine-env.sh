@@ -1,8 +1,9 @@
 # Sourced by the test and run scripts: a throwaway Wine prefix on a private X display.
 #
-#   wine_env_start   starts Xvfb on a free display, makes a new WINEPREFIX with Wine's virtual
-#                    desktop, starts the Wine server and waits for the prefix to be ready; exports
-#                    DISPLAY, WINEPREFIX, WINEDEBUG and KELVO_WINE_READY=1
+#   wine_env_start   starts Xvfb on a display that Xvfb claims itself (and fails when Xvfb does
+#                    not come up), makes a new WINEPREFIX with Wine's virtual desktop, starts the
+#                    Wine server and waits for the prefix to be ready; exports DISPLAY,
+#                    WINEPREFIX, WINEDEBUG and KELVO_WINE_READY=1
 #   wine_env_stop    stops the Wine server and Xvfb and removes the prefix
 #
 # When KELVO_WINE_READY=1 is already set (a caller made the environment), wine_env_start does
@@ -14,24 +15,35 @@ wine_env_xvfb_pid=""
 wine_env_start() {
   if [ "${KELVO_WINE_READY:-0}" = 1 ]; then return 0; fi
   wine_env_owned=1
-  local display=99
-  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
-    display=$((display + 1))
-  done
   export WINE_ENV_DIR
   WINE_ENV_DIR=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
-  Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
+  # Xvfb claims a free display itself and writes its number once it accepts connections, so two
+  # test runs started together cannot take the same display, and a server that did not come up
+  # is reported instead of leaving every later step to time out.
+  local display_file="$WINE_ENV_DIR/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
+    >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
   wine_env_xvfb_pid=$!
+  local display="" i
+  for i in $(seq 1 200); do
+    display=$(tr -dc 0-9 <"$display_file")
+    [ -n "$display" ] && break
+    kill -0 "$wine_env_xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$display" ]; then
+    echo "wine-env: the X server (Xvfb) did not start; its log:" >&2
+    cat "$WINE_ENV_DIR/xvfb.log" >&2
+    kill "$wine_env_xvfb_pid" 2>/dev/null || true
+    rm -rf "$WINE_ENV_DIR"
+    wine_env_owned=0
+    return 1
+  fi
   export DISPLAY=":${display}"
   export WINEPREFIX="$WINE_ENV_DIR/prefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win32
-  local i
-  for i in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${display}" ] && break
-    sleep 0.05
-  done
   mkdir -p "$WINEPREFIX"
   wineserver -p >"$WINE_ENV_DIR/wineserver.log" 2>&1
   wineboot -i >"$WINE_ENV_DIR/wineboot.log" 2>&1
