@@ -12,7 +12,8 @@ class ProcessInfo {
 
   // The full path of the running program.
   virtual std::string ModuleFileName() = 0;
-  // The command-line arguments after the program's name, in order.
+  // The command-line arguments after the program's name, in order, split the way cash registers
+  // write them (SplitCommandLine: quotes group, backslashes are ordinary characters).
   virtual std::vector<std::string> Arguments() = 0;
   // The logged-on user's name as the platform reports it (at most 254 characters); empty when it
   // cannot say.

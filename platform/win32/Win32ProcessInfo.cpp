@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
+#include "platform/CommandLine.h"
 #include "platform/win32/CodePage.h"
 
 namespace kelvo {
@@ -21,12 +20,8 @@ std::string Win32ProcessInfo::ModuleFileName() {
 }
 
 std::vector<std::string> Win32ProcessInfo::Arguments() {
-  std::vector<std::string> arguments;
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (argv == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(NarrowFromWide(argv[i], CP_ACP));
-  LocalFree(argv);
+  std::vector<std::string> arguments = SplitCommandLine(NarrowFromWide(GetCommandLineW(), CP_ACP));
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }
 
