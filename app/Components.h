@@ -4,6 +4,7 @@
 #include "drawer/DrawerOpener.h"
 #include "drawer/Portio.h"
 #include "platform/Application.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/Dialogs.h"
 #include "platform/MessagePump.h"
 #include "platform/NotificationArea.h"
@@ -29,7 +30,7 @@ namespace kelvo {
 // state and the settings fields, the serial display KVFD with its port, the OPOS control Opos and
 // the Sharp frames, routing, connection and configuration, the drawer, the request handler and the
 // notification-area icon TrayIcon1. The main window owns them for the life of the program and
-// gives them what is its own: the mirror rows and the boxes.
+// gives them what is its own: the mirror rows and the boxes, and the diagnostic log.
 //
 // Made on the GUI thread, inside the thread's COM apartment. Making them opens nothing: the
 // configuration is loaded by the window's start-up. Their destruction clears and closes the
@@ -37,7 +38,7 @@ namespace kelvo {
 struct Components {
   Components(Application& application, Dialogs& dialogs, MessagePump& pump, TimerHost& timers,
              NotificationArea& notificationArea, ProcessInfo& process, Portio& portio,
-             MirrorRows& mirror);
+             MirrorRows& mirror, DiagnosticLog& log);
   Components(const Components&) = delete;
   Components& operator=(const Components&) = delete;
 

@@ -31,7 +31,7 @@ constexpr PaintedLabel kVersion{{363, 119, 363 + 25, 119 + 16}, L"v2.2"};
 
 MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessagePump& pump,
                        TimerHost& timers, NotificationArea& notificationArea, MenuDisplay& menus,
-                       ProcessInfo& process, Portio& portio, HICON icon)
+                       ProcessInfo& process, Portio& portio, HICON icon, DiagnosticLog& log)
     : Window(ErrorReportOf(dialogs)),
       application_(application),
       labelFont_(MakeFont(L"Arial", 13, FW_BOLD)) {
@@ -50,7 +50,7 @@ MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessageP
   InitRow(la_Rad1_);
   InitRow(la_Rad2_);
   components_ = std::make_unique<Components>(application, dialogs, pump, timers, notificationArea,
-                                             process, portio, *this);
+                                             process, portio, *this, log);
   pa_Installningar_ = std::make_unique<SettingsPanelWindow>(
       Handle(), components_->settings, [this] { form_->bu_sparaClick(); },
       [this] { form_->bu_stangClick(); }, ErrorReportOf(dialogs));

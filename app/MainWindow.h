@@ -40,10 +40,11 @@ class MainWindow : public Window, public MirrorRows {
   static constexpr wchar_t kCaption[] = L"Kelvo vovovozudar";
 
   // The drawer pulses through portio, the module the program's main block started. Waits dispatch
-  // through pump; the marquee, the serial poll and the icon's timers run on timers.
+  // through pump; the marquee, the serial poll and the icon's timers run on timers. Device and
+  // settings events go to log.
   MainWindow(Win32Application& application, Dialogs& dialogs, MessagePump& pump, TimerHost& timers,
              NotificationArea& notificationArea, MenuDisplay& menus, ProcessInfo& process,
-             Portio& portio, HICON icon);
+             Portio& portio, HICON icon, DiagnosticLog& log);
   ~MainWindow() override;
 
   void SetRow1Caption(const std::string& text) override;

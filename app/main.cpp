@@ -1,10 +1,13 @@
 #include <windows.h>
 
 #include <exception>
+#include <string>
 
 #include "app/MainWindow.h"
 #include "app/Resources.h"
 #include "drawer/Portio.h"
+#include "platform/FileDiagnosticLog.h"
+#include "platform/LoggedDialogs.h"
 #include "platform/win32/ComApartment.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
@@ -18,15 +21,29 @@
 #include "platform/win32/Win32ProcessInfo.h"
 #include "platform/win32/Win32ServiceControl.h"
 #include "platform/win32/Win32TimerHost.h"
+#include "server/Configuration.h"
+
+namespace {
+
+std::string StartEvent(kelvo::ProcessInfo& process) {
+  std::string event = "Started: " + process.ModuleFileName();
+  for (const std::string& argument : process.Arguments()) event += " " + argument;
+  return event;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  kelvo::Win32Dialogs dialogs;
+  kelvo::Win32ProcessInfo process;
+  kelvo::FileDiagnosticLog log(kelvo::DiagnosticLogFileName(process));
+  log.Record(StartEvent(process));
+  kelvo::Win32Dialogs windowsDialogs;
+  kelvo::LoggedDialogs dialogs(windowsDialogs, log);
   const auto errorReport = kelvo::ErrorReportOf(dialogs);
   kelvo::Win32MessagePump pump;
   // The port module's state is the process's: it starts before the main window exists, whatever
   // drawer is configured, and shuts down after the window is gone.
   kelvo::Win32PlatformInfo platform;
-  kelvo::Win32ProcessInfo process;
   kelvo::Win32ServiceControl services;
   kelvo::Win32PortDevice portDevice;
   kelvo::Win32PortOutput portOutput;
@@ -43,9 +60,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     kelvo::Win32NotificationArea notificationArea(errorReport);
     kelvo::Win32MenuDisplay menus([&application] { return application.MenuOwner(); });
     kelvo::MainWindow mainWindow(application, dialogs, pump, timers, notificationArea, menus,
-                                 process, portio, icon.get());
+                                 process, portio, icon.get(), log);
     application.SetMainWindow(mainWindow.Handle());
-    dialogs.SetOwner(mainWindow.Handle());
+    windowsDialogs.SetOwner(mainWindow.Handle());
     if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
 
     // A WM_QUIT may also be met inside a wait that dispatches messages; the pump remembers it.
@@ -61,12 +78,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    dialogs.SetOwner(nullptr);
+    windowsDialogs.SetOwner(nullptr);
   } catch (const std::exception& error) {
     dialogs.ShowErrorReport(error.what());
     portio.ShutDown();
+    log.Record("Ended after an error");
     return 1;
   }
   portio.ShutDown();
+  log.Record("Ended");
   return pump.ExitCode();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "drawer/Portio.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/DrawerLibrary.h"
 #include "platform/MessagePump.h"
 #include "server/CashDrawer.h"
@@ -18,7 +19,9 @@ namespace kelvo {
 //   "SHARPUPV5500D2"  OpenDrawer(2)
 //   anything else, "Används ej" and the empty text included: nothing.
 // No failure is ever shown or reported: with the port module not ready an Olivetti pulse does
-// nothing, and a missing drawer library makes the Sharp kinds do nothing.
+// nothing, a missing drawer library makes the Sharp kinds do nothing, and an error inside the
+// library (a fault in its code included) ends that call silently. Each opening, and each reason a
+// drawer did not open, is recorded in the diagnostic log; so is a drawer text that names no kind.
 //
 // The 200 ms wait of a pulse dispatches messages, so another request, a drawer request included,
 // can run inside it; a nested pulse runs to its end before the outer one goes on. Every pulse ends
@@ -30,8 +33,8 @@ class DrawerOpener : public CashDrawer {
   static constexpr int32_t kPulseMs = 200;
 
   DrawerOpener(const SettingsPanel& settings, MessagePump& pump, Portio& portio,
-               DrawerLibrary& library)
-      : settings_(settings), pump_(pump), portio_(portio), library_(library) {}
+               DrawerLibrary& library, DiagnosticLog& log = NoDiagnosticLog())
+      : settings_(settings), pump_(pump), portio_(portio), library_(library), log_(log) {}
 
   void OpenCashDrawer() override;
 
@@ -41,12 +44,13 @@ class DrawerOpener : public CashDrawer {
   void OpenSharpDrawer(int32_t drawer);
 
  private:
-  void Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
+  void Pulse(const char* kind, int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
 
   const SettingsPanel& settings_;
   MessagePump& pump_;
   Portio& portio_;
   DrawerLibrary& library_;
+  DiagnosticLog& log_;
 };
 
 }  // namespace kelvo

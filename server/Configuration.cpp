@@ -51,12 +51,24 @@ std::string ConfigFileName(ProcessInfo& process) {
   return GetConfigDirectory(perUser ? -1 : 1, process) + kFileName;
 }
 
+std::string DiagnosticLogFileName(ProcessInfo& process) {
+  std::string directory = ConfigFileName(process);
+  directory.resize(directory.size() - (sizeof kFileName - 1));
+  if (directory.empty()) directory = GetConfigDirectory(1, process);
+  return directory + "kelvovfd.log";
+}
+
 void Configuration::LoadSettings() {
   const std::string file = ConfigFileName(process_);
   panel_.co_Kassalada = store_.ReadString(file, "CASHDRAWER", "ID", kDrawerNone);
   panel_.ed_LCDDisplayID = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
-  panel_.cb_CRad1 = store_.ReadString(file, "LCD", "Div_FastC1", "N") == "J";
-  panel_.cb_CRad2 = store_.ReadString(file, "LCD", "Div_FastC2", "N") == "J";
+  const std::string centre1 = store_.ReadString(file, "LCD", "Div_FastC1", "N");
+  const std::string centre2 = store_.ReadString(file, "LCD", "Div_FastC2", "N");
+  panel_.cb_CRad1 = centre1 == "J";
+  panel_.cb_CRad2 = centre2 == "J";
+  log_.Record("Configuration loaded from " + file + ": [LCD] ID=" + panel_.ed_LCDDisplayID +
+              ", Div_FastC1=" + centre1 + ", Div_FastC2=" + centre2 +
+              "; [CASHDRAWER] ID=" + panel_.co_Kassalada);
   if (std::function<void()> onPanelFilled = OnPanelFilled) onPanelFilled();
 
   state_.DisplayActive = "J";

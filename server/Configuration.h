@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/DiagnosticLog.h"
 #include "platform/Dialogs.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ProfileStore.h"
@@ -25,6 +26,11 @@ std::string GetConfigDirectory(int32_t mode, ProcessInfo& process);
 // is "/server" in any letter case, else the program's directory.
 std::string ConfigFileName(ProcessInfo& process);
 
+// The diagnostic log's full name: "kelvovfd.log" in the configuration file's folder, or in the
+// program's folder when the configuration file has none (it then lies in the Windows folder,
+// where the program may not write).
+std::string DiagnosticLogFileName(ProcessInfo& process);
+
 // The main window's handling of the configuration file: loading it at start-up and after every
 // save (which connects the display and shows the greeting), and saving the settings panel.
 class Configuration {
@@ -33,7 +39,7 @@ class Configuration {
 
   Configuration(ProfileStore& store, ProcessInfo& process, SettingsPanel& panel, ServerState& state,
                 DisplayConnector& connector, DisplayRouting& routing, MirrorRows& mirror,
-                Dialogs& dialogs)
+                Dialogs& dialogs, DiagnosticLog& log = NoDiagnosticLog())
       : store_(store),
         process_(process),
         panel_(panel),
@@ -41,11 +47,13 @@ class Configuration {
         connector_(connector),
         routing_(routing),
         mirror_(mirror),
-        dialogs_(dialogs) {}
+        dialogs_(dialogs),
+        log_(log) {}
 
   // Fills the panel and the shared state from the file (defaults for whatever is missing), marks
   // the display active, connects it (a failure is shown in the "Fel" box and leaves the display
   // inactive) and shows the greeting on the display and the mirror, whatever the connection gave.
+  // The file's name and the values read are recorded in the diagnostic log.
   void LoadSettings();
 
   // Writes the panel's four fields, hides the panel and loads the settings again. A write the
@@ -65,6 +73,7 @@ class Configuration {
   DisplayRouting& routing_;
   MirrorRows& mirror_;
   Dialogs& dialogs_;
+  DiagnosticLog& log_;
 };
 
 }  // namespace kelvo

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "display/serial/KelvoVFD.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "server/DisplayConnector.h"
@@ -31,24 +32,29 @@ namespace kelvo {
 // - a serial display whose port is not the one the identifier now names is disconnected (its
 //   display cleared, its port closed), so that the new port is opened.
 // Errors raised while letting go are ignored: the old device is no longer wanted.
+//
+// Each connection is recorded in the diagnostic log: the identifier, and whether it connected or
+// why not.
 class DisplayConnection : public DisplayConnector {
  public:
   DisplayConnection(ServerState& state, MessagePump& pump, LineDisplayControl& opos, TKelvoVFD& vfd,
-                    SharpFrames& sharpFrames)
-      : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames) {}
+                    SharpFrames& sharpFrames, DiagnosticLog& log = NoDiagnosticLog())
+      : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames), log_(log) {}
 
   bool ConnectDisplay(const std::string& identifier) override;
 
  private:
-  bool ConnectSerial(const std::string& identifier);
-  bool ConnectSharp(const std::string& identifier);
-  bool ConnectOpos(const std::string& identifier);
+  // Each gives the outcome and, when it is false, why.
+  bool ConnectSerial(const std::string& identifier, std::string& failure);
+  bool ConnectSharp(const std::string& identifier, std::string& failure);
+  bool ConnectOpos(const std::string& identifier, std::string& failure);
 
   ServerState& state_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
   TKelvoVFD& vfd_;
   SharpFrames& sharpFrames_;
+  DiagnosticLog& log_;
   // Whether the last connection of the kind left its control open, claimed and enabled.
   bool oposConnected_ = false;
   bool sharpConnected_ = false;

@@ -163,6 +163,7 @@ void TKelvoVFD::LoseLine() {
   portDriver_->Disconnect();
   lastReopen_ = pump_.TickCount();
   reopenTimer_ = timers_.StartTimer(kReopenIntervalMs, [this] { ReopenTick(); });
+  if (OnLineLost) OnLineLost(*this);
 }
 
 bool TKelvoVFD::Reopen() {
@@ -171,6 +172,7 @@ bool TKelvoVFD::Reopen() {
   lineLost_ = false;
   timers_.StopTimer(reopenTimer_);
   reopenTimer_ = TimerHost::kNoTimer;
+  if (OnLineRestored) OnLineRestored(*this);
   return true;
 }
 

@@ -138,6 +138,9 @@ class TKelvoVFD {
   TConnectEvent OnConnectEvent;
   TDisconnectEvent OnDisconnectEvent;
   TConnectFailEvent OnConnectFailEvent;
+  // The line was lost (a write was refused) and, later, opened again.
+  TDisconnectEvent OnLineLost;
+  TConnectEvent OnLineRestored;
 
  private:
   void Send(const std::string& bytes);

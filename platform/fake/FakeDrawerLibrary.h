@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/DrawerLibrary.h"
+#include "platform/KelvoError.h"
 #include "platform/fake/FakeSystemLog.h"
 
 namespace kelvo {
@@ -15,10 +16,13 @@ class FakeDrawerLibrary : public DrawerLibrary {
   explicit FakeDrawerLibrary(FakeSystemLog& log) : log_(log) {}
 
   bool present = true;
+  // When not empty, the library's code faults: the call is logged and raises this text.
+  std::string fault;
 
   bool OpenDrawer(int32_t drawer) override {
     if (!present) return false;
     log_.Record("OpenDrawer(" + std::to_string(drawer) + ")");
+    if (!fault.empty()) throw KelvoError(fault);
     return true;
   }
 

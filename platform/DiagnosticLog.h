@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace kelvo {
+
+// The record that support reads to learn what happened to the till's devices and settings: one
+// entry per event (start and end, configuration loaded, display connected or not and why, line
+// lost and back, drawer opened or not, errors shown to the operator). Never the texts of the
+// cash register's requests, and never an entry per request.
+//
+// Recording never fails and never waits for long: a log that cannot be kept is simply not kept.
+class DiagnosticLog {
+ public:
+  virtual ~DiagnosticLog() = default;
+
+  // One event, in code page 1252, as one line (line breaks in it become blanks).
+  virtual void Record(const std::string& event) = 0;
+};
+
+// The log of parts made without one: keeps nothing.
+inline DiagnosticLog& NoDiagnosticLog() {
+  static class : public DiagnosticLog {
+   public:
+    void Record(const std::string&) override {}
+  } none;
+  return none;
+}
+
+}  // namespace kelvo

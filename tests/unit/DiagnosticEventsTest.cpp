@@ -1,0 +1,191 @@
+// What the parts record in the diagnostic log: one entry per event, with the reason when something
+// failed, and never a request's texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "drawer/DrawerOpener.h"
+#include "platform/KelvoError.h"
+#include "platform/LoggedDialogs.h"
+#include "platform/fake/FakeDialogs.h"
+#include "platform/fake/FakeDrawerLibrary.h"
+#include "platform/fake/FakeLineDisplay.h"
+#include "platform/fake/FakeMessagePump.h"
+#include "platform/fake/FakePlatformInfo.h"
+#include "platform/fake/FakePortDevice.h"
+#include "platform/fake/FakePortOutput.h"
+#include "platform/fake/FakeProcessInfo.h"
+#include "platform/fake/FakeSerialDevice.h"
+#include "platform/fake/FakeServiceControl.h"
+#include "platform/fake/FakeSystemLog.h"
+#include "platform/fake/FakeTimerHost.h"
+#include "platform/fake/RecordingLog.h"
+#include "server/Configuration.h"
+#include "server/DisplayConnection.h"
+#include "server/DisplayRouter.h"
+
+namespace kelvo {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class DiagnosticEventsTest : public ::testing::Test {
+ protected:
+  FakeMessagePump pump;
+  FakeTimerHost timers{pump};
+  FakeSerialDevice serial{pump};
+  TKelvoVFD vfd{serial, pump, timers};
+  FakeLineDisplay opos;
+  SharpFrames sharpFrames{
+      []() -> std::unique_ptr<LineDisplayControl> { throw KelvoError("class not registered"); }};
+  ServerState state;
+  RecordingLog log;
+  DisplayConnection connection{state, pump, opos, vfd, sharpFrames, log};
+};
+
+TEST_F(DiagnosticEventsTest, EachConnectionSaysWhetherItConnectedAndWhyNot) {
+  opos.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("Open(") || call == "Close") return 109;
+    return std::nullopt;
+  };
+  serial.FailOpen(true);
+  connection.ConnectDisplay("Epson kompatibel comport 4");
+  connection.ConnectDisplay("Epson comport");
+  connection.ConnectDisplay("Sharp UP-V5500");
+  connection.ConnectDisplay("LineDisplay1");
+  serial.FailOpen(false);
+  connection.ConnectDisplay("Epson kompatibel comport 2");
+  EXPECT_EQ(
+      log.events,
+      (Events{"Display \"Epson kompatibel comport 4\" not connected: COM4 could not be opened",
+              "Display \"Epson comport\" not connected: no COM port number after \"comport\"",
+              "Display \"Sharp UP-V5500\" not connected: no Sharp display control: class not "
+              "registered",
+              "Display \"LineDisplay1\" not connected: the OPOS device did not open, claim "
+              "and enable in any attempt",
+              "Display \"Epson kompatibel comport 2\" connected"}));
+}
+
+TEST_F(DiagnosticEventsTest, AControlErrorIsRecordedAndStillReachesTheCaller) {
+  opos.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("Claim(")) throw KelvoError("Claim avbr\xF6ts: fel 0xC0000005");
+    return std::nullopt;
+  };
+  EXPECT_THROW(connection.ConnectDisplay("LineDisplay1"), KelvoError);
+  EXPECT_EQ(log.events,
+            Events{"Display \"LineDisplay1\" not connected: Claim avbr\xF6ts: fel 0xC0000005"});
+}
+
+TEST_F(DiagnosticEventsTest, TheConfigurationLoadedIsRecordedWithItsFileAndValues) {
+  struct : ProfileStore {
+    std::string ReadString(const std::string&, const std::string& section, const std::string& key,
+                           const std::string& fallback) override {
+      if (section == "LCD" && key == "ID") return "Epson kompatibel comport 2";
+      if (key == "Div_FastC1") return "j";
+      return fallback;
+    }
+    bool WriteString(const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {
+      return true;
+    }
+  } store;
+  FakeProcessInfo process;
+  SettingsPanel panel;
+  FakeDialogs dialogs;
+  DisplayRouter router{state, pump, opos, vfd, sharpFrames};
+  struct : MirrorRows {
+    void SetRow1Caption(const std::string&) override {}
+    void SetRow2Caption(const std::string&) override {}
+  } mirror;
+  Configuration configuration{store,  process, panel,   state, connection,
+                              router, mirror,  dialogs, log};
+  configuration.LoadSettings();
+  EXPECT_EQ(log.events,
+            (Events{"Configuration loaded from C:\\Pos\\KELVOVFD.INI: [LCD] ID=Epson kompatibel "
+                    "comport 2, Div_FastC1=j, Div_FastC2=N; [CASHDRAWER] ID=Anv\xE4nds ej",
+                    "Display \"Epson kompatibel comport 2\" connected"}));
+  EXPECT_EQ(DiagnosticLogFileName(process), "C:\\Pos\\kelvovfd.log");
+}
+
+TEST_F(DiagnosticEventsTest, TheLogLiesBesideTheConfigurationOrElseBesideTheProgram) {
+  FakeProcessInfo process;
+  process.moduleFileName = "C:\\Kassa\\kassa.exe";
+  process.arguments = {"/server", "D:\\Kassa dir\\"};
+  EXPECT_EQ(DiagnosticLogFileName(process), "D:\\Kassa dir\\kelvovfd.log");
+  process.arguments = {"/server"};  // the configuration then lies in the Windows folder
+  EXPECT_EQ(DiagnosticLogFileName(process), "C:\\Kassa\\kelvovfd.log");
+}
+
+TEST_F(DiagnosticEventsTest, ErrorsAndFailuresShownToTheOperatorAreRecordedQuestionsAreNot) {
+  FakeDialogs boxes;
+  LoggedDialogs dialogs(boxes, log);
+  dialogs.ShowErrorReport("Unable to write to C:\\Pos\\KELVOVFD.INI");
+  dialogs.ShowFailure("Kunde inte ansluta till vovovozudar!");
+  dialogs.Confirm("Vill du avsluta Kelvo Vovovozudar server?");
+  EXPECT_EQ(log.events,
+            (Events{"Error shown to the operator: Unable to write to C:\\Pos\\KELVOVFD.INI",
+                    "Failure shown to the operator: Kunde inte ansluta till vovovozudar!"}));
+  EXPECT_EQ(boxes.shown.size(), 3u);
+}
+
+TEST_F(DiagnosticEventsTest, ALostLineIsReportedOnceWhenLostAndOnceWhenBack) {
+  Events events;
+  vfd.OnLineLost = [&](TKelvoVFD&) { events.push_back("lost"); };
+  vfd.OnLineRestored = [&](TKelvoVFD&) { events.push_back("restored"); };
+  ASSERT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 1"));
+  serial.Unplug();
+  for (int i = 0; i < 5; ++i) {
+    vfd.SetRow1("Summa");
+    vfd.WriteRows();
+    pump.RunFor(1500);
+  }
+  serial.PlugIn();
+  pump.RunFor(2000);
+  vfd.WriteRows();
+  EXPECT_EQ(events, (Events{"lost", "restored"}));
+}
+
+TEST(DrawerEventsTest, EachDrawerRequestSaysWhetherTheDrawerOpenedAndWhyNot) {
+  FakeMessagePump pump;
+  FakeSystemLog system{&pump};
+  FakePlatformInfo platform;
+  platform.platformId = 1;  // direct port output
+  FakeProcessInfo process;
+  FakeServiceControl services{system};
+  FakePortDevice device{system};
+  FakePortOutput output{system};
+  FakeDrawerLibrary library{system};
+  Portio portio{platform, process, services, device, output};
+  SettingsPanel settings;
+  RecordingLog log;
+  DrawerOpener drawer{settings, pump, portio, library, log};
+
+  const auto open = [&](const char* kind) {
+    settings.co_Kassalada = kind;
+    drawer.OpenCashDrawer();
+  };
+  open("OLIVETTI");  // before the port module has started
+  portio.StartUp();
+  open("OLIVETTIVX");
+  open("SHARPUPV5500D1");
+  library.present = false;
+  open("SHARPUPV5500D2");
+  library.present = true;
+  library.fault = "OpenDrawer avbr\xF6ts: fel 0xC0000005";
+  open("SHARPUPV5500D2");
+  open("olivetti");
+  open("Anv\xE4nds ej");
+  open("");
+  EXPECT_EQ(log.events,
+            (Events{"OLIVETTI drawer not opened: no port access (the port driver is missing or "
+                    "refused)",
+                    "OLIVETTIVX drawer opened", "Sharp drawer 1 opened",
+                    "Sharp drawer 2 not opened: the drawer library or its OpenDrawer is missing",
+                    "Sharp drawer 2 not opened: OpenDrawer avbr\xF6ts: fel 0xC0000005",
+                    "Drawer not opened: \"olivetti\" is no drawer kind"}));
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,102 @@
+#include "platform/FileDiagnosticLog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::system_clock;
+
+std::string Contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class FileDiagnosticLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kelvo-log-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  fs::path folder;
+  system_clock::time_point now =
+      system_clock::from_time_t(1'800'000'000) + std::chrono::milliseconds(7);
+  FileDiagnosticLog::Clock clock = [this] { return now; };
+};
+
+TEST_F(FileDiagnosticLogTest, OneStampedLinePerEventWithLineBreaksFlattened) {
+  FileDiagnosticLog log((folder / "kelvovfd.log").string(), clock);
+  log.Record("Started");
+  log.Record("Error shown to the operator: two\r\nlines");
+  const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.007  ([^\r\n]*)\r\n)");
+  const std::string text = Contents(folder / "kelvovfd.log");
+  std::smatch match;
+  std::string rest = text;
+  std::vector<std::string> events;
+  while (std::regex_search(rest, match, line, std::regex_constants::match_continuous)) {
+    events.push_back(match[1]);
+    rest = match.suffix();
+  }
+  EXPECT_EQ(rest, "") << text;
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"Started", "Error shown to the operator: two  lines"}));
+}
+
+TEST_F(FileDiagnosticLogTest, AFullFileMovesAsideAndANewOneStarts) {
+  const fs::path file = folder / "kelvovfd.log";
+  {
+    std::ofstream old(folder / "kelvovfd.log.1");
+    old << "the oldest record\n";
+  }
+  {
+    std::ofstream full(file, std::ios::binary);
+    full << std::string(FileDiagnosticLog::kMaxBytes - 40, 'x');
+  }
+  FileDiagnosticLog log(file.string(), clock);
+  log.Record("fits");  // a stamp of 23 characters, two blanks, the event and CR LF
+  const uintmax_t full = fs::file_size(file);
+  EXPECT_EQ(full, FileDiagnosticLog::kMaxBytes - 40 + 31);
+  log.Record("does not fit");
+  EXPECT_EQ(fs::file_size(folder / "kelvovfd.log.1"), full);
+  EXPECT_EQ(Contents(file).size(), 39u);
+  EXPECT_TRUE(Contents(file).ends_with("  does not fit\r\n"));
+}
+
+TEST_F(FileDiagnosticLogTest, AFileThatCannotBeWrittenIsSkippedAndTriedAgainAfterAWhile) {
+  // A folder in the file's place refuses every write, whoever runs the test.
+  const fs::path file = folder / "kelvovfd.log";
+  fs::create_directory(file);
+  FileDiagnosticLog log(file.string(), clock);
+  log.Record("lost");
+  fs::remove(file);
+  log.Record("also lost: the log rests after a failure");
+  EXPECT_FALSE(fs::exists(file));
+  now += FileDiagnosticLog::kRetryAfter;
+  log.Record("kept");
+  EXPECT_NE(Contents(file).find("kept"), std::string::npos);
+  EXPECT_EQ(Contents(file).find("lost"), std::string::npos);
+}
+
+TEST_F(FileDiagnosticLogTest, AMissingFolderCostsNothingButTheAttempt) {
+  FileDiagnosticLog log((folder / "gone" / "kelvovfd.log").string(), clock);
+  log.Record("nowhere");
+  EXPECT_FALSE(fs::exists(folder / "gone"));
+}
+
+}  // namespace
+}  // namespace kelvo
