@@ -12,7 +12,8 @@ class DrawerLibrary {
   virtual ~DrawerLibrary() = default;
 
   // Calls the library's OpenDrawer with the drawer number (1 or 2) and ignores what it returns.
-  // False, with nothing called, when the library or its OpenDrawer cannot be found.
+  // False, with nothing called, when the library or its OpenDrawer cannot be found. A fault
+  // inside the library's code abandons the call and raises KelvoError.
   virtual bool OpenDrawer(int32_t drawer) = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/KelvoError.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/VendorCall.h"
 
 namespace kelvo {
 
@@ -142,8 +143,9 @@ class ExceptionInfo {
   std::string Message(HRESULT result, const char* name) {
     if (result != DISP_E_EXCEPTION) return Failure(name, "misslyckades", result);
     if (info_.pfnDeferredFillIn != nullptr) {
-      info_.pfnDeferredFillIn(&info_);
+      const auto fillIn = info_.pfnDeferredFillIn;
       info_.pfnDeferredFillIn = nullptr;
+      CallVendor(name, [&] { fillIn(&info_); });
     }
     const UINT length = SysStringLen(info_.bstrDescription);
     if (length > 0) return NarrowFromWide({info_.bstrDescription, length}, 1252);
@@ -169,10 +171,26 @@ OleLineDisplay::OleLineDisplay(Kind kind)
   // Any failure (most often a class that is not registered) leaves the closed device. The
   // controls are in-process ActiveX controls; asking for a local server as well would only let
   // Wine search for one, over 3 s for every class that is not registered.
+  // A class whose own code faults while it is made counts as not registered.
   Microsoft::WRL::ComPtr<IDispatch> control;
-  if (SUCCEEDED(CoCreateInstance(class_.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                 reinterpret_cast<void**>(control.GetAddressOf())))) {
-    control_ = std::move(control);
+  HRESULT result = E_FAIL;
+  try {
+    CallVendor("CoCreateInstance", [&] {
+      result = CoCreateInstance(class_.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                reinterpret_cast<void**>(control.GetAddressOf()));
+    });
+  } catch (const VendorFault&) {
+    result = E_FAIL;
+  }
+  if (SUCCEEDED(result)) control_ = std::move(control);
+}
+
+OleLineDisplay::~OleLineDisplay() {
+  // The control's last release runs its own clean-up; a fault there must not end the program,
+  // which may be on its way out.
+  try {
+    CallVendor("Release", [&] { control_.Reset(); });
+  } catch (const VendorFault&) {
   }
 }
 
@@ -283,7 +301,10 @@ DISPID OleLineDisplay::PropertyId(Property property) {
     std::wstring wide(name, name + std::strlen(name));
     LPOLESTR names[] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
-    const HRESULT result = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    HRESULT result = E_FAIL;
+    CallVendor(name, [&] {
+      result = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    });
     if (FAILED(result)) throw KelvoError(Failure(name, "saknas", result));
     propertyIds_[property] = id;
   }
@@ -294,8 +315,11 @@ void OleLineDisplay::Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS&
                             VARIANT* result) {
   ExceptionInfo exception;
   UINT argumentError = 0;
-  const HRESULT outcome = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
-                                           result, exception.Get(), &argumentError);
+  HRESULT outcome = E_FAIL;
+  CallVendor(name, [&] {
+    outcome = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result,
+                               exception.Get(), &argumentError);
+  });
   if (FAILED(outcome)) throw KelvoError(exception.Message(outcome, name));
 }
 

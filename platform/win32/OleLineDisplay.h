@@ -27,7 +27,8 @@ struct OleControlClass;
 // reads it, property settings change nothing, nothing is raised. A call that the control rejects
 // raises KelvoError with the control's own description (in code page 1252), or a text naming the
 // operation and the error code when it gives none; so does a property the control lacks, or a
-// result that is not a number.
+// result that is not a number. A fault inside the control's code abandons the call and raises
+// VendorFault (a KelvoError); a control whose creation faults is a closed device.
 //
 // A control may dispatch window messages inside a call (its service object may live in another
 // process, and COM calls from this apartment wait that way), so a nested request may call this
@@ -40,6 +41,7 @@ class OleLineDisplay : public LineDisplayControl {
   };
 
   explicit OleLineDisplay(Kind kind);
+  ~OleLineDisplay() override;
   OleLineDisplay(const OleLineDisplay&) = delete;
   OleLineDisplay& operator=(const OleLineDisplay&) = delete;
 

@@ -1,5 +1,7 @@
 #include "platform/win32/Win32DrawerLibrary.h"
 
+#include "platform/win32/VendorCall.h"
+
 namespace kelvo {
 
 bool Win32DrawerLibrary::OpenDrawer(int32_t drawer) {
@@ -10,7 +12,8 @@ bool Win32DrawerLibrary::OpenDrawer(int32_t drawer) {
         reinterpret_cast<void*>(GetProcAddress(module_.get(), "OpenDrawer")));
     if (openDrawer_ == nullptr) return false;
   }
-  openDrawer_(drawer);
+  const OpenDrawerFunction openDrawer = openDrawer_;
+  CallVendor("OpenDrawer", [&] { openDrawer(drawer); });
   return true;
 }
 

@@ -1,7 +1,8 @@
 // A stand-in for the Sharp terminal's drawer library VctDrawUPV5500.DLL: its OpenDrawer takes one
 // 32-bit integer with the stdcall convention, as the vendor's does, and appends a line
 // "OpenDrawer(N)" to the file named by KELVO_DRAWER_LOG, or else to VctDrawUPV5500.log beside
-// the library.
+// the library. With KELVO_DRAWER_FAULT set, it then writes through a null pointer, as a faulty
+// vendor library might.
 
 #include <windows.h>
 
@@ -32,6 +33,10 @@ extern "C" int32_t WINAPI OpenDrawer(int32_t drawer) {
   if (FILE* log = std::fopen(LogFileName().c_str(), "a")) {
     std::fprintf(log, "OpenDrawer(%ld)\n", static_cast<long>(drawer));
     std::fclose(log);
+  }
+  if (GetEnvironmentVariableA("KELVO_DRAWER_FAULT", nullptr, 0) > 0) {
+    volatile int32_t* volatile nowhere = nullptr;
+    *nowhere = drawer;
   }
   return 0;
 }

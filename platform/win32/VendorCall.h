@@ -1,0 +1,39 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/KelvoError.h"
+
+namespace kelvo {
+
+// A processor fault (an access violation, an illegal instruction, a division by zero, ...) or any
+// other structured exception that code we do not own let escape: a vendor's drawer library, an
+// OPOS control. The call that faulted was abandoned.
+class VendorFault : public KelvoError {
+ public:
+  VendorFault(const std::string& call, uint32_t code, uintptr_t address);
+
+  uint32_t Code() const { return code_; }
+
+ private:
+  uint32_t code_;
+};
+
+// Runs call, which calls into a vendor's code, so that a fault inside that code abandons the
+// call instead of ending the program: the vendor's frames are left as they are (none of their
+// clean-up runs; what the vendor held stays held), and VendorFault, naming `what`, is raised
+// here once the thread's exception chain is back as it was. The till carries on; the device
+// behind the code may of course be unusable until it is set up anew.
+//
+// The vendor's own handlers see the fault first: only a fault that would otherwise end the
+// program is taken. Calls may nest (a vendor call that dispatches messages may run a request that
+// calls a vendor again); each fault goes to the innermost call. A C++ exception raised by `call`
+// itself reaches the caller unchanged. Keep `call` to the bare call into the vendor's code: objects
+// of ours made inside it are not destroyed when a fault abandons it.
+void CallVendor(const char* what, const std::function<void()>& call);
+
+}  // namespace kelvo
