@@ -1,11 +1,15 @@
 #include "platform/fake/FakeMessagePump.h"
 
+#include <cstdio>
+
 namespace kelvo {
 
 namespace {
-// A loop that polls the queue without ever blocking would never see virtual time pass. After this
-// many rounds at one instant the clock moves on by a millisecond, as real time would, so that such
-// a loop ends (and shows up in ProcessCalls) instead of hanging the test.
+// A loop that polls the queue without ever blocking, or that waits while a message is due without
+// dispatching it (WaitForMessages then returns at once, as the real one does), would never see
+// virtual time pass. After this many rounds at one instant the clock moves on by a millisecond, as
+// real time would, so that such a loop ends (and shows up in ProcessCalls or WaitCalls) instead of
+// hanging the test.
 constexpr int kRoundsPerMillisecond = 1000;
 }  // namespace
 
@@ -15,14 +19,18 @@ void FakeMessagePump::ProcessMessages() {
   ++processCalls_;
   while (RunOneDue()) {
   }
-  if (++roundsWithoutTime_ >= kRoundsPerMillisecond) AdvanceTo(now_ + 1);
+  RoundWithoutTime();
 }
 
 void FakeMessagePump::WaitForMessages(uint32_t timeoutMs) {
   ++waitCalls_;
   uint64_t until = now_ + timeoutMs;
   if (!queue_.empty() && queue_.begin()->first.at < until) until = queue_.begin()->first.at;
-  AdvanceTo(until < now_ ? now_ : until);
+  if (until > now_) {
+    AdvanceTo(until);
+  } else {
+    RoundWithoutTime();
+  }
 }
 
 FakeMessagePump::MessageId FakeMessagePump::PostAt(uint64_t atMs, std::function<void()> message) {
@@ -57,6 +65,22 @@ bool FakeMessagePump::RunOneDue() {
   timeOf_.erase(node.key().id);
   node.mapped()();
   return true;
+}
+
+void FakeMessagePump::RoundWithoutTime() {
+  if (++roundsWithoutTime_ < kRoundsPerMillisecond) return;
+  // Dispatching empties the due part of the queue, so a message still due here has been waited
+  // over, not dispatched.
+  if (!stallReported_ && !queue_.empty() && queue_.begin()->first.at <= now_) {
+    stallReported_ = true;
+    std::fprintf(stderr,
+                 "FakeMessagePump: at %llu ms a message due since %llu ms was still not dispatched "
+                 "after %d waits and dispatches without time passing: a wait that does not "
+                 "dispatch. The clock moves on.\n",
+                 static_cast<unsigned long long>(now_),
+                 static_cast<unsigned long long>(queue_.begin()->first.at), kRoundsPerMillisecond);
+  }
+  AdvanceTo(now_ + 1);
 }
 
 void FakeMessagePump::AdvanceTo(uint64_t t) {

@@ -13,8 +13,13 @@ namespace kelvo {
 // ("at t = 50 ms deliver this request") and the code under test meets them inside its own waits,
 // exactly where a real message would be dispatched.
 //
-// Virtual time only moves inside WaitForMessages and the loop helpers below. The 32-bit tick count
-// is the start value plus the virtual time, so it can start anywhere and wrap.
+// Virtual time only moves inside WaitForMessages and the loop helpers below, and when the code
+// under test calls ProcessMessages or WaitForMessages a thousand times in a row without time
+// passing: then the clock moves on by a millisecond, as real time would under a loop that spins. A
+// wait that spins instead of blocking, or waits again and again while a message is due without
+// dispatching it, therefore ends (and fails its test) instead of hanging it; the second kind is
+// also named on the standard error. The 32-bit tick count is the start value plus the virtual time,
+// so it can start anywhere and wrap.
 class FakeMessagePump : public MessagePump {
  public:
   using MessageId = uint64_t;
@@ -63,6 +68,8 @@ class FakeMessagePump : public MessagePump {
 
   bool RunOneDue();
   void AdvanceTo(uint64_t t);
+  // A call of ProcessMessages or WaitForMessages that let no time pass.
+  void RoundWithoutTime();
 
   uint32_t startTick_;
   uint64_t now_ = 0;
@@ -72,6 +79,7 @@ class FakeMessagePump : public MessagePump {
   int processCalls_ = 0;
   int waitCalls_ = 0;
   int roundsWithoutTime_ = 0;
+  bool stallReported_ = false;
 };
 
 }  // namespace kelvo

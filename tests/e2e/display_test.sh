@@ -9,72 +9,84 @@
 
 prepare_app
 
-# expect_bytes N HEX: COM port N has received exactly these bytes (spaces in HEX are ignored).
-expect_bytes() {
-  local want
-  want=$(echo "$2" | tr -d ' ')
-  wait_for_bytes "$1" $((${#want} / 2)) || true
-  sleep 0.2  # nothing more may follow
-  local got
-  got=$(xxd -p "$E2E_WORK/com$1.bin" | tr -d '\n')
-  e2e_checks=$((e2e_checks + 1))
-  [ "$got" = "$want" ] || fail "COM$1 received $got, expected $want"
-}
-
-# expect_rows N ROW1 ROW2: the virtual display fed with everything COM port N received shows
-# these rows (padded to 20).
 pad20() {
   local text=$1
   while [ ${#text} -lt 20 ]; do text="$text "; done
   printf '%s' "$text"
 }
-expect_rows() {
-  local want got
-  want="$(pad20 "$2")"$'\n'"$(pad20 "$3")"
-  got=$("$VFD_SIM" --decode "$E2E_WORK/com$1.bin")
+
+# How many of the bytes each COM port received the checks have accounted for.
+declare -A com_checked=()
+
+# Sent after each check so that "nothing more follows" needs no sleep: the server handles requests
+# in order, so anything it sends before this one shows up ahead of its bytes. Rows of 20
+# characters give the same bytes whether row 1 is centred or not.
+MARKER=00000000000000000000
+
+# expect_display N HEX ROW1 ROW2: the next bytes COM port N receives are exactly HEX (spaces
+# ignored), nothing else comes before the next request, and the virtual display fed with
+# everything up to them shows these rows (padded to 20).
+expect_display() {
+  local n=$1 want got marker from end
+  local file="$E2E_WORK/com$1.bin"
+  want=$(echo "$2" | tr -d ' ')
+  from=${com_checked[$n]:-0}
+  end=$((from + ${#want} / 2))
+  wait_for_bytes "$n" "$end" || true
+  got=$(tail -c "+$((from + 1))" "$file" | head -c "$((end - from))" | xxd -p | tr -d '\n')
+  e2e_checks=$((e2e_checks + 1))
+  [ "$got" = "$want" ] || fail "COM$n received $got, expected $want"
+
+  want="$(pad20 "$3")"$'\n'"$(pad20 "$4")"
+  got=$(head -c "$end" "$file" | "$VFD_SIM" --decode -)
   e2e_checks=$((e2e_checks + 1))
   [ "$got" = "$want" ] || fail "the display shows [$got], expected [$want]"
-}
 
+  marker=$(echo "$FF $ESC_AT $FF $ROW1 $(hex $MARKER) $ROW2 $(hex $MARKER)" | tr -d ' ')
+  check "the marker request" 0 send 1 "$MARKER" "$MARKER"
+  wait_for_bytes "$n" $((end + ${#marker} / 2)) || true
+  got=$(tail -c "+$((end + 1))" "$file" | xxd -p | tr -d '\n')
+  e2e_checks=$((e2e_checks + 1))
+  [ "$got" = "$marker" ] || fail "COM$n received $got after them, expected only the marker $marker"
+  com_checked[$n]=$((end + ${#marker} / 2))
+}
 
 ESC_AT=1b40 FF=0c ROW1=1f240101 ROW2=1f240102
 hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP437 | xxd -p | tr -d '\n'; }
 
 # 1. Centred row 1: the greeting, then a two-row request with Swedish letters.
 start_com_port 3
+com_checked[3]=0
 write_ini "[LCD]" "ID=Epson kompatibel comport 3" "Div_FastC1=J" "Div_FastC2=N" \
   "[CASHDRAWER]" "ID=Används ej"
 start_server "$app"
-greeting="$ESC_AT $FF $ESC_AT $FF $ROW1 1f240801 $(hex Kelvo) $ROW2 $(hex Vovovozudar)"
-expect_bytes 3 "$greeting"
-expect_rows 3 "       Kelvo" "Vovovozudar"
 [ "$(mirror)" = "Kelvo|Vovovozudar" ] || fail "mirror after greeting: $(mirror)"
+expect_display 3 "$ESC_AT $FF $ESC_AT $FF $ROW1 1f240801 $(hex Kelvo) $ROW2 $(hex Vovovozudar)" \
+  "       Kelvo" "Vovovozudar"
 
 check "request 1" 0 send 1 "Hej" "Välkommen åter"
-request1="$FF $ESC_AT $FF $ROW1 1f240801 $(hex Hej) $ROW2 $(hex 'Välkommen åter')"
-expect_bytes 3 "$greeting $request1"
-expect_rows 3 "       Hej" "Välkommen åter"
 [ "$(mirror)" = "Hej|Välkommen åter" ] || fail "mirror after request 1: $(mirror)"
+expect_display 3 "$FF $ESC_AT $FF $ROW1 1f240801 $(hex Hej) $ROW2 $(hex 'Välkommen åter')" \
+  "       Hej" "Välkommen åter"
 
 check "request 2" 0 send 2 "Summa" "123,50" "Kontant" "200,00"
-request2="$FF $ESC_AT $FF $ROW1 $(hex 'Summa         123,50') $ROW2 $(hex 'Kontant       200,00')"
-expect_bytes 3 "$greeting $request1 $request2"
-expect_rows 3 "Summa         123,50" "Kontant       200,00"
 [ "$(mirror)" = "Summa 123,50|Kontant 200,00" ] || fail "mirror after request 2: $(mirror)"
+expect_display 3 \
+  "$FF $ESC_AT $FF $ROW1 $(hex 'Summa         123,50') $ROW2 $(hex 'Kontant       200,00')" \
+  "Summa         123,50" "Kontant       200,00"
 stop_server
 
 # 2. Nothing centred.
 start_com_port 3
+com_checked[3]=0
 write_ini "[LCD]" "ID=Epson kompatibel comport 3"
 start_server "$app"
-greeting="$ESC_AT $FF $ESC_AT $FF $ROW1 $(hex Kelvo) $ROW2 $(hex Vovovozudar)"
-expect_bytes 3 "$greeting"
-expect_rows 3 "Kelvo" "Vovovozudar"
+expect_display 3 "$ESC_AT $FF $ESC_AT $FF $ROW1 $(hex Kelvo) $ROW2 $(hex Vovovozudar)" \
+  "Kelvo" "Vovovozudar"
 # Control bytes in a row (A, ESC, @, B, FF, C) reach the display as blanks, never as commands.
 printf 'A\x1b@B\x0cC\xa4Rad 2' >"$E2E_WORK/control-bytes"
 check "a row with control bytes" 0 send --bytes "$E2E_WORK/control-bytes" 1
-expect_bytes 3 "$greeting $FF $ESC_AT $FF $ROW1 $(hex 'A @B C') $ROW2 $(hex 'Rad 2')"
-expect_rows 3 "A @B C" "Rad 2"
+expect_display 3 "$FF $ESC_AT $FF $ROW1 $(hex 'A @B C') $ROW2 $(hex 'Rad 2')" "A @B C" "Rad 2"
 stop_server
 
 # 3. A port that does not exist: the failure box, then requests 1 and 2 change nothing.

@@ -12,6 +12,7 @@
 #include "platform/fake/FakeDialogs.h"
 #include "platform/fake/FakeProcessInfo.h"
 #include "platform/posix/IniFileProfileStore.h"
+#include "tests/unit/TempFolder.h"
 
 namespace kelvo {
 namespace {
@@ -113,16 +114,10 @@ struct RefusingStore : IniFileProfileStore {
 class ConfigurationTest : public ::testing::Test {
  protected:
   ConfigurationTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kelvo-config-" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
-    process.moduleFileName = dir.string() + "\\kelvovfd.exe";
-    file = dir.string() + "\\KELVOVFD.INI";
-  }
-  ~ConfigurationTest() override {
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove(file);
+    // The program's folder in its Windows form, "...\Pos\": here the configuration file is the
+    // file "Pos\KELVOVFD.INI" inside the test's own folder.
+    process.moduleFileName = folder.Path().string() + "/Pos\\kelvovfd.exe";
+    file = folder.Path().string() + "/Pos\\KELVOVFD.INI";
   }
   void WriteIni(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
   std::string ReadIni() {
@@ -131,8 +126,8 @@ class ConfigurationTest : public ::testing::Test {
     return text.str();
   }
 
-  std::filesystem::path dir;
-  std::string file;  // a "C:\..."-style name; on this platform a plain file beside the folder
+  TempFolder folder{"kelvo-config"};
+  std::string file;
   RefusingStore store;
   FakeProcessInfo process;
   SettingsPanel panel;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/serial/VirtualDisplay.h"
+#include "platform/KelvoError.h"
 #include "platform/fake/FakeLineDisplay.h"
 #include "platform/fake/FakeMessagePump.h"
 #include "platform/fake/FakeSerialDevice.h"
@@ -125,6 +126,17 @@ TEST_F(DisplayRouterTest, WithoutSerialTheOposControlOrTheNewestSharpFrameIsUsed
   newest.calls.clear();
   router.ShowTwoRows("x", false, false, "y", false, false);
   EXPECT_TRUE(newest.calls.empty());
+}
+
+// In label/value rows only DestroyWindow is guarded: an error of the clearing ends the operation
+// and reaches the caller, with nothing written.
+TEST_F(DisplayRouterTest, AnErrorClearingForLabelValueRowsReachesTheCaller) {
+  opos.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call == "ClearText") throw KelvoError("device gone");
+    return std::nullopt;
+  };
+  EXPECT_THROW(router.ShowLabelValueRows("Summa", "1,00", "Kontant", "2,00"), KelvoError);
+  EXPECT_EQ(opos.calls, (Calls{"DestroyWindow", "ClearText"}));
 }
 
 // A request that arrives during the 100 ms wait is shown at once; the first request then writes

@@ -21,10 +21,22 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The calls of a log, the port driver's device handle left out of its requests: which number the
+// device has does not matter, only that the pulses use it.
+Calls LoggedCalls(const FakeSystemLog& log) {
+  Calls calls;
+  for (const std::string& call : log.Calls()) {
+    calls.push_back(call.starts_with("DeviceIoControl(")
+                        ? "DeviceIoControl(" + call.substr(call.find(", ") + 2)
+                        : call);
+  }
+  return calls;
+}
+
 // Only the port writes and drawer library calls of a log, in order.
 Calls DrawerCalls(const FakeSystemLog& log) {
   Calls calls;
-  for (const std::string& call : log.Calls()) {
+  for (const std::string& call : LoggedCalls(log)) {
     if (call.starts_with("DeviceIoControl") || call.starts_with("out") ||
         call.starts_with("OpenDrawer")) {
       calls.push_back(call);
@@ -33,10 +45,20 @@ Calls DrawerCalls(const FakeSystemLog& log) {
   return calls;
 }
 
+bool IsDeletion(const std::string& call) {
+  return call.starts_with("DeleteService(") && call.ends_with("-> true");
+}
+// Stopping or removing the driver's service when there is none.
+bool FindsNoService(const std::string& call) {
+  return call.starts_with("OpenServiceA(") && call.ends_with("-> failed 1060");
+}
+
 const std::string kWriteByte1 =
-    "DeviceIoControl(100, 0x80FF0008, B8 04 00 00 00 00 00 00 01 00 00 00, 0) -> true";
+    "DeviceIoControl(0x80FF0008, B8 04 00 00 00 00 00 00 01 00 00 00, 0) -> true";
 const std::string kWriteByte0 =
-    "DeviceIoControl(100, 0x80FF0008, B8 04 00 00 00 00 00 00 00 00 00 00, 0) -> true";
+    "DeviceIoControl(0x80FF0008, B8 04 00 00 00 00 00 00 00 00 00 00, 0) -> true";
+const std::string kWriteWord12 =
+    "DeviceIoControl(0x80FF0008, B8 04 00 00 01 00 00 00 0C 00 00 00, 0) -> true";
 
 class DrawerOpenerTest : public ::testing::Test {
  protected:
@@ -107,17 +129,15 @@ TEST_F(DrawerOpenerTest, APulseWritesWaitsAtLeast200MsWritesAgainAndUnloadsTheDr
   settings.co_Kassalada = "OLIVETTIVX";
   drawer.OpenCashDrawer();
 
-  const Calls calls = log.Calls();
-  ASSERT_EQ(calls.size(), 12u);
-  EXPECT_EQ(calls[0],
-            "DeviceIoControl(100, 0x80FF0008, B8 04 00 00 01 00 00 00 0C 00 00 00, 0) "
-            "-> true");
-  EXPECT_EQ(calls[1], kWriteByte1);
-  EXPECT_EQ(calls[2], "OpenSCManagerA(0x1) -> 7");
-  EXPECT_EQ(calls[4], "ControlService(8, 1) -> true");
-  EXPECT_EQ(calls[9], "DeleteService(10) -> true");
-  EXPECT_EQ(log.Entries()[1].atMs - log.Entries()[0].atMs, 200u);
+  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteWord12, kWriteByte1}));
+  ASSERT_EQ(device.Requests().size(), 2u);
+  EXPECT_EQ(device.Requests()[1].atMs - device.Requests()[0].atMs, 200u);
+  // The driver's service is stopped and removed after the last write; the device stays open.
+  const Calls calls = LoggedCalls(log);
+  const auto deletion = std::find_if(calls.begin(), calls.end(), IsDeletion);
+  EXPECT_EQ(std::count(calls.begin(), deletion, kWriteByte1), 1);
   EXPECT_TRUE(services.Services().empty());
+  EXPECT_TRUE(services.OpenHandles().empty());
   EXPECT_TRUE(portio.PortAccessReady());
 }
 
@@ -127,16 +147,17 @@ TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTheirUnloadFailsQuiet
   drawer.OpenCashDrawer();
   log.Clear();
   drawer.OpenCashDrawer();
-  const Calls calls = log.Calls();
-  ASSERT_EQ(calls.size(), 8u);
-  const Calls writes(calls.begin(), calls.begin() + 2);
-  const Calls unload(calls.begin() + 2, calls.end());
-  EXPECT_EQ(writes, (Calls{kWriteByte1, kWriteByte0}));
-  EXPECT_EQ(
-      unload,
-      (Calls{"OpenSCManagerA(0x1) -> 11", "OpenServiceA(11, \"zlportio\", 0x20) -> failed 1060",
-             "CloseServiceHandle(11)", "OpenSCManagerA(0xF003F) -> 12",
-             "OpenServiceA(12, \"zlportio\", 0xF01FF) -> failed 1060", "CloseServiceHandle(12)"}));
+
+  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteByte0}));
+  ASSERT_EQ(device.Requests().size(), 4u);
+  for (const FakePortDevice::Request& request : device.Requests()) {
+    EXPECT_EQ(request.device, portio.PortDriverHandle());
+  }
+  // Stopping and removing the service, which the first pulse removed, both find none.
+  const Calls calls = LoggedCalls(log);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), FindsNoService), 2);
+  EXPECT_TRUE(services.Services().empty());
+  EXPECT_TRUE(services.OpenHandles().empty());
   EXPECT_TRUE(portio.PortAccessReady());
 }
 
@@ -162,18 +183,20 @@ TEST_F(DrawerOpenerTest, ADrawerRequestInsideTheWaitRunsToItsEndBeforeThePulseGo
   });
   drawer.OpenCashDrawer();
 
-  const std::string vxWord =
-      "DeviceIoControl(100, 0x80FF0008, B8 04 00 00 01 00 00 00 0C 00 00 00, 0) -> true";
-  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, vxWord, kWriteByte1, kWriteByte0}));
+  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteWord12, kWriteByte1, kWriteByte0}));
   std::vector<uint64_t> times;
   for (const auto& request : device.Requests()) times.push_back(request.atMs);
   EXPECT_EQ(times, (std::vector<uint64_t>{0, 50, 250, 250}));
   // The nested pulse unloaded the driver before the outer one wrote its last byte; the outer
   // unload then finds no service.
-  const Calls calls = log.Calls();
+  const Calls calls = LoggedCalls(log);
   const auto outerLast = std::find(calls.begin(), calls.end(), kWriteByte0);
-  EXPECT_EQ(std::count(calls.begin(), outerLast, "DeleteService(10) -> true"), 1);
-  EXPECT_EQ(calls.back(), "CloseServiceHandle(12)");
+  ASSERT_NE(outerLast, calls.end());
+  EXPECT_EQ(std::count_if(calls.begin(), outerLast, IsDeletion), 1);
+  EXPECT_EQ(std::count_if(calls.begin(), outerLast, FindsNoService), 0);
+  EXPECT_EQ(std::count_if(outerLast, calls.end(), IsDeletion), 0);
+  EXPECT_EQ(std::count_if(outerLast, calls.end(), FindsNoService), 2);
+  EXPECT_TRUE(services.OpenHandles().empty());
 }
 
 TEST_F(DrawerOpenerTest, AnErrorInsideThePulseEndsItSilently) {
@@ -181,7 +204,7 @@ TEST_F(DrawerOpenerTest, AnErrorInsideThePulseEndsItSilently) {
   settings.co_Kassalada = "OLIVETTI";
   pump.PostAt(100, [] { throw std::runtime_error("handler failed"); });
   EXPECT_NO_THROW(drawer.OpenCashDrawer());
-  EXPECT_EQ(log.Calls(), (Calls{kWriteByte1}));  // no second write, no unload
+  EXPECT_EQ(LoggedCalls(log), (Calls{kWriteByte1}));  // no second write, no unload
 }
 
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {

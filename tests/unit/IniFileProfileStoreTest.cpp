@@ -6,19 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/unit/TempFolder.h"
+
 namespace kelvo {
 namespace {
 
 class IniFileProfileStoreTest : public ::testing::Test {
  protected:
-  IniFileProfileStoreTest() {
-    dir = std::filesystem::temp_directory_path() /
-          ("kelvo-ini-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-    file = (dir / "KELVOVFD.INI").string();
-  }
-  ~IniFileProfileStoreTest() override { std::filesystem::remove_all(dir); }
+  IniFileProfileStoreTest() { file = (folder.Path() / "KELVOVFD.INI").string(); }
 
   void WriteFile(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
   std::string ReadFile() {
@@ -27,7 +22,7 @@ class IniFileProfileStoreTest : public ::testing::Test {
     return text.str();
   }
 
-  std::filesystem::path dir;
+  TempFolder folder{"kelvo-ini"};
   std::string file;
   IniFileProfileStore store;
 };
@@ -74,9 +69,9 @@ TEST_F(IniFileProfileStoreTest, AKeyIsAddedAtTheEndOfItsSectionNotTheFile) {
 }
 
 TEST_F(IniFileProfileStoreTest, AWriteIntoAMissingDirectoryIsRefused) {
-  const std::string missing = (dir / "no-such-dir" / "KELVOVFD.INI").string();
+  const std::string missing = (folder.Path() / "no-such-dir" / "KELVOVFD.INI").string();
   EXPECT_FALSE(store.WriteString(missing, "LCD", "ID", "x"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "no-such-dir"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "no-such-dir"));
 }
 
 }  // namespace

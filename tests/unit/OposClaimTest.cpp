@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,21 +28,53 @@ TEST(OpenClaimEnable, FirstAttemptSucceeds) {
   EXPECT_EQ(pump.Now(), 0u);
 }
 
-TEST(OpenClaimEnable, TwentyFailedOpensWaitAndDispatchEachTime) {
+// The wait of a failed open comes before its clean-up: attempt k cleans up at k x 200 ms.
+TEST(OpenClaimEnable, TwentyFailedOpensEachWaitAndDispatchBeforeTheCleanUp) {
   FakeLineDisplay control;
   FakeMessagePump pump;
   control.script = [](const std::string& call) -> std::optional<int32_t> {
     return call == "Open(Unit1)" || call == "Close" ? std::optional<int32_t>(104) : std::nullopt;
   };
+  std::vector<uint64_t> cleanUpsAt;
+  control.onCall = [&](const std::string& call) {
+    if (call == "DeviceEnabled=false") cleanUpsAt.push_back(pump.Now());
+  };
   int handled = 0;
   pump.PostAt(1000, [&] { ++handled; });  // a request arriving while the device is tried
   EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
   Calls expected;
-  for (int i = 0; i < 20; ++i)
+  std::vector<uint64_t> expectedCleanUpsAt;
+  for (uint64_t attempt = 1; attempt <= 20; ++attempt) {
     expected.insert(expected.end(), kFailedOpen.begin(), kFailedOpen.end());
+    expectedCleanUpsAt.push_back(attempt * 200);
+  }
   EXPECT_EQ(control.calls, expected);
+  EXPECT_EQ(cleanUpsAt, expectedCleanUpsAt);
   EXPECT_EQ(pump.Now(), 20u * 200);
   EXPECT_EQ(handled, 1);
+}
+
+// Every attempt begins by dispatching what is waiting, also where no wait follows (a failed
+// claim): a request that arrives during one attempt is handled before the next Open.
+TEST(OpenClaimEnable, EachAttemptFirstDispatchesWhatIsWaiting) {
+  FakeLineDisplay control;
+  FakeMessagePump pump;
+  control.script = [](const std::string& call) -> std::optional<int32_t> {
+    return call == "Claim(1000)" || call == "Close" ? std::optional<int32_t>(106) : std::nullopt;
+  };
+  Calls events;
+  int opens = 0;
+  control.onCall = [&](const std::string& call) {
+    if (call != "Open(Unit1)") return;
+    events.push_back(call);
+    if (++opens == 1) pump.Post([&] { events.push_back("arrived during attempt 1"); });
+  };
+  pump.Post([&] { events.push_back("waiting"); });
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
+  Calls expected = {"waiting", "Open(Unit1)", "arrived during attempt 1"};
+  expected.insert(expected.end(), 19, "Open(Unit1)");
+  EXPECT_EQ(events, expected);
+  EXPECT_EQ(pump.Now(), 0u);
 }
 
 TEST(OpenClaimEnable, SuccessOnTheTwentiethAttemptCounts) {

@@ -94,8 +94,8 @@ TEST_F(OposRowsTest, MarqueeOnRow2ScrollsAWindowOfItsLengthPlus16) {
 
 // An error in the blanking skips the rest of it; one in the clearing after it ends everything.
 TEST_F(OposRowsTest, OnlyTheBlankingIsGuarded) {
-  control.script = [](const std::string& call) -> std::optional<int32_t> {
-    static int clears = 0;
+  int clears = 0;
+  control.script = [&clears](const std::string& call) -> std::optional<int32_t> {
     if (call == "ClearText" && clears++ == 0) throw KelvoError("first ClearText");
     return std::nullopt;
   };

@@ -35,6 +35,19 @@ Calls UnloadOfNoService(int firstHandle) {
           "CloseServiceHandle(" + m2 + ")"};
 }
 
+// Start of the installed service, then the device opened anew; handles from firstHandle on.
+Calls StartAndOpen(int firstHandle) {
+  const std::string m = std::to_string(firstHandle);
+  const std::string s = std::to_string(firstHandle + 1);
+  return {"OpenSCManagerA(0x1) -> " + m,
+          "OpenServiceA(" + m + ", \"zlportio\", 0x10) -> " + s,
+          "StartServiceA(" + s + ") -> true",
+          "CloseServiceHandle(" + s + ")",
+          "CloseServiceHandle(" + m + ")",
+          "SetLastError(0)",
+          kOpen + " -> 100"};
+}
+
 Calls operator+(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -70,15 +83,12 @@ TEST_F(PortioTest, OnNTAMissingDriverIsInstalledFromTheProgramsFolderStartedAndO
   portio.StartUp();
   // The stop and remove of the service that is not there leave error 1060 behind, and the second
   // open succeeds without touching it: the open must not take that code for its own.
-  EXPECT_EQ(log.Calls(),
-            (Calls{"SetLastError(0)", kOpen + " -> failed 2"} + UnloadOfNoService(1) +
-             Calls{"OpenSCManagerA(0xF003F) -> 3",
-                   "CreateServiceA(3, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
-                   "\"C:\\Pos\\zlportio.sys\") -> 4",
-                   "CloseServiceHandle(4)", "CloseServiceHandle(3)", "OpenSCManagerA(0x1) -> 5",
-                   "OpenServiceA(5, \"zlportio\", 0x10) -> 6", "StartServiceA(6) -> true",
-                   "CloseServiceHandle(6)", "CloseServiceHandle(5)", "SetLastError(0)",
-                   kOpen + " -> 100"}));
+  EXPECT_EQ(log.Calls(), (Calls{"SetLastError(0)", kOpen + " -> failed 2"} + UnloadOfNoService(1) +
+                          Calls{"OpenSCManagerA(0xF003F) -> 3",
+                                "CreateServiceA(3, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
+                                "\"C:\\Pos\\zlportio.sys\") -> 4",
+                                "CloseServiceHandle(4)", "CloseServiceHandle(3)"} +
+                          StartAndOpen(5)));
   ExpectState(true, false);
   EXPECT_EQ(portio.PortDriverHandle(), 100u);
   EXPECT_TRUE(services.Services().at("zlportio").running);
@@ -99,29 +109,25 @@ TEST_F(PortioTest, AFailingCreateStillTriesTheStart) {
   services.Fail(Step::kDelete, 1072);
   device.openErrors = {2};
   portio.StartUp();
-  EXPECT_EQ(log.Calls(), (Calls{"SetLastError(0)",
-                                kOpen + " -> failed 2",
-                                "OpenSCManagerA(0x1) -> 1",
-                                "OpenServiceA(1, \"zlportio\", 0x20) -> 2",
-                                "ControlService(2, 1) -> failed 1062",
-                                "CloseServiceHandle(2)",
-                                "CloseServiceHandle(1)",
-                                "OpenSCManagerA(0xF003F) -> 3",
-                                "OpenServiceA(3, \"zlportio\", 0xF01FF) -> 4",
-                                "DeleteService(4) -> failed 1072",
-                                "CloseServiceHandle(4)",
-                                "CloseServiceHandle(3)",
-                                "OpenSCManagerA(0xF003F) -> 5",
-                                "CreateServiceA(5, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
-                                "\"C:\\Pos\\zlportio.sys\") -> failed 1073",
-                                "CloseServiceHandle(5)",
-                                "OpenSCManagerA(0x1) -> 6",
-                                "OpenServiceA(6, \"zlportio\", 0x10) -> 7",
-                                "StartServiceA(7) -> true",
-                                "CloseServiceHandle(7)",
-                                "CloseServiceHandle(6)",
-                                "SetLastError(0)",
-                                kOpen + " -> 100"}));
+  EXPECT_EQ(log.Calls(), (Calls{
+                              "SetLastError(0)",
+                              kOpen + " -> failed 2",
+                              "OpenSCManagerA(0x1) -> 1",
+                              "OpenServiceA(1, \"zlportio\", 0x20) -> 2",
+                              "ControlService(2, 1) -> failed 1062",
+                              "CloseServiceHandle(2)",
+                              "CloseServiceHandle(1)",
+                              "OpenSCManagerA(0xF003F) -> 3",
+                              "OpenServiceA(3, \"zlportio\", 0xF01FF) -> 4",
+                              "DeleteService(4) -> failed 1072",
+                              "CloseServiceHandle(4)",
+                              "CloseServiceHandle(3)",
+                              "OpenSCManagerA(0xF003F) -> 5",
+                              "CreateServiceA(5, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
+                              "\"C:\\Pos\\zlportio.sys\") -> failed 1073",
+                              "CloseServiceHandle(5)",
+                          } +
+                          StartAndOpen(6)));
   ExpectState(true, false);
 }
 

@@ -15,14 +15,19 @@ namespace {
 // Records every call on the mirror, the display and the drawer in one list, in order.
 struct Recorder : DisplayRouting, MirrorRows, CashDrawer {
   std::vector<std::string> calls;
-  std::function<void()> duringDisplay;  // runs inside ShowTwoRows, as a display wait would
+  // Runs inside ShowTwoRows, as a display wait would; the call then records the rows it goes on
+  // with.
+  std::function<void()> duringDisplay;
   bool failDisplay = false;
 
   void ShowTwoRows(const std::string& row1, bool centred1, bool scroll1, const std::string& row2,
                    bool centred2, bool scroll2) override {
     calls.push_back("ShowTwoRows(" + row1 + "," + Flag(centred1) + Flag(scroll1) + "," + row2 +
                     "," + Flag(centred2) + Flag(scroll2) + ")");
-    if (duringDisplay) std::exchange(duringDisplay, nullptr)();
+    if (duringDisplay) {
+      std::exchange(duringDisplay, nullptr)();
+      calls.push_back("resumed(" + row1 + "," + row2 + ")");
+    }
     if (failDisplay) throw KelvoError("display gone");
   }
   void ShowLabelValueRows(const std::string& label1, const std::string& value1,
@@ -142,7 +147,7 @@ TEST_F(RequestIntakeTest, ARequestNestedInADisplayWaitIsHandledBeforeTheFirstEnd
        "1\xA4"
        "A");
   EXPECT_EQ(rec.calls, (Calls{"la_Rad1=1", "la_Rad2=A", "ShowTwoRows(1,FF,A,FF)", "la_Rad1=2",
-                              "la_Rad2=B", "ShowTwoRows(2,FF,B,FF)"}));
+                              "la_Rad2=B", "ShowTwoRows(2,FF,B,FF)", "resumed(1,A)"}));
   EXPECT_EQ(pump.Now(), 100u);
 }
 

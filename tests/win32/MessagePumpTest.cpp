@@ -54,6 +54,7 @@ TEST(Win32MessagePump, WaitReturnsNoEarlierThanAskedAndHandlesASentRequestAtOnce
   CopyDataWindow window;
   const DWORD start = GetTickCount();
   std::atomic<DWORD> sentAt{0};
+  std::atomic<bool> answered{false};
   std::thread sender([&] {
     Sleep(30);
     std::string text =
@@ -61,13 +62,18 @@ TEST(Win32MessagePump, WaitReturnsNoEarlierThanAskedAndHandlesASentRequestAtOnce
         "Kalle";
     COPYDATASTRUCT data{1, static_cast<DWORD>(text.size()), text.data()};
     sentAt = GetTickCount();
-    SendMessageW(window.hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    // With a time-out: a sender later than the wait would otherwise block for good, as the join
+    // below dispatches nothing.
+    DWORD_PTR result = 0;
+    answered = SendMessageTimeoutW(window.hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                   SMTO_NORMAL, 5000, &result) != 0;
   });
   WaitWithMessages(pump, 150);
   const DWORD elapsed = GetTickCount() - start;
   sender.join();
 
   EXPECT_GE(elapsed, 150u);
+  EXPECT_TRUE(answered) << "the request was sent after the wait had ended";
   ASSERT_EQ(window.received.size(), 1u);
   EXPECT_EQ(window.received[0].first,
             "Hej\xA4"

@@ -4,6 +4,7 @@
 # showing what arrives. Usage: vfd_sim_device_test.sh VFD_SIM
 set -u
 sim=$1
+. "$(dirname "$0")/wait_for_line.sh"
 command -v socat >/dev/null || { echo "FAIL: socat is needed for this test"; exit 1; }
 dir=$(mktemp -d)
 sim_pid=
@@ -33,15 +34,7 @@ stop_pair() {
 }
 
 # wait_for TEXT: until the view's output has a line that is exactly TEXT.
-wait_for() {
-  for _ in $(seq 100); do
-    grep -qxF "$1" "$dir/out" && return 0
-    sleep 0.05
-  done
-  echo "FAIL: the view never showed: $1"
-  cat "$dir/out"
-  exit 1
-}
+wait_for() { wait_for_line "$dir/out" "$1"; }
 
 start_pair
 "$sim" --device "$dir/display" >"$dir/out" 2>"$dir/err" </dev/null &

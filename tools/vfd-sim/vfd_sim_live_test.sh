@@ -5,6 +5,7 @@
 # Usage: vfd_sim_live_test.sh VFD_SIM
 set -u
 sim=$1
+. "$(dirname "$0")/wait_for_line.sh"
 dir=$(mktemp -d)
 "$sim" --link "$dir/com1" >"$dir/out" 2>"$dir/err" </dev/null &
 pid=$!
@@ -22,16 +23,12 @@ for _ in $(seq 100); do
 done
 [ -c "$pts" ] || { echo "FAIL: no pseudo-terminal announced"; cat "$dir/out" "$dir/err"; exit 1; }
 
+# The view redraws after every read: the second writer comes once the first one's row is shown.
 printf '\x1b@\x0c\x1f\x24\x01\x01Kelvo' >"$pts"
-sleep 0.3
+wait_for_line "$dir/out" '│Kelvo               │'
 [ "$(readlink "$dir/com1")" = "$pts" ] || { echo "FAIL: no link to $pts"; exit 1; }
 printf '\x1f\x24\x01\x02Vovovozudar' >"$dir/com1"
-
-# The view redraws after every read; wait for the frame with both rows, then stop it.
-for _ in $(seq 100); do
-  grep -q '^│Vovovozudar         │$' "$dir/out" && break
-  sleep 0.05
-done
+wait_for_line "$dir/out" '│Vovovozudar         │'
 kill -INT "$pid"
 wait "$pid"
 status=$?
