@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/unit/TempFolder.h"
 
 namespace kelvo {
 namespace {
@@ -26,14 +27,8 @@ std::string Contents(const fs::path& file) {
 
 class FileDiagnosticLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kelvo-log-test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  fs::path folder;
+  TempFolder temp{"kelvo-log"};
+  const fs::path& folder = temp.Path();
   system_clock::time_point now =
       system_clock::from_time_t(1'800'000'000) + std::chrono::milliseconds(7);
   FileDiagnosticLog::Clock clock = [this] { return now; };
