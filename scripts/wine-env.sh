@@ -54,6 +54,10 @@ wine_env_start() {
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Explorer\Desktops\Default' /v EnableShell /t REG_DWORD \
     /d 1 /f >/dev/null 2>&1
+  # A program that crashes ends after Wine's debugger has written its report, instead of waiting
+  # behind a crash dialog that no one will close.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1
   # wineboot may already have started the desktop process without these settings: a new Wine
   # server starts it anew with them, at the first window. wineboot starts the prefix's services
   # again here, with their output in the log: a service started later by a test program would

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace kelvo {
 
@@ -35,6 +36,18 @@ struct Guard {
 
 constexpr DWORD kUnwinding = 0x2 | 0x4;  // EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND
 
+// Whether an address lies in the program's own image (its code, the C++ runtime linked into it).
+bool InOwnImage(const void* address) {
+  static const auto [begin, end] = [] {
+    const auto* base = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    return std::pair{base, base + nt->OptionalHeader.SizeOfImage};
+  }();
+  const auto* byte = static_cast<const uint8_t*>(address);
+  return byte >= begin && byte < end;
+}
+
 __attribute__((noinline, noreturn)) void ResumeAfterFault(Guard* guard) {
   __builtin_longjmp(guard->resume, 1);
 }
@@ -42,6 +55,9 @@ __attribute__((noinline, noreturn)) void ResumeAfterFault(Guard* guard) {
 extern "C" EXCEPTION_DISPOSITION __cdecl VendorFaultHandler(EXCEPTION_RECORD* exception,
                                                             void* frame, CONTEXT*, void*) {
   if ((exception->ExceptionFlags & kUnwinding) != 0) return ExceptionContinueSearch;
+  // A fault in the program's own code (a request that ran nested inside a vendor's wait, say) is
+  // not the vendor's: it goes on as if the call were not guarded.
+  if (InOwnImage(exception->ExceptionAddress)) return ExceptionContinueSearch;
   Guard* guard = static_cast<Guard*>(frame);
   guard->code = exception->ExceptionCode;
   guard->address = reinterpret_cast<uintptr_t>(exception->ExceptionAddress);

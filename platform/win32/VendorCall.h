@@ -30,10 +30,13 @@ class VendorFault : public KelvoError {
 // behind the code may of course be unusable until it is set up anew.
 //
 // The vendor's own handlers see the fault first: only a fault that would otherwise end the
-// program is taken. Calls may nest (a vendor call that dispatches messages may run a request that
-// calls a vendor again); each fault goes to the innermost call. A C++ exception raised by `call`
-// itself reaches the caller unchanged. Keep `call` to the bare call into the vendor's code: objects
-// of ours made inside it are not destroyed when a fault abandons it.
+// program is taken, and only one outside the program's own image. A fault in our own code (in a
+// request run nested inside a vendor's wait, say) ends the program as it would unguarded, rather
+// than being blamed on the vendor and leaving our own state half changed. Calls may nest (a vendor
+// call that dispatches messages may run a request that calls a vendor again); each fault goes to
+// the innermost call. A C++ exception raised by `call` itself reaches the caller unchanged. Keep
+// `call` to the bare call into the vendor's code: objects of ours made inside it are not destroyed
+// when a fault abandons it.
 void CallVendor(const char* what, const std::function<void()>& call);
 
 }  // namespace kelvo

@@ -46,6 +46,9 @@
 //   #99 0x80020003                 an unknown dispatch identifier
 // Texts are the characters received (the program sends one per byte of its ANSI code page); a
 // control character is written \xHH and a backslash \\.
+//
+// With KELVO_OPOS_FAULT set, a call whose text contains its value is logged with "fault" in place
+// of its result and then writes through a null pointer, as a faulty vendor control might.
 
 #include <oaidl.h>
 #include <objbase.h>
@@ -125,6 +128,14 @@ std::wstring LogPath() {
   }
   const std::wstring module = ModulePath();
   return module.substr(0, module.find_last_of(L'\\') + 1) + L"StandInLineDisplay.log";
+}
+
+// The text of KELVO_OPOS_FAULT: a text operation whose text contains it faults, as a faulty vendor
+// control might. Empty: none does.
+std::wstring FaultText() {
+  wchar_t text[256];
+  const DWORD length = GetEnvironmentVariableW(L"KELVO_OPOS_FAULT", text, 256);
+  return length > 0 && length < 256 ? std::wstring(text, length) : std::wstring();
 }
 
 std::string Utf8(std::wstring_view text) {
@@ -531,6 +542,12 @@ class LineDisplay final : public IDispatch {
         return accepted;
       }
 
+      if (const std::wstring fault = FaultText();
+          !fault.empty() && call.text.find(fault) != std::wstring::npos) {
+        Log(member->name + call.shown + L" fault");
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 0;
+      }
       const int32_t code = id == kResultCode ? resultCode_ : Run(id, call);
       std::wstring line = member->name + call.shown + L" " + std::to_wstring(code);
       if (id == kResultCode) {

@@ -3,7 +3,8 @@
 # writes through a null pointer, a drawer request is answered (silently, as every drawer request),
 # and the requests after it are shown on the display. The diagnostic log kelvovfd.log beside
 # KELVOVFD.INI records the start, the configuration, the display's connection and the fault, and
-# none of the requests' texts. A log that cannot be written costs nothing.
+# none of the requests' texts. A log that cannot be written costs nothing. A fault inside an OPOS
+# control ends its request with the standard error report, and the next requests are shown.
 . "$(dirname "$0")/lib.sh" "$1"
 
 [ -x "$VFD_SIM" ] || { fail "no $VFD_SIM: build the linux preset first"; finish; exit 1; }
@@ -69,5 +70,35 @@ no_boxes
 stop_server
 e2e_checks=$((e2e_checks + 1))
 [ -z "$(ls -A "$log")" ] || fail "something was written into the folder: $(ls -A "$log")"
+
+# 3. An OPOS control (the test's own) whose code faults on a text containing "Krasch".
+rmdir "$log"
+wine regsvr32 "$E2E_BIN/stand-in/StandInLineDisplay.dll" >/dev/null 2>&1 ||
+  fail "the stand-in control did not register"
+export KELVO_OPOS_LOG="$E2E_WORK/opos.log" KELVO_OPOS_FAULT=Krasch
+write_ini "[LCD]" "ID=Kelvo OPOS" "[CASHDRAWER]" "ID=Används ej"
+start_server "$app"
+last_rows() { grep ' 0 |' "$KELVO_OPOS_LOG" | tail -n 1 | grep -o '|[^|]*|[^|]*|$'; }
+expect "the greeting on the OPOS display" "|Kelvo               |Vovovozudar         |" last_rows
+send 1 Krasch Nu >"$E2E_WORK/krasch.out" 2>&1 &
+krasch_pid=$!
+report=""
+for _ in $(seq 1 100); do
+  report=$(probe boxes | grep '^Kelvo vovovozudar' || true)
+  [ -n "$report" ] && break
+  sleep 0.1
+done
+e2e_checks=$((e2e_checks + 1))
+[[ "$report" == *"DisplayTextAt avbröts: fel 0xC0000005 i leverantörens kod"* ]] ||
+  fail "no error report for the fault: [$(probe boxes)]"
+probe press-box "Kelvo vovovozudar" || fail "the error report could not be closed"
+check "the faulting request is answered" 0 wait "$krasch_pid"
+check "a request after the fault" 0 send 1 Hej Igen
+expect "the request on the OPOS display" "|Hej                 |Igen                |" last_rows
+check "label/value rows after the fault" 0 send 2 Summa 43,50 Kontant 50,00
+expect "label/value rows on the OPOS display" "|Summa          43,50|Kontant        50,00|" last_rows
+no_boxes
+stop_server
+logged "Error shown to the operator: DisplayTextAt avbröts: fel 0xC0000005 i leverantörens kod på adress 0x[0-9A-F]{8}"
 
 finish

@@ -33,7 +33,7 @@ struct ControlFailure {
 // A line display control of the test's own. Records every Invoke as text, "44 method(BSTR Unit1)"
 // or "201 put[-3](BOOL -1)" (arguments as received, last first; named arguments in brackets),
 // answers GetIDsOfNames for the properties it has and counts the look-ups, and answers every
-// method with 1000 + its dispatch identifier. It can be told to fail a call, or to fault in one.
+// method with 1000 + its dispatch identifier.
 class RecordingControl : public IDispatch {
  public:
   std::map<std::wstring, DISPID> propertyIds = {
@@ -43,7 +43,6 @@ class RecordingControl : public IDispatch {
   std::vector<std::wstring> calls;
   std::map<DISPID, ControlFailure> failures;
   int32_t resultCode = 0;
-  DISPID faultIn = DISPID_UNKNOWN;  // Invoke of this one writes through a null pointer
   bool offersDispatch = true;
   ULONG references = 1;
 
@@ -96,10 +95,6 @@ class RecordingControl : public IDispatch {
       call += (i > 0 ? L", " : L"") + Describe(parameters->rgvarg[i]);
     }
     calls.push_back(call + L")");
-    if (id == faultIn) {
-      volatile int* volatile nowhere = nullptr;
-      *nowhere = 0;
-    }
 
     auto failure = failures.find(id);
     if (failure != failures.end()) {
@@ -323,10 +318,6 @@ TEST_F(OleLineDisplayTest, ACallTheControlRejectsRaisesTheControlsMessage) {
        },
        [](OleLineDisplay& d) { d.ClearText(); }, "ClearText misslyckades (HRESULT 0x8000FFFF)",
        true},
-      {"a fault inside the control's code",
-       [&](RecordingControl& c) { c.faultIn = kDisplayTextAt; },
-       [](OleLineDisplay& d) { d.DisplayTextAt(0, 0, "Hej", 0); },
-       "DisplayTextAt avbr\xF6ts: fel 0xC0000005 i leverant\xF6rens kod", true},
       {"a property the control lacks",
        [](RecordingControl& c) { c.propertyIds.erase(L"MarqueeUnitWait"); },
        [](OleLineDisplay& d) { d.SetMarqueeUnitWait(100); }, "MarqueeUnitWait saknas", true},

@@ -10,16 +10,14 @@
 namespace kelvo {
 namespace {
 
-// What a faulty vendor routine does: writes through a pointer that happens to be null.
-__attribute__((noinline)) void WriteThroughNull() {
-  volatile int* volatile pointer = nullptr;
-  *pointer = 1;
-}
-
-__attribute__((noinline)) void DivideByZero() {
-  volatile int divisor = 0;
-  volatile int quotient = 100 / divisor;
-  (void)quotient;
+// Code that is not the program's own, faulting as a vendor's might: the C runtime's strlen,
+// handed a null pointer.
+void FaultOutsideTheProgram() {
+  using Strlen = size_t(__cdecl*)(const char*);
+  const auto strlenOfTheRuntime = reinterpret_cast<Strlen>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("msvcrt.dll"), "strlen")));
+  ASSERT_NE(strlenOfTheRuntime, nullptr);
+  strlenOfTheRuntime(nullptr);
 }
 
 TEST(VendorCallTest, AFaultAbandonsTheCallAndIsRaisedWithItsCode) {
@@ -28,8 +26,7 @@ TEST(VendorCallTest, AFaultAbandonsTheCallAndIsRaisedWithItsCode) {
     void (*fault)();
     DWORD code;
   } cases[] = {
-      {"null pointer", [] { WriteThroughNull(); }, EXCEPTION_ACCESS_VIOLATION},
-      {"division by zero", [] { DivideByZero(); }, EXCEPTION_INT_DIVIDE_BY_ZERO},
+      {"access violation", FaultOutsideTheProgram, EXCEPTION_ACCESS_VIOLATION},
       {"exception raised", [] { RaiseException(0xE0424242, 0, 0, nullptr); }, 0xE0424242},
   };
   for (const auto& c : cases) {
@@ -51,7 +48,7 @@ TEST(VendorCallTest, AFaultAbandonsTheCallAndIsRaisedWithItsCode) {
 
 TEST(VendorCallTest, TheThreadCarriesOnAfterAFaultAndFaultsAgainAreCaughtAgain) {
   for (int i = 0; i < 3; ++i) {
-    EXPECT_THROW(CallVendor("Claim", [] { WriteThroughNull(); }), VendorFault);
+    EXPECT_THROW(CallVendor("Claim", FaultOutsideTheProgram), VendorFault);
     int calls = 0;
     CallVendor("Open", [&] { ++calls; });
     EXPECT_EQ(calls, 1);
@@ -63,12 +60,12 @@ TEST(VendorCallTest, NestedCallsEachTakeTheirOwnFault) {
   try {
     CallVendor("outer", [&] {
       try {
-        CallVendor("inner", [] { WriteThroughNull(); });
+        CallVendor("inner", FaultOutsideTheProgram);
       } catch (const VendorFault&) {
         trace += "inner fault;";
       }
       trace += "outer goes on;";
-      WriteThroughNull();
+      FaultOutsideTheProgram();
     });
   } catch (const VendorFault& fault) {
     trace += std::string(fault.what()).substr(0, 5);
@@ -81,6 +78,20 @@ TEST(VendorCallTest, TheProgramsOwnExceptionsPassUnchanged) {
   int calls = 0;
   CallVendor("Open", [&] { ++calls; });
   EXPECT_EQ(calls, 1);
+}
+
+// A fault in the program's own code, even inside a vendor call, is not the vendor's to answer
+// for: it ends the program as it would unguarded.
+TEST(VendorCallDeathTest, AFaultInTheProgramsOwnCodeIsNotTaken) {
+  EXPECT_DEATH(
+      {
+        SetErrorMode(SEM_NOGPFAULTERRORBOX);  // no debugger or crash box for the dying child
+        CallVendor("OpenDrawer", [] {
+          volatile int* volatile nowhere = nullptr;
+          *nowhere = 1;
+        });
+      },
+      "");
 }
 
 }  // namespace
