@@ -4,9 +4,10 @@
 # on COM1, points Wine's COM1 at vfd-sim's pseudo-terminal, starts kelvovfd.exe under Wine on a
 # private X display and plays the cash register with kelvo-send. The greeting and the rows appear
 # on the virtual display. From a terminal it keeps running until Ctrl-C; without one it stops
-# after the demonstration.
+# after the demonstration. Installs the packages it needs first when some are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh
 . scripts/wine-env.sh
 
 server_pid=""

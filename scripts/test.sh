@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds both presets and runs every suite: the native unit tests, then the Win32 tests and the
 # end-to-end tests of the program under Wine on a private X display with a throwaway prefix.
+# Installs the packages it needs first when some are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh
 . scripts/wine-env.sh
 trap wine_env_stop EXIT
 
