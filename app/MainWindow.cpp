@@ -137,8 +137,15 @@ LRESULT MainWindow::OnCaptionsRequested() {
 LRESULT MainWindow::OnCopyData(LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (data != nullptr && components_) {
-    components_->intake.WMCopyData(
-        DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData));
+    try {
+      components_->intake.WMCopyData(
+          DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData));
+    } catch (...) {
+      // The request ends here and its error goes to the operator's box. The cash register gets
+      // its answer first: it must not wait until someone at the till presses OK.
+      ReplyMessage(0);
+      throw;
+    }
   }
   return 0;  // the cash register reads nothing from the answer
 }

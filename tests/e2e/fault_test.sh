@@ -4,7 +4,8 @@
 # and the requests after it are shown on the display. The diagnostic log kelvovfd.log beside
 # KELVOVFD.INI records the start, the configuration, the display's connection and the fault, and
 # none of the requests' texts. A log that cannot be written costs nothing. A fault inside an OPOS
-# control ends its request with the standard error report, and the next requests are shown.
+# control ends its request with the standard error report (the register has its answer while the
+# box is still open), and the next requests are shown.
 . "$(dirname "$0")/lib.sh" "$1"
 
 [ -x "$VFD_SIM" ] || { fail "no $VFD_SIM: build the linux preset first"; finish; exit 1; }
@@ -91,8 +92,11 @@ done
 e2e_checks=$((e2e_checks + 1))
 [[ "$report" == *"DisplayTextAt avbröts: fel 0xC0000005 i leverantörens kod"* ]] ||
   fail "no error report for the fault: [$(probe boxes)]"
+for _ in $(seq 1 50); do kill -0 "$krasch_pid" 2>/dev/null || break; sleep 0.1; done
+e2e_checks=$((e2e_checks + 1))
+kill -0 "$krasch_pid" 2>/dev/null && fail "the register still waits while the error report is open"
+check "the faulting request was answered" 0 wait "$krasch_pid"
 probe press-box "Kelvo vovovozudar" || fail "the error report could not be closed"
-check "the faulting request is answered" 0 wait "$krasch_pid"
 check "a request after the fault" 0 send 1 Hej Igen
 expect "the request on the OPOS display" "|Hej                 |Igen                |" last_rows
 check "label/value rows after the fault" 0 send 2 Summa 43,50 Kontant 50,00
