@@ -1,0 +1,378 @@
+; The installer of the Kelvo vovovozudar server, kelvovfd-setup-VERSION.exe. The build makes it
+; (target "installer") with makensis -INPUTCHARSET UTF8 and these definitions:
+;   VERSION   the product's version, a.b.c
+;   PROGRAMS  the folder of the built kelvovfd.exe and kelvo-send.exe
+;   SOURCE    the source tree
+;   OUTFILE   the installer to write
+;   GUIDE     the integrator's guide (docs/integrating.md), when the source tree has one
+;
+; It installs both programs and the guide into the program folder, starts the server at every
+; logon for all users and lists an uninstaller among the installed programs. Files laid beside the
+; installer are installed too: VctDrawUPV5500.DLL (the Sharp drawer's library), zlportio.sys (the
+; port driver of the Olivetti drawers, for which it makes the driver service), and KELVOVFD.INI
+; (the settings of a till that has none yet). /S installs without questions, /D=FOLDER chooses
+; the folder. Exit code 0: installed; 2: not installed, or installed with a failure it reported.
+
+Unicode true
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include MUI2.nsh
+!include WinMessages.nsh
+
+!define PRODUCT "Kelvo vovovozudar server"
+!define PUBLISHER "Kelvo AB"
+!define SERVER_CLASS "TF_Veridazudavuravu"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\kelvovfd"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "kelvovfd"
+!define DRIVER "zlportio"
+!define DRIVER_KEY "SYSTEM\CurrentControlSet\Services\${DRIVER}"
+!define SHARP_LIBRARY "VctDrawUPV5500.DLL"
+!define SETTINGS "KELVOVFD.INI"
+; BUILTIN\Users, by its number: its name depends on the language of Windows.
+!define USERS_SID "S-1-5-32-545"
+
+; Win32 numbers used through the System plug-in.
+!define ENDSESSION_CLOSEAPP 0x1
+!define SMTO_ABORTIFHUNG 0x2
+!define SYNCHRONIZE_AND_TERMINATE 0x00100001
+!define WAIT_OBJECT_0 0
+!define SC_MANAGER_ALL_ACCESS 0xF003F
+!define SERVICE_ALL_ACCESS 0xF01FF
+!define SERVICE_KERNEL_DRIVER 1
+!define SERVICE_AUTO_START 2
+!define SERVICE_ERROR_NORMAL 1
+!define SERVICE_CONTROL_STOP 1
+!define SERVICE_STOPPED 1
+!define ERROR_SERVICE_ALREADY_RUNNING 1056
+!define SE_FILE_OBJECT 1
+!define DACL_SECURITY_INFORMATION 4
+!define GRANT_ACCESS 1
+!define TRUSTEE_IS_WELL_KNOWN_GROUP 5
+; Read, write, run and delete: what Explorer calls "Modify".
+!define FILE_MODIFY 0x1301BF
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES\Kelvo\kelvovfd"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+
+!define MUI_ICON "${SOURCE}/app/res/kelvovfd.ico"
+!define MUI_UNICON "${SOURCE}/app/res/kelvovfd.ico"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Swedish"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_SWEDISH} "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_SWEDISH} "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=${LANG_SWEDISH} "FileDescription" "Installation av ${PRODUCT}"
+VIAddVersionKey /LANG=${LANG_SWEDISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SWEDISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_SWEDISH} "LegalCopyright" "Copyright (C) ${PUBLISHER}"
+BrandingText "${PUBLISHER}"
+
+Var ServerEnded  ; 1 when a running server was ended
+Var Upgrade      ; 1 when the folder already held a server
+
+; Ends every running server and waits until its process has gone. WM_ENDSESSION tells the server
+; that Windows is ending the session: it ends at once, as it does at a log-off the operator has
+; agreed to, without the question a close would ask, and it removes its icon on the way out. A
+; process that has not ended 15 s later is stopped.
+!macro EndServersFunction un
+Function ${un}EndServers
+  ${For} $R0 1 10
+    System::Call 'user32::FindWindowW(w "${SERVER_CLASS}", p 0) p.r0'
+    ${If} $0 = 0
+      Return
+    ${EndIf}
+    StrCpy $ServerEnded 1
+    DetailPrint "Avslutar servern som körs"
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i 0 r1)'
+    System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE_AND_TERMINATE}, i 0, i r1) p.r2'
+    System::Call 'user32::SendMessageTimeoutW(p r0, i ${WM_ENDSESSION}, p 1, \
+        p ${ENDSESSION_CLOSEAPP}, i ${SMTO_ABORTIFHUNG}, i 5000, *p 0)'
+    ${If} $2 <> 0
+      System::Call 'kernel32::WaitForSingleObject(p r2, i 15000) i.r3'
+      ${If} $3 <> ${WAIT_OBJECT_0}
+        DetailPrint "Servern avslutades inte inom 15 sekunder och stoppas"
+        System::Call 'kernel32::TerminateProcess(p r2, i 1)'
+        System::Call 'kernel32::WaitForSingleObject(p r2, i 5000)'
+      ${EndIf}
+      System::Call 'kernel32::CloseHandle(p r2)'
+    ${Else}
+      ; A process of another account may not be opened: its window going is the sign.
+      ${For} $R1 1 150
+        System::Call 'user32::IsWindow(p r0) i.r3'
+        ${IfThen} $3 = 0 ${|} ${ExitFor} ${|}
+        Sleep 100
+      ${Next}
+      Sleep 1000
+    ${EndIf}
+  ${Next}
+FunctionEnd
+!macroend
+!insertmacro EndServersFunction ""
+!insertmacro EndServersFunction "un."
+
+; A server that could not be ended (in another user's session, say) still holds its program
+; file: installing over it would leave the old program behind while reporting success.
+!define SERVER_BUSY "$INSTDIR\kelvovfd.exe används fortfarande, kanske av en server i en annan användares session."
+Function CheckServerFileFree
+  ${IfNot} ${FileExists} "$INSTDIR\kelvovfd.exe"
+    Return
+  ${EndIf}
+  retry:
+  ClearErrors
+  FileOpen $0 "$INSTDIR\kelvovfd.exe" a
+  ${IfNot} ${Errors}
+    FileClose $0
+    Return
+  ${EndIf}
+  MessageBox MB_RETRYCANCEL|MB_ICONSTOP "${SERVER_BUSY} Avsluta den och försök igen." \
+      /SD IDCANCEL IDRETRY retry
+  SetErrorLevel 2
+  Abort "${SERVER_BUSY} Inget installerades."
+FunctionEnd
+
+; Reports a failure that leaves the rest of the installation in place: a box (none with /S) and
+; exit code 2.
+!macro ReportFailure text
+  DetailPrint "${text}"
+  MessageBox MB_OK|MB_ICONEXCLAMATION "${text}" /SD IDOK
+  SetErrorLevel 2
+!macroend
+
+; Copies the file $0 from the installer's folder into the program folder.
+Function CopyFromBeside
+  ${If} "$EXEDIR" == "$INSTDIR"
+    Return
+  ${EndIf}
+  System::Call 'kernel32::CopyFileW(w "$EXEDIR\$0", w "$INSTDIR\$0", i 0) i.r1 ?e'
+  Pop $2
+  ${If} $1 = 0
+    !insertmacro ReportFailure "$0 kunde inte kopieras till $INSTDIR (fel $2)."
+  ${Else}
+    DetailPrint "Installerade $0"
+  ${EndIf}
+FunctionEnd
+
+; Stops the port driver, if it runs, so that its file can be replaced.
+Function StopDriver
+  System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i ${SC_MANAGER_ALL_ACCESS}) p.r0'
+  ${If} $0 = 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::OpenServiceW(p r0, w "${DRIVER}", i ${SERVICE_ALL_ACCESS}) p.r1'
+  ${If} $1 <> 0
+    System::Alloc 28  ; SERVICE_STATUS
+    Pop $2
+    System::Call 'advapi32::ControlService(p r1, i ${SERVICE_CONTROL_STOP}, p r2) i.r3'
+    ${If} $3 <> 0
+      ${For} $R0 1 50
+        System::Call 'advapi32::QueryServiceStatus(p r1, p r2) i.r3'
+        System::Call '*$2(i, i .r4)'
+        ${IfThen} $4 = ${SERVICE_STOPPED} ${|} ${ExitFor} ${|}
+        Sleep 100
+      ${Next}
+    ${EndIf}
+    System::Free $2
+    System::Call 'advapi32::CloseServiceHandle(p r1)'
+  ${EndIf}
+  System::Call 'advapi32::CloseServiceHandle(p r0)'
+FunctionEnd
+
+; Makes the driver service the server looks for: a kernel driver named zlportio from zlportio.sys
+; in the program folder. The server, run by the till's user without administrator rights, can
+; only open a driver that already runs, so the service starts with Windows and is started now.
+!define DRIVER_FAILED "Drivrutinen ${DRIVER} kunde inte installeras (fel $2): Olivetti-kassalådor öppnas inte."
+Function RegisterDriver
+  System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i ${SC_MANAGER_ALL_ACCESS}) p.r0 ?e'
+  Pop $2
+  ${If} $0 = 0
+    !insertmacro ReportFailure "${DRIVER_FAILED}"
+    Return
+  ${EndIf}
+  System::Call 'advapi32::OpenServiceW(p r0, w "${DRIVER}", i ${SERVICE_ALL_ACCESS}) p.r1'
+  ${If} $1 <> 0
+    System::Call 'advapi32::ChangeServiceConfigW(p r1, i ${SERVICE_KERNEL_DRIVER}, \
+        i ${SERVICE_AUTO_START}, i ${SERVICE_ERROR_NORMAL}, w "$INSTDIR\${DRIVER}.sys", p 0, \
+        p 0, p 0, p 0, p 0, w "${DRIVER}") i.r3 ?e'
+  ${Else}
+    System::Call 'advapi32::CreateServiceW(p r0, w "${DRIVER}", w "${DRIVER}", \
+        i ${SERVICE_ALL_ACCESS}, i ${SERVICE_KERNEL_DRIVER}, i ${SERVICE_AUTO_START}, \
+        i ${SERVICE_ERROR_NORMAL}, w "$INSTDIR\${DRIVER}.sys", p 0, p 0, p 0, p 0, p 0) p.r1 ?e'
+    StrCpy $3 $1
+  ${EndIf}
+  Pop $2
+  ${If} $3 = 0
+    !insertmacro ReportFailure "${DRIVER_FAILED}"
+  ${Else}
+    System::Call 'advapi32::StartServiceW(p r1, i 0, p 0) i.r3 ?e'
+    Pop $2
+    ${If} $3 = 0
+    ${AndIf} $2 <> ${ERROR_SERVICE_ALREADY_RUNNING}
+      DetailPrint "Drivrutinen ${DRIVER} startar med Windows (den kunde inte startas nu: fel $2)"
+    ${EndIf}
+  ${EndIf}
+  ${If} $1 <> 0
+    System::Call 'advapi32::CloseServiceHandle(p r1)'
+  ${EndIf}
+  System::Call 'advapi32::CloseServiceHandle(p r0)'
+FunctionEnd
+
+; Lets the group Users change the file $0 (the settings panel's "Spara" writes it while the till's
+; ordinary user runs the server); the program folder itself stays read-only for them.
+Function GrantUsersModify
+  System::Call 'advapi32::ConvertStringSidToSidW(w "${USERS_SID}", *p 0 r1) i.r2 ?e'
+  Pop $2
+  ${If} $1 = 0
+    !insertmacro ReportFailure "Gruppen Användare fick inte skrivrätt till $0 (fel $2)."
+    Return
+  ${EndIf}
+  System::Call 'advapi32::GetNamedSecurityInfoW(w r0, i ${SE_FILE_OBJECT}, \
+      i ${DACL_SECURITY_INFORMATION}, p 0, p 0, *p 0 r3, p 0, *p 0 r4) i.r2'
+  ${If} $2 = 0
+    ; EXPLICIT_ACCESS_W with its TRUSTEE_W: the group by its SID.
+    System::Call '*(i ${FILE_MODIFY}, i ${GRANT_ACCESS}, i 0, p 0, i 0, i 0, \
+        i ${TRUSTEE_IS_WELL_KNOWN_GROUP}, p r1) p.r5'
+    System::Call 'advapi32::SetEntriesInAclW(i 1, p r5, p r3, *p 0 r6) i.r2'
+    System::Free $5
+    ${If} $2 = 0
+      System::Call 'advapi32::SetNamedSecurityInfoW(w r0, i ${SE_FILE_OBJECT}, \
+          i ${DACL_SECURITY_INFORMATION}, p 0, p 0, p r6, p 0) i.r2'
+      System::Call 'kernel32::LocalFree(p r6)'
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r4)'
+  ${EndIf}
+  System::Call 'kernel32::LocalFree(p r1)'
+  ${If} $2 <> 0
+    !insertmacro ReportFailure "Gruppen Användare fick inte skrivrätt till $0 (fel $2)."
+  ${EndIf}
+FunctionEnd
+
+; The settings: a till's own file is kept; a new one is the file laid beside the installer, or
+; the defaults (a serial Epson display on COM1, rows not centred, no cash drawer).
+Function InstallSettings
+  ${IfNot} ${FileExists} "$INSTDIR\${SETTINGS}"
+    ${If} ${FileExists} "$EXEDIR\${SETTINGS}"
+      StrCpy $0 "${SETTINGS}"
+      Call CopyFromBeside
+    ${Else}
+      File "/oname=${SETTINGS}" "${SOURCE}/installer/${SETTINGS}"
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 "$INSTDIR\${SETTINGS}"
+  Call GrantUsersModify
+FunctionEnd
+
+; Started through the desktop's shell, the server runs as the desktop's user and without the
+; installer's administrator rights: an elevated server would not receive the messages of the
+; cash register program, which runs without them. In a session without a desktop (a deployment
+; service's) it starts at the next logon.
+Function StartServer
+  System::Call 'user32::FindWindowW(w "Shell_TrayWnd", p 0) p.r0'
+  ${If} $0 = 0
+    DetailPrint "Servern startar vid nästa inloggning"
+    Return
+  ${EndIf}
+  DetailPrint "Startar servern"
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\kelvovfd.exe"'
+FunctionEnd
+
+Section "Installera"
+  ${If} ${FileExists} "$INSTDIR\kelvovfd.exe"
+    StrCpy $Upgrade 1
+  ${EndIf}
+  Call EndServers
+  Call CheckServerFileFree
+
+  SetOutPath "$INSTDIR"
+  File "${PROGRAMS}/kelvovfd.exe"
+  File "${PROGRAMS}/kelvo-send.exe"
+  !ifdef GUIDE
+    File "/oname=integrating.md" "${GUIDE}"
+  !endif
+  ${If} ${FileExists} "$EXEDIR\${SHARP_LIBRARY}"
+    StrCpy $0 "${SHARP_LIBRARY}"
+    Call CopyFromBeside
+  ${EndIf}
+  ${If} ${FileExists} "$EXEDIR\${DRIVER}.sys"
+    Call StopDriver
+    StrCpy $0 "${DRIVER}.sys"
+    Call CopyFromBeside
+    Call RegisterDriver
+  ${EndIf}
+  Call InstallSettings
+
+  WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\kelvovfd.exe"'
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kelvovfd.exe,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+  ; A new installation starts the server, and so does one that ended a running server; a server
+  ; the shop had ended stays ended until the next logon.
+  ${If} $Upgrade != 1
+  ${OrIf} $ServerEnded == 1
+    Call StartServer
+  ${EndIf}
+SectionEnd
+
+; Removes the driver service when it is this installation's: another program may have its own
+; zlportio.
+Function un.RemoveDriver
+  ReadRegStr $0 HKLM "${DRIVER_KEY}" "ImagePath"
+  StrCpy $1 $0 4
+  ${If} $1 == "\??\"
+    StrCpy $0 $0 "" 4
+  ${EndIf}
+  ${If} $0 != "$INSTDIR\${DRIVER}.sys"
+    Return
+  ${EndIf}
+  System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i ${SC_MANAGER_ALL_ACCESS}) p.r0'
+  ${If} $0 = 0
+    Return
+  ${EndIf}
+  System::Call 'advapi32::OpenServiceW(p r0, w "${DRIVER}", i ${SERVICE_ALL_ACCESS}) p.r1'
+  ${If} $1 <> 0
+    System::Alloc 28  ; SERVICE_STATUS
+    Pop $2
+    System::Call 'advapi32::ControlService(p r1, i ${SERVICE_CONTROL_STOP}, p r2)'
+    System::Free $2
+    System::Call 'advapi32::DeleteService(p r1)'
+    System::Call 'advapi32::CloseServiceHandle(p r1)'
+  ${EndIf}
+  System::Call 'advapi32::CloseServiceHandle(p r0)'
+FunctionEnd
+
+Section "Uninstall"
+  Call un.EndServers
+  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  Call un.RemoveDriver
+  ; A file still in use (a server in another session, a driver that cannot stop) goes at the
+  ; next restart of Windows.
+  Delete /REBOOTOK "$INSTDIR\kelvovfd.exe"
+  Delete "$INSTDIR\kelvo-send.exe"
+  Delete "$INSTDIR\integrating.md"
+  Delete /REBOOTOK "$INSTDIR\${SHARP_LIBRARY}"
+  Delete /REBOOTOK "$INSTDIR\${DRIVER}.sys"
+  Delete "$INSTDIR\${SETTINGS}"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir /REBOOTOK "$INSTDIR"
+  RMDir "$PROGRAMFILES\Kelvo"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
