@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "KelvoVersion.h"
+
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Fonts.h"
 #include "platform/win32/Win32Error.h"
@@ -25,7 +27,7 @@ struct PaintedLabel {
   const wchar_t* text;
 };
 constexpr PaintedLabel kLabel1{{171, 119, 171 + 55, 119 + 16}, L"Kelvo AB"};
-constexpr PaintedLabel kVersion{{363, 119, 363 + 25, 119 + 16}, L"v2.2"};
+constexpr PaintedLabel kVersion{{363, 119, 363 + 25, 119 + 16}, KELVO_VERSION_LABEL};
 
 }  // namespace
 

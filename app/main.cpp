@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "KelvoVersion.h"
 #include "app/MainWindow.h"
 #include "app/Resources.h"
 #include "drawer/Portio.h"
@@ -26,7 +27,7 @@
 namespace {
 
 std::string StartEvent(kelvo::ProcessInfo& process) {
-  std::string event = "Started: " + process.ModuleFileName();
+  std::string event = "Started kelvovfd " KELVO_VERSION_TEXT ": " + process.ModuleFileName();
   for (const std::string& argument : process.Arguments()) event += " " + argument;
   return event;
 }

@@ -4,7 +4,7 @@
 ;   PROGRAMS  the folder of the built kelvovfd.exe and kelvo-send.exe
 ;   SOURCE    the source tree
 ;   OUTFILE   the installer to write
-;   GUIDE     the integrator's guide (docs/integrating.md), when the source tree has one
+;   GUIDE     the integrator's guide (docs/integrating.md)
 ;
 ; It installs both programs and the guide into the program folder, starts the server at every
 ; logon for all users and lists an uninstaller among the installed programs. Files laid beside the
@@ -29,6 +29,7 @@ Unicode true
 !define DRIVER_KEY "SYSTEM\CurrentControlSet\Services\${DRIVER}"
 !define SHARP_LIBRARY "VctDrawUPV5500.DLL"
 !define SETTINGS "KELVOVFD.INI"
+!define LOG "kelvovfd.log"
 ; BUILTIN\Users, by its number: its name depends on the language of Windows.
 !define USERS_SID "S-1-5-32-545"
 
@@ -271,6 +272,24 @@ Function InstallSettings
   Call GrantUsersModify
 FunctionEnd
 
+; The diagnostic log and its previous part, made empty when missing so that the till's ordinary
+; user may write them: that user can make no file in the program folder, and the server only ever
+; writes the two files where they are.
+Function InstallLog
+  ${IfNot} ${FileExists} "$INSTDIR\${LOG}"
+    FileOpen $0 "$INSTDIR\${LOG}" w
+    FileClose $0
+  ${EndIf}
+  StrCpy $0 "$INSTDIR\${LOG}"
+  Call GrantUsersModify
+  ${IfNot} ${FileExists} "$INSTDIR\${LOG}.1"
+    FileOpen $0 "$INSTDIR\${LOG}.1" w
+    FileClose $0
+  ${EndIf}
+  StrCpy $0 "$INSTDIR\${LOG}.1"
+  Call GrantUsersModify
+FunctionEnd
+
 ; Started through the desktop's shell, the server runs as the desktop's user and without the
 ; installer's administrator rights: an elevated server would not receive the messages of the
 ; cash register program, which runs without them. In a session without a desktop (a deployment
@@ -295,9 +314,7 @@ Section "Installera"
   SetOutPath "$INSTDIR"
   File "${PROGRAMS}/kelvovfd.exe"
   File "${PROGRAMS}/kelvo-send.exe"
-  !ifdef GUIDE
-    File "/oname=integrating.md" "${GUIDE}"
-  !endif
+  File "/oname=integrating.md" "${GUIDE}"
   ${If} ${FileExists} "$EXEDIR\${SHARP_LIBRARY}"
     StrCpy $0 "${SHARP_LIBRARY}"
     Call CopyFromBeside
@@ -309,6 +326,7 @@ Section "Installera"
     Call RegisterDriver
   ${EndIf}
   Call InstallSettings
+  Call InstallLog
 
   WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\kelvovfd.exe"'
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -371,6 +389,8 @@ Section "Uninstall"
   Delete /REBOOTOK "$INSTDIR\${SHARP_LIBRARY}"
   Delete /REBOOTOK "$INSTDIR\${DRIVER}.sys"
   Delete "$INSTDIR\${SETTINGS}"
+  Delete "$INSTDIR\${LOG}"
+  Delete "$INSTDIR\${LOG}.1"
   Delete "$INSTDIR\uninstall.exe"
   RMDir /REBOOTOK "$INSTDIR"
   RMDir "$PROGRAMFILES\Kelvo"

@@ -33,6 +33,18 @@ std::string FileDiagnosticLog::Line(const std::string& event) const {
   return line + "\r\n";
 }
 
+// Copies the file's bytes over `<name>.1`; false when either cannot be opened.
+bool FileDiagnosticLog::CopyToPrevious() const {
+  UniqueFile from(std::fopen(fileName_.c_str(), "rb"));
+  UniqueFile to(std::fopen((fileName_ + ".1").c_str(), "wb"));
+  if (!from || !to) return false;
+  char buffer[64 * 1024];
+  while (const size_t read = std::fread(buffer, 1, sizeof buffer, from.get())) {
+    if (std::fwrite(buffer, 1, read, to.get()) != read) return false;
+  }
+  return true;
+}
+
 void FileDiagnosticLog::Record(const std::string& event) {
   if (now_() < silentUntil_) return;
   const std::string line = Line(event);
@@ -41,10 +53,10 @@ void FileDiagnosticLog::Record(const std::string& event) {
     const long size = std::ftell(file.get());
     if (size > 0 && static_cast<uint64_t>(size) + line.size() > kMaxBytes) {
       file.reset();
-      const std::string previous = fileName_ + ".1";
-      std::remove(previous.c_str());
-      std::rename(fileName_.c_str(), previous.c_str());
-      file.reset(std::fopen(fileName_.c_str(), "ab"));
+      // Even when the previous part cannot be kept, the file starts again: it never grows past
+      // its limit.
+      CopyToPrevious();
+      file.reset(std::fopen(fileName_.c_str(), "wb"));
     }
   }
   if (!file || std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {

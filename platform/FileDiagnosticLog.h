@@ -15,8 +15,10 @@ namespace kelvo {
 // that it can be read (or deleted) while the program runs and nothing is lost when the program
 // ends abruptly.
 //
-// A line that would take the file past kMaxBytes first moves the file to `<name>.1` (replacing
-// what was there) and starts a new one, so the record never takes more than twice that.
+// A line that would take the file past kMaxBytes first copies the file over `<name>.1` and starts
+// it again empty, so the record never takes more than twice that. The two files are only ever
+// written, never made anew, renamed or removed once they exist: an installation that makes them
+// writable for the till's user, in a folder that user may not change, keeps its log.
 //
 // A file that cannot be opened (a folder the user may not write to, a share that is gone) costs
 // one attempt: the log then keeps nothing until kRetryAfter has passed on the clock, so a missing
@@ -37,6 +39,7 @@ class FileDiagnosticLog : public DiagnosticLog {
 
  private:
   std::string Line(const std::string& event) const;
+  bool CopyToPrevious() const;
 
   std::string fileName_;
   Clock now_;

@@ -21,6 +21,7 @@ wine_env_start() {
   # test runs started together cannot take the same display, and a server that did not come up
   # is reported instead of leaving every later step to time out.
   local display_file="$WINE_ENV_DIR/display"
+  : >"$display_file"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" \
     >"$WINE_ENV_DIR/xvfb.log" 2>&1 &
   wine_env_xvfb_pid=$!

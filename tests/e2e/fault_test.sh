@@ -44,7 +44,7 @@ expect "the library was called twice" "OpenDrawer(1)|OpenDrawer(1)" \
   bash -c "tr -d '\r' <'$app/VctDrawUPV5500.log' | paste -sd '|'"
 stop_server
 
-logged "Started: .*kelvovfd\.exe"
+logged "Started kelvovfd [0-9]+\.[0-9]+\.[0-9]+: .*kelvovfd\.exe"
 logged "Configuration loaded from .*KELVOVFD\.INI: \[LCD\] ID=Epson kompatibel comport 3, Div_FastC1=N, Div_FastC2=N; \[CASHDRAWER\] ID=SHARPUPV5500D1"
 logged 'Display "Epson kompatibel comport 3" connected'
 logged "Sharp drawer 1 not opened: OpenDrawer avbröts: fel 0xC0000005 i leverantörens kod på adress 0x[0-9A-F]{8}"

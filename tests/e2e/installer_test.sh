@@ -44,7 +44,7 @@ access_request() {
     grep -A8 'SetEntriesInAclW \[0\]:' "$log" |
       grep -o -E '(grfAccessPermissions|grfAccessMode|TrusteeForm) = [0-9a-fx]+'
     grep -o 'SetNamedSecurityInfoW L"[^"]*" 1 4' "$log"
-  } | paste -sd '|'
+  } | sort | uniq -c | sed 's/^ *//' | paste -sd '|'
 }
 same_file() { cmp -s "$1" "$2" || fail "$2 is not $1"; }
 # A registry value: expect_value WHAT KEY NAME EXPECTED.
@@ -60,10 +60,11 @@ if [ -f "$E2E_SRC/docs/integrating.md" ]; then
   same_file "$E2E_SRC/docs/integrating.md" "$installed/integrating.md"
 fi
 same_file "$E2E_SRC/installer/KELVOVFD.INI" "$installed/KELVOVFD.INI"
-# Users (by their SID, whatever the language of Windows) may change the settings: read, write,
-# run and delete. The trace doubles the backslashes of the file's name.
-expect "the users' right to change the settings" \
-  'ConvertStringSidToSidW L"S-1-5-32-545"|grfAccessPermissions = 0x1301bf|grfAccessMode = 1|TrusteeForm = 0|SetNamedSecurityInfoW L"C:\\Program Files\\Kelvo\\kelvovfd\\KELVOVFD.INI" 1 4' \
+# Users (by their SID, whatever the language of Windows) may change the settings and the two
+# files of the diagnostic log, which the installer makes: read, write, run and delete. The trace
+# doubles the backslashes of the file's name.
+expect "the users' right to change the settings and the log" \
+  '3 ConvertStringSidToSidW L"S-1-5-32-545"|1 SetNamedSecurityInfoW L"C:\\Program Files\\Kelvo\\kelvovfd\\KELVOVFD.INI" 1 4|1 SetNamedSecurityInfoW L"C:\\Program Files\\Kelvo\\kelvovfd\\kelvovfd.log" 1 4|1 SetNamedSecurityInfoW L"C:\\Program Files\\Kelvo\\kelvovfd\\kelvovfd.log.1" 1 4|3 TrusteeForm = 0|3 grfAccessMode = 1|3 grfAccessPermissions = 0x1301bf' \
   access_request
 expect_value "the start at logon" "$run_key" kelvovfd "\"$folder\\kelvovfd.exe\""
 expect_value "DisplayName" "$uninstall_key" DisplayName "Kelvo vovovozudar server"
@@ -87,6 +88,9 @@ wait_for_bytes 1 20 || fail "no greeting on COM1"
 expect "the greeting on COM1" "Kelvo               |Vovovozudar         " display 1
 check "a request to the installed server" 0 send 1 Installerad Kassa
 expect "the request on COM1" "Installerad         |Kassa               " display 1
+e2e_checks=$((e2e_checks + 1))
+grep -q 'Display "Epson kompatibel comport 1" connected' "$installed/kelvovfd.log" ||
+  fail "the installed server's log: [$(tr -d '\r' <"$installed/kelvovfd.log" 2>&1)]"
 screenshot installer-new-installation
 
 # 2. An upgrade over the shop's own settings, with the server running.

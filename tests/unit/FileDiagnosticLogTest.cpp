@@ -58,10 +58,13 @@ TEST_F(FileDiagnosticLogTest, AFullFileMovesAsideAndANewOneStarts) {
     std::ofstream old(folder / "kelvovfd.log.1");
     old << "the oldest record\n";
   }
+  // Both files are written where they are, not made anew: links to them see the new contents.
+  fs::create_hard_link(folder / "kelvovfd.log.1", folder / "previous-link");
   {
     std::ofstream full(file, std::ios::binary);
     full << std::string(FileDiagnosticLog::kMaxBytes - 40, 'x');
   }
+  fs::create_hard_link(file, folder / "current-link");
   FileDiagnosticLog log(file.string(), clock);
   log.Record("fits");  // a stamp of 23 characters, two blanks, the event and CR LF
   const uintmax_t full = fs::file_size(file);
@@ -70,6 +73,8 @@ TEST_F(FileDiagnosticLogTest, AFullFileMovesAsideAndANewOneStarts) {
   EXPECT_EQ(fs::file_size(folder / "kelvovfd.log.1"), full);
   EXPECT_EQ(Contents(file).size(), 39u);
   EXPECT_TRUE(Contents(file).ends_with("  does not fit\r\n"));
+  EXPECT_EQ(Contents(folder / "current-link"), Contents(file));
+  EXPECT_EQ(Contents(folder / "previous-link"), Contents(folder / "kelvovfd.log.1"));
 }
 
 TEST_F(FileDiagnosticLogTest, AFileThatCannotBeWrittenIsSkippedAndTriedAgainAfterAWhile) {
