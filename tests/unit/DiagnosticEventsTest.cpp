@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "drawer/DrawerOpener.h"
-#include "platform/KelvoError.h"
 #include "platform/LoggedDialogs.h"
 #include "platform/fake/FakeDialogs.h"
 #include "platform/fake/FakeDrawerLibrary.h"
@@ -23,7 +22,6 @@
 #include "platform/fake/FakeTimerHost.h"
 #include "platform/fake/RecordingLog.h"
 #include "server/Configuration.h"
-#include "server/DisplayConnection.h"
 #include "server/DisplayRouter.h"
 
 namespace kelvo {
@@ -31,52 +29,19 @@ namespace {
 
 using Events = std::vector<std::string>;
 
+// Connects every display it is asked for.
+struct AlwaysConnects : DisplayConnector {
+  bool ConnectDisplay(const std::string&) override { return true; }
+};
+
 class DiagnosticEventsTest : public ::testing::Test {
  protected:
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
   FakeSerialDevice serial{pump};
   TKelvoVFD vfd{serial, pump, timers};
-  FakeLineDisplay opos;
-  SharpFrames sharpFrames{
-      []() -> std::unique_ptr<LineDisplayControl> { throw KelvoError("class not registered"); }};
-  ServerState state;
   RecordingLog log;
-  DisplayConnection connection{state, pump, opos, vfd, sharpFrames, log};
 };
-
-TEST_F(DiagnosticEventsTest, EachConnectionSaysWhetherItConnectedAndWhyNot) {
-  opos.script = [](const std::string& call) -> std::optional<int32_t> {
-    if (call.starts_with("Open(") || call == "Close") return 109;
-    return std::nullopt;
-  };
-  serial.FailOpen(true);
-  connection.ConnectDisplay("Epson kompatibel comport 4");
-  connection.ConnectDisplay("Epson comport");
-  connection.ConnectDisplay("Sharp UP-V5500");
-  connection.ConnectDisplay("LineDisplay1");
-  serial.FailOpen(false);
-  connection.ConnectDisplay("Epson kompatibel comport 2");
-  EXPECT_EQ(
-      log.events,
-      (Events{"Display \"Epson kompatibel comport 4\" not connected: COM4 could not be opened",
-              "Display \"Epson comport\" not connected: no COM port number after \"comport\"",
-              "Display \"Sharp UP-V5500\" not connected: no Sharp display control: class not "
-              "registered",
-              "Display \"LineDisplay1\" not connected: the OPOS device did not open, claim "
-              "and enable in any attempt",
-              "Display \"Epson kompatibel comport 2\" connected"}));
-}
-
-TEST_F(DiagnosticEventsTest, AControlErrorIsRecordedAndStillReachesTheCaller) {
-  opos.script = [](const std::string& call) -> std::optional<int32_t> {
-    if (call.starts_with("Claim(")) throw KelvoError("Claim avbr\xF6ts: fel 0xC0000005");
-    return std::nullopt;
-  };
-  EXPECT_THROW(connection.ConnectDisplay("LineDisplay1"), KelvoError);
-  EXPECT_EQ(log.events,
-            Events{"Display \"LineDisplay1\" not connected: Claim avbr\xF6ts: fel 0xC0000005"});
-}
 
 TEST_F(DiagnosticEventsTest, TheConfigurationLoadedIsRecordedWithItsFileAndValues) {
   struct : ProfileStore {
@@ -94,6 +59,10 @@ TEST_F(DiagnosticEventsTest, TheConfigurationLoadedIsRecordedWithItsFileAndValue
   FakeProcessInfo process;
   SettingsPanel panel;
   FakeDialogs dialogs;
+  ServerState state;
+  AlwaysConnects connection;
+  FakeLineDisplay opos;
+  SharpFrames sharpFrames{[]() -> std::unique_ptr<LineDisplayControl> { return nullptr; }};
   DisplayRouter router{state, pump, opos, vfd, sharpFrames};
   struct : MirrorRows {
     void SetRow1Caption(const std::string&) override {}
@@ -103,9 +72,8 @@ TEST_F(DiagnosticEventsTest, TheConfigurationLoadedIsRecordedWithItsFileAndValue
                               router, mirror,  dialogs, log};
   configuration.LoadSettings();
   EXPECT_EQ(log.events,
-            (Events{"Configuration loaded from C:\\Pos\\KELVOVFD.INI: [LCD] ID=Epson kompatibel "
-                    "comport 2, Div_FastC1=j, Div_FastC2=N; [CASHDRAWER] ID=Anv\xE4nds ej",
-                    "Display \"Epson kompatibel comport 2\" connected"}));
+            Events{"Configuration loaded from C:\\Pos\\KELVOVFD.INI: [LCD] ID=Epson kompatibel "
+                   "comport 2, Div_FastC1=j, Div_FastC2=N; [CASHDRAWER] ID=Anv\xE4nds ej"});
   EXPECT_EQ(DiagnosticLogFileName(process), "C:\\Pos\\kelvovfd.log");
 }
 
@@ -134,7 +102,9 @@ TEST_F(DiagnosticEventsTest, ALostLineIsReportedOnceWhenLostAndOnceWhenBack) {
   Events events;
   vfd.OnLineLost = [&](TKelvoVFD&) { events.push_back("lost"); };
   vfd.OnLineRestored = [&](TKelvoVFD&) { events.push_back("restored"); };
-  ASSERT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 1"));
+  vfd.SetComport(1);
+  vfd.Connect();
+  ASSERT_TRUE(vfd.Connected());
   serial.Unplug();
   for (int i = 0; i < 5; ++i) {
     vfd.SetRow1("Summa");

@@ -10,6 +10,7 @@
 #include "platform/fake/FakeMessagePump.h"
 #include "platform/fake/FakeSerialDevice.h"
 #include "platform/fake/FakeTimerHost.h"
+#include "platform/fake/RecordingLog.h"
 
 namespace kelvo {
 namespace {
@@ -37,7 +38,8 @@ class DisplayConnectionTest : public ::testing::Test {
     return control;
   }};
   ServerState state;
-  DisplayConnection connection{state, pump, opos, vfd, sharpFrames};
+  RecordingLog log;
+  DisplayConnection connection{state, pump, opos, vfd, sharpFrames, log};
 };
 
 TEST_F(DisplayConnectionTest, SerialIdentifiersGiveThePortNumber) {
@@ -218,6 +220,39 @@ TEST_F(DisplayConnectionTest, ErrorsRaisedByAControlPropagate) {
     return std::nullopt;
   };
   EXPECT_THROW(connection.ConnectDisplay("Unit1"), KelvoError);
+}
+
+TEST_F(DisplayConnectionTest, EachConnectionIsLoggedWithWhyItFailed) {
+  opos.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("Open(") || call == "Close") return 109;
+    return std::nullopt;
+  };
+  serial.FailOpen(true);
+  connection.ConnectDisplay("Epson kompatibel comport 4");
+  connection.ConnectDisplay("Epson comport");
+  sharpCreationFails = true;
+  connection.ConnectDisplay("Sharp UP-V5500");
+  connection.ConnectDisplay("LineDisplay1");
+  serial.FailOpen(false);
+  connection.ConnectDisplay("Epson kompatibel comport 2");
+  EXPECT_EQ(log.events,
+            (Calls{"Display \"Epson kompatibel comport 4\" not connected: COM4 could not be opened",
+                   "Display \"Epson comport\" not connected: no COM port number after \"comport\"",
+                   "Display \"Sharp UP-V5500\" not connected: no Sharp display control: class not "
+                   "registered",
+                   "Display \"LineDisplay1\" not connected: the OPOS device did not open, claim "
+                   "and enable in any attempt",
+                   "Display \"Epson kompatibel comport 2\" connected"}));
+}
+
+TEST_F(DisplayConnectionTest, AControlErrorIsLoggedAndStillReachesTheCaller) {
+  opos.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("Claim(")) throw KelvoError("Claim avbr\xF6ts: fel 0xC0000005");
+    return std::nullopt;
+  };
+  EXPECT_THROW(connection.ConnectDisplay("LineDisplay1"), KelvoError);
+  EXPECT_EQ(log.events,
+            Calls{"Display \"LineDisplay1\" not connected: Claim avbr\xF6ts: fel 0xC0000005"});
 }
 
 }  // namespace
