@@ -12,7 +12,7 @@ set -euo pipefail
 
 # The 32-bit Wine comes from the i386 architecture; the rest is the machine's own.
 packages=(
-  cmake g++ libgtest-dev libgmock-dev libbenchmark-dev  # the portable core and its tests
+  cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev  # the portable core and its tests
   g++-mingw-w64-i686                                    # the 32-bit Windows program
   wine wine32:i386 xvfb xauth fonts-liberation           # Wine on a private X display
   socat xxd xdotool x11-apps imagemagick                 # end-to-end tests: lines, keys, pictures
