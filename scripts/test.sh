@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every suite: the native unit tests, then the Win32 tests and the
-# end-to-end tests of the program under Wine on a private X display with a throwaway prefix.
+# Builds the presets and runs every suite: the native unit tests and a short run of the fuzz
+# targets, then the Win32 tests and the end-to-end tests of the program under Wine on a private X
+# display with a throwaway prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/wine-env.sh
@@ -9,6 +10,7 @@ trap wine_env_stop EXIT
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux
+scripts/fuzz-smoke.sh
 
 cmake --preset windows
 cmake --build --preset windows
