@@ -1,9 +1,10 @@
 // The text routines on arbitrary texts and arguments: fields, replacing, padding, lower case, the
 // hex text of the display's commands and the display's character conversion.
 //
-// Input (libFuzzer's FuzzedDataProvider): the text, what to find and its replacement, each as a
-// string with "\" ending it; from the end of the input, the field number, the separator, the
-// replace-all flag and the width.
+// Input (libFuzzer's FuzzedDataProvider): the text, what to find and its replacement, each ended
+// by a backslash and one more byte ("\\" is a backslash of the string; find and replacement end
+// after 16 bytes anyway); then, taken from the end of the input, the field number, the separator,
+// the replace-all flag and the width.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
