@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every suite: the native unit tests, then the Win32 tests and the
-# end-to-end tests of the program under Wine on a private X display with a throwaway prefix.
-# Installs the packages it needs first when some are missing.
+# Builds the presets and runs every suite: the native unit tests and a short run of the fuzz
+# targets, then the Win32 tests and the end-to-end tests of the program under Wine on a private X
+# display with a throwaway prefix. Installs the packages it needs first when some are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,6 +11,7 @@ trap wine_env_stop EXIT
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux
+scripts/fuzz-smoke.sh
 
 cmake --preset windows
 cmake --build --preset windows

@@ -7,8 +7,9 @@ namespace kelvo {
 void ReplaceSubstring(const std::string& find, std::string& text, const std::string& replacement,
                       bool replaceAll) {
   if (find.empty()) return;
-  // Searching again from the start would find the inserted text itself for ever.
-  const bool resumeAfterInsert = replacement.find(find) != std::string::npos;
+  // Only a replacement shorter than find shrinks the text at every step; searching again from the
+  // start after any other might never end.
+  const bool resumeAfterInsert = replacement.size() >= find.size();
   size_t p = text.find(find);
   while (p != std::string::npos) {
     text.replace(p, find.size(), replacement);

@@ -9,10 +9,11 @@ namespace kelvo {
 // comparisons are byte-exact and case-sensitive.
 
 // Replaces the first occurrence of find in text by replacement, or with replaceAll every
-// occurrence until find no longer occurs, occurrences made by joining the text around a
-// replacement included ("ab" by "a" turns "abb" into "a"). When the replacement itself contains
-// find, the search goes on after each inserted replacement, so the routine always ends. An empty
-// find changes nothing.
+// occurrence. A replacement shorter than find is repeated until find no longer occurs, occurrences
+// made by joining the text around a replacement included ("ab" by "a" turns "abb" into "a"). One
+// as long or longer could contain find, or make it anew at its joins, without end ("ab" by "bbaa"
+// in "aab"): the search then goes on after each inserted replacement, so that the occurrences of
+// the text as it was are replaced once, from left to right. An empty find changes nothing.
 void ReplaceSubstring(const std::string& find, std::string& text, const std::string& replacement,
                       bool replaceAll);
 

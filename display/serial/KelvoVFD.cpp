@@ -33,12 +33,14 @@ TKelvoVFD::~TKelvoVFD() { Disconnect(); }
 void TKelvoVFD::Disconnect() {
   if (!portDriver_) return;
   StopMarquee();
-  timers_.StopTimer(reopenTimer_);
-  reopenTimer_ = TimerHost::kNoTimer;
   if (connected_ && !lineLost_) {
     ClearDisplay();
     portDriver_->Disconnect();
   }
+  // Only after the clearing: a clearing the device refuses loses the line, which starts the
+  // reopening timer, and that timer must not outlive the port (or the component).
+  timers_.StopTimer(reopenTimer_);
+  reopenTimer_ = TimerHost::kNoTimer;
   portDriver_.reset();
   connected_ = false;
   lineLost_ = false;

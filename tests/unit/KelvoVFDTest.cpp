@@ -501,5 +501,24 @@ TEST_F(KelvoVFDTest, DestructionWhileTheLineIsLostSendsNothing) {
   EXPECT_EQ(timers_.RunningCount(), 0);
 }
 
+// The line may also go away at the very clearing that ends a connection: nothing of the component
+// may go on running afterwards, neither after Disconnect nor once it is destroyed.
+TEST_F(KelvoVFDTest, ALineLostAtTheLastClearingLeavesNoTimerBehind) {
+  Connect();
+  device_.Unplug();
+  vfd_->Disconnect();
+  EXPECT_FALSE(vfd_->Connected());
+  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_EQ(timers_.RunningCount(), 0);
+
+  device_.PlugIn();
+  vfd_->Connect();
+  ASSERT_TRUE(vfd_->Connected());
+  device_.Unplug();
+  vfd_.reset();
+  EXPECT_EQ(timers_.RunningCount(), 0);
+  pump_.RunFor(10000);  // a tick left behind would reach the destroyed component
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -24,9 +24,11 @@ TEST(ReplaceSubstring, Cases) {
       {"ab", "abb", "a", true, "a"},
       {"", "text", "x", true, "text"},
       {"x", "", "y", true, ""},
-      // A replacement that contains what is searched ends after one pass over the text.
+      // A replacement that is not shorter than what is searched ends after one pass over the
+      // text: it may contain it, or make it anew at its joins for ever.
       {"a", "aXa", "aa", true, "aaXaa"},
       {"ab", "abab", "xaby", true, "xabyxaby"},
+      {"ab", "aab", "bbaa", true, "abbaa"},
   };
   for (const ReplaceCase& c : cases) {
     std::string text = c.text;
