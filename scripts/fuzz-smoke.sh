@@ -14,7 +14,8 @@ cmake --build --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p build/fuzz/findings
-for target in request virtual_display text ini led_label; do
+# Every target has its seeds in tests/fuzz/corpus/<target>/.
+for target in $(ls tests/fuzz/corpus); do
   mkdir "$scratch/$target"
   start=$SECONDS
   if ! "build/fuzz/fuzz_$target" "$scratch/$target" "tests/fuzz/corpus/$target" -runs="$runs" \

@@ -12,7 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-all=(request virtual_display text ini led_label)
+# Every target has its seeds in tests/fuzz/corpus/<target>/.
+mapfile -t all < <(ls tests/fuzz/corpus)
 jobs=1
 limit=-max_total_time=600
 targets=() limits=()

@@ -23,7 +23,17 @@ bool FakeSerialDevice::Open(const std::string& name) {
   if (failOpen_ || unplugged_ || open_) return false;
   open_ = true;
   openedName_ = name;
+  openings_.push_back(written_.size());
   return true;
+}
+
+std::vector<std::string> FakeSerialDevice::WrittenPerOpening() const {
+  std::vector<std::string> stretches;
+  for (size_t i = 0; i < openings_.size(); ++i) {
+    const size_t end = i + 1 < openings_.size() ? openings_[i + 1] : written_.size();
+    stretches.push_back(written_.substr(openings_[i], end - openings_[i]));
+  }
+  return stretches;
 }
 
 void FakeSerialDevice::Close() {

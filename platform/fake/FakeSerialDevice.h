@@ -67,6 +67,9 @@ class FakeSerialDevice : public SerialDevice {
   const std::optional<Timeouts>& LastTimeouts() const { return timeouts_; }
   // Every byte that went out on the line, in order.
   const std::string& Written() const { return written_; }
+  // The same bytes, one stretch per opening of the port, oldest first. A port opened again after
+  // its line was lost starts a new stretch; the one before may end inside a command the loss cut.
+  std::vector<std::string> WrittenPerOpening() const;
   // The count asked for by each write call.
   const std::vector<uint32_t>& WriteRequests() const { return writeRequests_; }
   size_t InputWaiting() const { return input_.size(); }
@@ -101,6 +104,7 @@ class FakeSerialDevice : public SerialDevice {
   std::vector<LineSettings> lineSettings_;
   std::optional<Timeouts> timeouts_;
   std::string written_;
+  std::vector<size_t> openings_;  // where in written_ each opening of the port began
   std::vector<uint32_t> writeRequests_;
 };
 

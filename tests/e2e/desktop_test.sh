@@ -35,6 +35,12 @@ server_ended() {
   for _ in $(seq 1 50); do kill -0 "$e2e_server_pid" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
+# expect_ended WHAT: the server ends within 5 s (it has nothing left for stop_server to close).
+expect_ended() {
+  e2e_checks=$((e2e_checks + 1))
+  server_ended || fail "$1: [$(probe boxes)]"
+  e2e_server_pid=""
+}
 
 # 1. After start: no window, no taskbar entry, the icon with its hint.
 start_server "$app"
@@ -113,10 +119,8 @@ hidden_with_icon "after Escape"
 kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server ended on Escape"
 icons=$(probe handle $ICONS)
 question_keys 0x0D  # Enter
-e2e_checks=$((e2e_checks + 1))
-server_ended || fail "the server did not end after Enter"
+expect_ended "the server did not end after Enter"
 expect "icons after &Ja" 0 probe tray-icons "$icons"
-e2e_server_pid=""
 
 # The question closed with its own close button ends the program, as "&Ja" does.
 start_server "$app"
@@ -124,26 +128,20 @@ expect "icons before closing the question" 1 probe tray-icons $ICONS
 probe close $WINDOW
 wait_for_output visible probe visible '#32770' || fail "no question"
 probe post '#32770' 0x112 0xF060 0  # WM_SYSCOMMAND SC_CLOSE, as its close button sends
-e2e_checks=$((e2e_checks + 1))
-server_ended || fail "the server did not end when its question was closed"
-e2e_server_pid=""
+expect_ended "the server did not end when its question was closed"
 
 # 8. "Avsluta" in either menu ends the program without a question.
 start_server "$app"
 expect "icons after the restart" 1 probe tray-icons $ICONS
 icons=$(probe handle $ICONS)
 icon_menu "${QUIT_ICON[@]}"
-e2e_checks=$((e2e_checks + 1))
-server_ended || fail "Avsluta in the icon menu did not end the server: [$(probe boxes)]"
+expect_ended "Avsluta in the icon menu did not end the server"
 expect "icons after Avsluta" 0 probe tray-icons "$icons"
-e2e_server_pid=""
 start_server "$app"
 expect "icons after the second restart" 1 probe tray-icons $ICONS
 icon_menu "${OPEN[@]}"
 window_menu "${QUIT_WINDOW[@]}"
-e2e_checks=$((e2e_checks + 1))
-server_ended || fail "Avsluta in the window menu did not end the server: [$(probe boxes)]"
-e2e_server_pid=""
+expect_ended "Avsluta in the window menu did not end the server"
 
 # 9. Started minimised by the desktop: hidden all the same, and "Öppna" shows the window at its
 # normal size.

@@ -26,7 +26,6 @@ driver_key='HKLM\System\CurrentControlSet\Services\zlportio'
 reg_value() {
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
-fileprobe() { wine "$E2E_BIN/fileprobe.exe" "$@" | tr -d '\r'; }
 ini() { iconv -f CP1252 -t UTF-8 "$installed/KELVOVFD.INI" | tr -d '\r' | paste -sd '|'; }
 display() { "$VFD_SIM" --decode "$E2E_WORK/com$1.bin" | paste -sd '|'; }
 # install DIR: runs the installer silently from DIR, beside the files laid there; its standard
@@ -76,9 +75,9 @@ expect_value "QuietUninstallString" "$uninstall_key" QuietUninstallString \
   "\"$folder\\uninstall.exe\" /S"
 expect "the installed server's version" \
   "Fixed=$version.0|CompanyName=Kelvo AB|ProductName=Kelvo vovovozudar server|FileDescription=Kelvo vovovozudar server|FileVersion=$version|ProductVersion=$version" \
-  bash -c "wine '$E2E_BIN/fileprobe.exe' version '$folder\\kelvovfd.exe' | tr -d '\\r' | paste -sd '|'"
+  bash -c "wine '$E2E_BIN/winprobe.exe' version '$folder\\kelvovfd.exe' | tr -d '\\r' | paste -sd '|'"
 e2e_checks=$((e2e_checks + 1))
-fileprobe manifest "$folder\\kelvovfd.exe" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
+probe manifest "$folder\\kelvovfd.exe" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
   fail "the server's manifest does not ask to run as its invoker"
 
 # The installer started the server, with the default settings: the display on COM1.

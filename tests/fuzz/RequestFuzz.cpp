@@ -32,7 +32,6 @@
 #include "server/DisplayRouter.h"
 #include "server/RequestIntake.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/fuzz/LineSessions.h"
 
 namespace kelvo {
 namespace {
@@ -140,8 +139,7 @@ void Run(const uint8_t* data, size_t size) {
   FakeMessagePump pump((setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
   FakeTimerHost timers(pump);
   FakeSerialDevice device(pump);
-  LineSessions line(device);
-  std::optional<TKelvoVFD> vfd(std::in_place, line, pump, timers);
+  std::optional<TKelvoVFD> vfd(std::in_place, device, pump, timers);
   FakeLineDisplay opos;
   SharpFrames sharpFrames([] { return std::make_unique<FakeLineDisplay>(); });
   ServerState state;
@@ -200,11 +198,11 @@ void Run(const uint8_t* data, size_t size) {
 
   if (!state.IsDisplayActive()) {
     std::string all;
-    for (const std::string& session : line.Sessions()) all += session;
+    for (const std::string& stretch : device.WrittenPerOpening()) all += stretch;
     KELVO_FUZZ_CHECK(std::string("\x1B@\x0C").starts_with(all),
                      "an inactive display got more than its initialisation and its clearing");
   }
-  for (const std::string& session : line.Sessions()) CheckStretch(session);
+  for (const std::string& stretch : device.WrittenPerOpening()) CheckStretch(stretch);
 }
 
 }  // namespace

@@ -19,6 +19,21 @@ namespace kelvo {
 namespace {
 
 using Events = std::vector<std::string>;
+
+// What loading the settings does: the panel's fields read and shown, the shared state read, the
+// display connected and greeted.
+Events LoadingEvents(const std::string& display) {
+  return {"read CASHDRAWER/ID",       "read LCD/ID",         "read LCD/Div_FastC1",
+          "read LCD/Div_FastC2",      "fields shown",        "read LCD/ID",
+          "read LCD/Div_FastC1",      "read LCD/Div_FastC2", "connect " + display,
+          "display Kelvo|Vovovozudar"};
+}
+
+// The events in order, one list after another.
+Events Then(Events first, const Events& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
 using Operation = NotificationArea::Operation;
 constexpr NotificationArea::IconHandle kIcon = 0x5A5A;
 constexpr uint32_t kRightButtonDown = 0x204;
@@ -130,23 +145,12 @@ class MainFormTest : public ::testing::Test, protected Program {};
 // hidden without a taskbar entry; the icon's convention becomes version 3 only after the greeting.
 TEST_F(MainFormTest, StartUpAddsTheIconFirstAndKeepsTheWindowHidden) {
   StartUp();
-  const Events expected = {"icon modify",
-                           "icon modify",
-                           "icon add",  // hint and picture set, then the icon added
-                           "icon modify",
-                           "icon add",
-                           "icon version",  // the end of loading: refresh, add again
-                           "read CASHDRAWER/ID",
-                           "read LCD/ID",
-                           "read LCD/Div_FastC1",
-                           "read LCD/Div_FastC2",
-                           "fields shown",
-                           "read LCD/ID",
-                           "read LCD/Div_FastC1",
-                           "read LCD/Div_FastC2",
-                           "connect Unit1",
-                           "display Kelvo|Vovovozudar",
-                           "icon version"};
+  const Events expected = Then(
+      Then({"icon modify", "icon modify",
+            "icon add",  // hint and picture set, then the icon added
+            "icon modify", "icon add", "icon version"},  // the end of loading: refresh, add again
+           LoadingEvents("Unit1")),
+      {"icon version"});
   EXPECT_EQ(log.events, expected);
   ASSERT_EQ(area.Icons().size(), 1u);
   const NotificationArea::IconRecord& shown = area.Icons().begin()->second;
@@ -297,21 +301,10 @@ TEST_F(MainFormTest, SettingsPanelOpensClosesAndSaves) {
 
   log.events.clear();
   form->bu_sparaClick();
-  const Events expected = {"write LCD/ID=Epson kompatibel comport 4",
-                           "write LCD/Div_FastC1=N",
-                           "write LCD/Div_FastC2=N",
-                           "write CASHDRAWER/ID=OLIVETTI",
-                           "panel hidden",
-                           "read CASHDRAWER/ID",
-                           "read LCD/ID",
-                           "read LCD/Div_FastC1",
-                           "read LCD/Div_FastC2",
-                           "fields shown",
-                           "read LCD/ID",
-                           "read LCD/Div_FastC1",
-                           "read LCD/Div_FastC2",
-                           "connect Epson kompatibel comport 4",
-                           "display Kelvo|Vovovozudar"};
+  const Events expected =
+      Then({"write LCD/ID=Epson kompatibel comport 4", "write LCD/Div_FastC1=N",
+            "write LCD/Div_FastC2=N", "write CASHDRAWER/ID=OLIVETTI", "panel hidden"},
+           LoadingEvents("Epson kompatibel comport 4"));
   EXPECT_EQ(log.events, expected);
 }
 
