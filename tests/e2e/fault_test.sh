@@ -96,6 +96,7 @@ for _ in $(seq 1 50); do kill -0 "$krasch_pid" 2>/dev/null || break; sleep 0.1; 
 e2e_checks=$((e2e_checks + 1))
 kill -0 "$krasch_pid" 2>/dev/null && fail "the register still waits while the error report is open"
 check "the faulting request was answered" 0 wait "$krasch_pid"
+screenshot vendor-fault-report
 probe press-box "Kelvo vovovozudar" || fail "the error report could not be closed"
 check "a request after the fault" 0 send 1 Hej Igen
 expect "the request on the OPOS display" "|Hej                 |Igen                |" last_rows
