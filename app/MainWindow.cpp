@@ -19,24 +19,29 @@ constexpr int kLeft = 630;
 constexpr int kTop = 320;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kLabelRed = RGB(255, 0, 0);
 
 // A text label drawn on the window's surface, without a window of its own.
 struct PaintedLabel {
   RECT place;
   const wchar_t* text;
 };
-constexpr PaintedLabel kLabel1{{171, 119, 171 + 55, 119 + 16}, L"Kelvo AB"};
-constexpr PaintedLabel kVersion{{363, 119, 363 + 25, 119 + 16}, KELVO_VERSION_LABEL};
+constexpr PaintedLabel kMakerLabel{{171, 119, 171 + 55, 119 + 16}, L"Kelvo AB"};
+constexpr PaintedLabel kVersionLabel{{363, 119, 363 + 25, 119 + 16}, KELVO_VERSION_LABEL};
 
 }  // namespace
 
-MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessagePump& pump,
-                       TimerHost& timers, NotificationArea& notificationArea, MenuDisplay& menus,
-                       ProcessInfo& process, Portio& portio, HICON icon, DiagnosticLog& log)
+MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, RequestIntake& intake,
+                       OperatorCommands& commands, TrayIcon& trayIcon, LedMirrorRows& mirror,
+                       SettingsPanelWindow& settingsPanel)
     : Window(ErrorReportOf(dialogs)),
       application_(application),
+      intake_(intake),
+      commands_(commands),
+      trayIcon_(trayIcon),
+      mirror_(mirror),
       labelFont_(MakeFont(L"Arial", 13, FW_BOLD)) {
+  DrawDisplayPicture(picture_);
   RECT frame{0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
   Create({.name = kClassName,
@@ -44,25 +49,16 @@ MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, MessageP
           .cursor = LoadCursorW(nullptr, IDC_ARROW)},
          kExStyle, kCaption, kStyle, kLeft, kTop, frame.right - frame.left,
          frame.bottom - frame.top, application.Handle(), nullptr);
-
-  // The design data, component by component.
-  DrawDisplayPicture(picture_);
   captionText1_ = AddCaptionText();
   captionText2_ = AddCaptionText();
-  InitRow(la_Rad1_);
-  InitRow(la_Rad2_);
-  components_ = std::make_unique<Components>(application, dialogs, pump, timers, notificationArea,
-                                             process, portio, *this, log);
-  pa_Installningar_ = std::make_unique<SettingsPanelWindow>(
-      Handle(), components_->settings, [this] { form_->bu_sparaClick(); },
-      [this] { form_->bu_stangClick(); }, ErrorReportOf(dialogs));
-  form_ = std::make_unique<MainForm>(application, components_->TrayIcon1, dialogs,
-                                     components_->configuration, *pa_Installningar_, menus,
-                                     reinterpret_cast<NotificationArea::IconHandle>(icon));
-  form_->FormCreate();
+  settingsPanel.Create(
+      Handle(), [&commands] { commands.SaveSettings(); },
+      [&commands] { commands.CloseSettings(); });
+  mirror_.OnRowChanged = [this](const LedLabel& row) { InvalidateRow(row); };
 }
 
 MainWindow::~MainWindow() {
+  mirror_.OnRowChanged = nullptr;
   // The window goes first, while everything it may still be sent about is alive.
   Destroy();
 }
@@ -70,34 +66,15 @@ MainWindow::~MainWindow() {
 HWND MainWindow::AddCaptionText() {
   const HWND text = CreateWindowExW(0, L"STATIC", L" ", WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
                                     Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (text == nullptr) throw Win32Failure("Creating a mirror row");
+  if (text == nullptr) throw LastWin32Failure("Creating a mirror row");
   return text;
 }
 
-void MainWindow::InitRow(TLEDLabel& row) {
-  row.OnInvalidate = [this, &row] { InvalidateRow(row); };
-  row.SetColumns(19);
-  row.SetRows(1);
-  row.SetSize(2);
-  row.SetOnColor(TLEDLabel::clLime);
-  row.SetOffColor(930866);
-  row.SetBgColor(TLEDLabel::clBlack);
-  row.SetCaption(" ");
-}
-
-void MainWindow::InvalidateRow(const TLEDLabel& row) {
+void MainWindow::InvalidateRow(const LedLabel& row) {
   // A hidden window is painted whole when it is shown; until then a request costs no call here.
   if (!IsWindowVisible(Handle())) return;
   const RECT place{row.Left(), row.Top(), row.Left() + row.Width(), row.Top() + row.Height()};
   InvalidateRect(Handle(), &place, FALSE);
-}
-
-void MainWindow::SetRow1Caption(const std::string& text) { la_Rad1_.SetCaption(text); }
-
-void MainWindow::SetRow2Caption(const std::string& text) { la_Rad2_.SetCaption(text); }
-
-bool MainWindow::TranslateDialogMessage(MSG& msg) {
-  return pa_Installningar_ && pa_Installningar_->TranslateDialogMessage(msg);
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -131,16 +108,16 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT MainWindow::OnCaptionsRequested() {
-  SetWindowTextW(captionText1_, WideFrom1252(la_Rad1_.Caption()).c_str());
-  SetWindowTextW(captionText2_, WideFrom1252(la_Rad2_.Caption()).c_str());
+  SetWindowTextW(captionText1_, WideFrom1252(mirror_.Row1().Caption()).c_str());
+  SetWindowTextW(captionText2_, WideFrom1252(mirror_.Row2().Caption()).c_str());
   return 1;
 }
 
 LRESULT MainWindow::OnCopyData(LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-  if (data != nullptr && components_) {
+  if (data != nullptr) {
     try {
-      components_->intake.WMCopyData(
+      intake_.HandleRequest(
           DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData));
     } catch (...) {
       // The request ends here and its error goes to the operator's box. The cash register gets
@@ -153,17 +130,17 @@ LRESULT MainWindow::OnCopyData(LPARAM lParam) {
 }
 
 LRESULT MainWindow::OnClose() {
-  if (form_) form_->Close();
+  commands_.CloseWindow();
   return 0;
 }
 
 LRESULT MainWindow::OnQueryEndSession() {
   // "&Nej" refuses the log-off or shut-down; the program stays in the notification area.
-  return !form_ || form_->FormCloseQuery() ? TRUE : FALSE;
+  return commands_.ConfirmEnd() ? TRUE : FALSE;
 }
 
 LRESULT MainWindow::OnEndSession(WPARAM wParam) {
-  if (wParam != FALSE) application_.Terminate();
+  if (wParam != FALSE) application_.Quit();
   return 0;
 }
 
@@ -177,25 +154,22 @@ LRESULT MainWindow::OnContextMenu(LPARAM lParam) {
     x = corner.x;
     y = corner.y;
   }
-  if (form_ && form_->PopupMenu1.AutoPopup()) form_->PopupMenu1.Popup(x, y);
+  if (commands_.windowMenu.AutoPopup()) commands_.windowMenu.Popup(x, y);
   return 0;
 }
 
 LRESULT MainWindow::OnShowWindow(WPARAM wParam, LPARAM lParam) {
-  if (form_) {
-    TTrayIcon& trayIcon = components_->TrayIcon1;
-    if (wParam != FALSE && lParam == 0) trayIcon.OwnerMessage(TOwnerEvent::kShownExplicitly);
-    if (wParam == FALSE && lParam == SW_PARENTCLOSING &&
-        trayIcon.OwnerMessage(TOwnerEvent::kHiddenForOwnerMinimize)) {
-      return 0;
-    }
+  if (wParam != FALSE && lParam == 0) trayIcon_.OwnerMessage(OwnerEvent::kShownExplicitly);
+  if (wParam == FALSE && lParam == SW_PARENTCLOSING &&
+      trayIcon_.OwnerMessage(OwnerEvent::kHiddenForOwnerMinimize)) {
+    return 0;
   }
   return Default(WM_SHOWWINDOW, wParam, lParam);
 }
 
 LRESULT MainWindow::OnSysCommand(WPARAM wParam, LPARAM lParam) {
   if ((wParam & 0xFFF0) != SC_MINIMIZE) return Default(WM_SYSCOMMAND, wParam, lParam);
-  if (form_ && components_->TrayIcon1.OwnerMessage(TOwnerEvent::kMinimizeCommand)) return 0;
+  if (trayIcon_.OwnerMessage(OwnerEvent::kMinimizeCommand)) return 0;
   // Minimising the main window minimises the program.
   application_.Minimize();
   return 0;
@@ -226,15 +200,15 @@ LRESULT MainWindow::OnPaint() {
   picture_.CopyTo(frame_.DC(), 0, 0);  // larger than the client area: it covers all of it
   {
     SelectedObject font(frame_.DC(), labelFont_.get());
-    SetTextColor(frame_.DC(), kRed);
+    SetTextColor(frame_.DC(), kLabelRed);
     SetBkMode(frame_.DC(), TRANSPARENT);
-    for (const PaintedLabel& label : {kLabel1, kVersion}) {
+    for (const PaintedLabel& label : {kMakerLabel, kVersionLabel}) {
       RECT place = label.place;
       DrawTextW(frame_.DC(), label.text, -1, &place,
                 DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
     }
   }
-  for (const TLEDLabel* row : {&la_Rad1_, &la_Rad2_}) {
+  for (const LedLabel* row : {&mirror_.Row1(), &mirror_.Row2()}) {
     row->Paint(rowSurface_);
     rowSurface_.CopyTo(frame_.DC(), row->Left(), row->Top());
   }

@@ -43,49 +43,58 @@ std::wstring SelectedText(HWND combo) {
 
 }  // namespace
 
-SettingsPanelWindow::SettingsPanelWindow(HWND parent, SettingsPanel& fields,
-                                         std::function<void()> bu_sparaClick,
-                                         std::function<void()> bu_stangClick, ErrorReport onError)
+SettingsPanelWindow::SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump,
+                                         ErrorReport onError)
     : Window(std::move(onError)),
       fields_(fields),
-      bu_sparaClick_(std::move(bu_sparaClick)),
-      bu_stangClick_(std::move(bu_stangClick)),
+      pump_(pump),
       font_(MakeFont(L"Arial", 13)),
-      italicFont_(MakeFont(L"Arial", 13, FW_NORMAL, true)) {
-  Create({.name = L"KelvoSettingsPanel",
-          .background = GetSysColorBrush(COLOR_BTNFACE),
-          .cursor = LoadCursorW(nullptr, IDC_ARROW)},
-         WS_EX_CONTROLPARENT, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 1, 398, 166, parent, nullptr);
+      italicFont_(MakeFont(L"Arial", 13, FW_NORMAL, true)) {}
+
+SettingsPanelWindow::~SettingsPanelWindow() {
+  if (Handle() != nullptr) pump_.RemoveDialogWindow(Handle());
+}
+
+void SettingsPanelWindow::Create(HWND parent, std::function<void()> onSave,
+                                 std::function<void()> onClose) {
+  onSave_ = std::move(onSave);
+  onClose_ = std::move(onClose);
+  Window::Create({.name = L"KelvoSettingsPanel",
+                  .background = GetSysColorBrush(COLOR_BTNFACE),
+                  .cursor = LoadCursorW(nullptr, IDC_ARROW)},
+                 WS_EX_CONTROLPARENT, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 1, 398, 166, parent,
+                 nullptr);
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
   // In tab order; the labels take no part in it.
   const HFONT font = font_.get();
   const HFONT italic = italicFont_.get();
   AddControl(L"STATIC", L"LCD Display ID:", SS_LEFT, 8, 8, 120, 16, kLabel, italic);
-  ed_LCDDisplayID_ = AddControl(L"COMBOBOX", L"",
-                                CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
-                                6, 27, 387, kComboHeight, kDisplayId, font);
+  displayIdentifierField_ = AddControl(
+      L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 6, 27,
+      387, kComboHeight, kDisplayId, font);
   for (int port = 1; port <= 10; ++port) {
     const std::wstring item = L"Epson kompatibel comport " + std::to_wstring(port);
-    SendMessageW(ed_LCDDisplayID_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    SendMessageW(displayIdentifierField_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
   AddControl(L"STATIC", L"Rad 1", SS_LEFT, 8, 56, 38, 16, kLabel, font);
-  cb_CRad1_ = AddControl(L"BUTTON", L"Centrerat", BS_AUTOCHECKBOX | WS_TABSTOP, 49, 56, 73, 17,
-                         kCentreRow1, font);
+  centreRow1Box_ = AddControl(L"BUTTON", L"Centrerat", BS_AUTOCHECKBOX | WS_TABSTOP, 49, 56, 73, 17,
+                              kCentreRow1, font);
   AddControl(L"STATIC", L"Rad 2", SS_LEFT, 136, 56, 38, 16, kLabel, font);
-  cb_CRad2_ = AddControl(L"BUTTON", L"Centrerat", BS_AUTOCHECKBOX | WS_TABSTOP, 177, 56, 73, 17,
-                         kCentreRow2, font);
+  centreRow2Box_ = AddControl(L"BUTTON", L"Centrerat", BS_AUTOCHECKBOX | WS_TABSTOP, 177, 56, 73,
+                              17, kCentreRow2, font);
   AddControl(L"BUTTON", L"&Spara", BS_PUSHBUTTON | WS_TABSTOP, 230, 130, 77, 32, kSave, font);
   AddControl(L"BUTTON", L"S&t\u00e4ng", BS_PUSHBUTTON | WS_TABSTOP, 316, 130, 79, 32, kClose, font);
   AddControl(L"STATIC", L"Kassal\u00e5ds\u00f6ppning", SS_LEFT, 8, 80, 160, 16, kLabel, italic);
-  co_Kassalada_ =
+  drawerKindField_ =
       AddControl(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 6, 99,
                  387, kComboHeight, kDrawer, font);
   for (const wchar_t* item :
        {L"Anv\u00e4nds ej", L"OLIVETTI", L"OLIVETTIVX", L"SHARPUPV5500D1", L"SHARPUPV5500D2"}) {
-    SendMessageW(co_Kassalada_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageW(drawerKindField_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   }
   ShowFields();
+  pump_.AddDialogWindow(Handle());
 }
 
 HWND SettingsPanelWindow::AddControl(const wchar_t* windowClass, const std::wstring& text,
@@ -94,7 +103,7 @@ HWND SettingsPanelWindow::AddControl(const wchar_t* windowClass, const std::wstr
   const HWND control = CreateWindowExW(
       0, windowClass, text.c_str(), style | WS_CHILD | WS_VISIBLE, x, y, width, height, Handle(),
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (control == nullptr) throw Win32Failure("Creating a control of the settings panel");
+  if (control == nullptr) throw LastWin32Failure("Creating a control of the settings panel");
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
 }
@@ -107,21 +116,16 @@ void SettingsPanelWindow::SetPanelVisible(bool visible) {
   ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE);
 }
 
-void SettingsPanelWindow::FocusDisplayIdentifier() { SetFocus(ed_LCDDisplayID_); }
+void SettingsPanelWindow::FocusDisplayIdentifier() { SetFocus(displayIdentifierField_); }
 
 void SettingsPanelWindow::ShowFields() {
   // Setting a control's text is no change of the operator's.
   showingFields_ = true;
-  SetWindowTextW(ed_LCDDisplayID_, WideFrom1252(fields_.ed_LCDDisplayID).c_str());
-  SendMessageW(cb_CRad1_, BM_SETCHECK, fields_.cb_CRad1 ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageW(cb_CRad2_, BM_SETCHECK, fields_.cb_CRad2 ? BST_CHECKED : BST_UNCHECKED, 0);
-  SetWindowTextW(co_Kassalada_, WideFrom1252(fields_.co_Kassalada).c_str());
+  SetWindowTextW(displayIdentifierField_, WideFrom1252(fields_.displayIdentifier).c_str());
+  SendMessageW(centreRow1Box_, BM_SETCHECK, fields_.centreRow1 ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(centreRow2Box_, BM_SETCHECK, fields_.centreRow2 ? BST_CHECKED : BST_UNCHECKED, 0);
+  SetWindowTextW(drawerKindField_, WideFrom1252(fields_.drawerKind).c_str());
   showingFields_ = false;
-}
-
-bool SettingsPanelWindow::TranslateDialogMessage(MSG& msg) {
-  if (!PanelVisible() || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
-  return IsDialogMessageW(Handle(), &msg) != FALSE;
 }
 
 LRESULT SettingsPanelWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -141,9 +145,9 @@ LRESULT SettingsPanelWindow::OnCommand(WPARAM wParam, LPARAM) {
   const int id = LOWORD(wParam);
   const int notification = HIWORD(wParam);
   if (id == kSave && notification == BN_CLICKED) {
-    if (bu_sparaClick_) bu_sparaClick_();
+    if (onSave_) onSave_();
   } else if (id == kClose && notification == BN_CLICKED) {
-    if (bu_stangClick_) bu_stangClick_();
+    if (onClose_) onClose_();
   } else {
     FieldChanged(id, notification);
   }
@@ -153,13 +157,13 @@ LRESULT SettingsPanelWindow::OnCommand(WPARAM wParam, LPARAM) {
 void SettingsPanelWindow::FieldChanged(int id, int notification) {
   if (showingFields_) return;
   if (id == kDisplayId || id == kDrawer) {
-    std::string& field = id == kDisplayId ? fields_.ed_LCDDisplayID : fields_.co_Kassalada;
-    const HWND combo = id == kDisplayId ? ed_LCDDisplayID_ : co_Kassalada_;
+    std::string& field = id == kDisplayId ? fields_.displayIdentifier : fields_.drawerKind;
+    const HWND combo = id == kDisplayId ? displayIdentifierField_ : drawerKindField_;
     if (notification == CBN_EDITCHANGE) field = NarrowFromWide(TextOf(combo), 1252);
     if (notification == CBN_SELCHANGE) field = NarrowFromWide(SelectedText(combo), 1252);
   } else if ((id == kCentreRow1 || id == kCentreRow2) && notification == BN_CLICKED) {
-    const HWND box = id == kCentreRow1 ? cb_CRad1_ : cb_CRad2_;
-    (id == kCentreRow1 ? fields_.cb_CRad1 : fields_.cb_CRad2) =
+    const HWND box = id == kCentreRow1 ? centreRow1Box_ : centreRow2Box_;
+    (id == kCentreRow1 ? fields_.centreRow1 : fields_.centreRow2) =
         SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
 }

@@ -6,31 +6,35 @@
 #include <string>
 
 #include "platform/win32/Handles.h"
+#include "platform/win32/Win32MessagePump.h"
 #include "platform/win32/Window.h"
-#include "server/SettingsPanel.h"
-#include "ui/SettingsPanelView.h"
+#include "server/SettingsFields.h"
+#include "ui/SettingsPanel.h"
 
 namespace kelvo {
 
-// pa_Installningar: the settings panel over the main window's client area, hidden until
-// "Inställningar" opens it. Its controls are the fields of a SettingsPanel, kept in step both
-// ways: every change the operator makes is in the fields at once (so the drawer kind in force is
-// always what co_Kassalada shows), and ShowFields puts the fields into the controls.
+// The settings panel over the main window's client area, hidden until "Inställningar" opens it.
+// Its controls are the fields of a SettingsFields, kept in step both ways: every change the
+// operator makes is in the fields at once (so the drawer kind in force is always what the drawer
+// field shows), and ShowFields puts the fields into the controls.
 //
-// Keyboard use as in a dialog (Tab and Shift+Tab in the tab order, Alt+S, Alt+T) needs the
-// program's message loop to offer each message to TranslateDialogMessage first.
-class SettingsPanelWindow : public Window, public SettingsPanelView {
+// The panel is made in two steps: the object first, so that the operator's commands can be given
+// it, then its window, when the main window creates it as its child; nothing uses the panel
+// before. Its keyboard works as a dialog's (Tab and Shift+Tab in the tab order, Alt+S, Alt+T)
+// through the message pump, with which the window is registered while it exists.
+class SettingsPanelWindow : public Window, public SettingsPanel {
  public:
-  SettingsPanelWindow(HWND parent, SettingsPanel& fields, std::function<void()> bu_sparaClick,
-                      std::function<void()> bu_stangClick, ErrorReport onError);
+  SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump, ErrorReport onError);
+  ~SettingsPanelWindow() override;
+
+  // Creates the panel's window, hidden, as a child of parent; "&Spara" runs onSave, "S&täng"
+  // onClose.
+  void Create(HWND parent, std::function<void()> onSave, std::function<void()> onClose);
 
   bool PanelVisible() override;
   void SetPanelVisible(bool visible) override;
   void FocusDisplayIdentifier() override;
   void ShowFields() override;
-
-  // True when msg was a keyboard message for the panel's controls and has been handled.
-  bool TranslateDialogMessage(MSG& msg);
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -42,15 +46,16 @@ class SettingsPanelWindow : public Window, public SettingsPanelView {
                   int width, int height, int id, HFONT font);
   void FieldChanged(int id, int notification);
 
-  SettingsPanel& fields_;
-  std::function<void()> bu_sparaClick_;
-  std::function<void()> bu_stangClick_;
+  SettingsFields& fields_;
+  Win32MessagePump& pump_;
+  std::function<void()> onSave_;
+  std::function<void()> onClose_;
   UniqueFont font_;
   UniqueFont italicFont_;
-  HWND ed_LCDDisplayID_ = nullptr;
-  HWND cb_CRad1_ = nullptr;
-  HWND cb_CRad2_ = nullptr;
-  HWND co_Kassalada_ = nullptr;
+  HWND displayIdentifierField_ = nullptr;
+  HWND centreRow1Box_ = nullptr;
+  HWND centreRow2Box_ = nullptr;
+  HWND drawerKindField_ = nullptr;
   bool showingFields_ = false;
 };
 

@@ -1,18 +1,24 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "KelvoVersion.h"
 #include "app/MainWindow.h"
 #include "app/Resources.h"
-#include "drawer/Portio.h"
+#include "app/SettingsPanelWindow.h"
+#include "display/serial/SerialDisplay.h"
+#include "drawer/DrawerOpener.h"
+#include "drawer/PortAccess.h"
 #include "platform/FileDiagnosticLog.h"
 #include "platform/LoggedDialogs.h"
 #include "platform/win32/ComApartment.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/OleLineDisplay.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Dialogs.h"
+#include "platform/win32/Win32DrawerLibrary.h"
 #include "platform/win32/Win32MenuDisplay.h"
 #include "platform/win32/Win32MessagePump.h"
 #include "platform/win32/Win32NotificationArea.h"
@@ -20,73 +26,147 @@
 #include "platform/win32/Win32PortDevice.h"
 #include "platform/win32/Win32PortOutput.h"
 #include "platform/win32/Win32ProcessInfo.h"
+#include "platform/win32/Win32ProfileStore.h"
+#include "platform/win32/Win32SerialDevice.h"
 #include "platform/win32/Win32ServiceControl.h"
 #include "platform/win32/Win32TimerHost.h"
 #include "server/Configuration.h"
+#include "server/DisplayConnection.h"
+#include "server/DisplayRouter.h"
+#include "server/RequestIntake.h"
+#include "server/ServerState.h"
+#include "server/SettingsFields.h"
+#include "server/opos/SharpDisplayFrames.h"
+#include "ui/LedMirrorRows.h"
+#include "ui/OperatorCommands.h"
+#include "ui/TrayIcon.h"
 
+namespace kelvo {
 namespace {
 
-std::string StartEvent(kelvo::ProcessInfo& process) {
+// What serves the cash register: the shared state and the settings' fields, the displays (the
+// serial display with its port, the OPOS control and the Sharp frames), routing, connection and
+// configuration, the drawer and the request intake. Making it opens nothing: the configuration is
+// loaded by the start-up. Its destruction clears and closes the serial display.
+struct ServerPart {
+  ServerPart(MessagePump& pump, TimerHost& timers, Dialogs& dialogs, ProcessInfo& process,
+             PortAccess& portAccess, MirrorRows& mirror, DiagnosticLog& log)
+      : serialDisplay(serialDevice, pump, timers),
+        sharpFrames(
+            [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kLineDisplay); }),
+        router(state, pump, oposDisplay, serialDisplay, sharpFrames),
+        connection(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
+        configuration(profileStore, process, settings, state, connection, router, mirror, dialogs,
+                      log),
+        drawer(settings, pump, portAccess, drawerLibrary, log),
+        intake(state, router, mirror, drawer) {
+    serialDisplay.OnFailure = [&log](SerialDisplay&, const std::string& message) {
+      log.Record("Serial display: " + message);
+    };
+    serialDisplay.OnLineLost = [&log](SerialDisplay& display) {
+      log.Record("Serial display on COM" + std::to_string(display.OpenPortNumber()) +
+                 ": line lost, opening it again");
+    };
+    serialDisplay.OnLineRestored = [&log](SerialDisplay& display) {
+      log.Record("Serial display on COM" + std::to_string(display.OpenPortNumber()) +
+                 ": line restored");
+    };
+  }
+  ServerPart(const ServerPart&) = delete;
+  ServerPart& operator=(const ServerPart&) = delete;
+
+  ServerState state;
+  SettingsFields settings;
+  Win32SerialDevice serialDevice;
+  SerialDisplay serialDisplay;
+  OleLineDisplay oposDisplay{OleLineDisplay::Kind::kOposLineDisplay};
+  SharpFrames sharpFrames;
+  DisplayRouter router;
+  DisplayConnection connection;
+  Win32ProfileStore profileStore;
+  Configuration configuration;
+  Win32DrawerLibrary drawerLibrary;
+  DrawerOpener drawer;
+  RequestIntake intake;
+};
+
+// What the operator sees and uses: the icon in the notification area and its menu, the commands,
+// the settings panel and, made last so that it never exists half-wired, the main window. The icon
+// is in the notification area from the commands' making on. Its destruction takes the window
+// first, then the icon.
+struct ShellPart {
+  ShellPart(Win32Application& application, Dialogs& dialogs, Win32MessagePump& pump,
+            TimerHost& timers, NotificationArea& notificationArea, ServerPart& server,
+            LedMirrorRows& mirror, HICON icon)
+      : trayIcon(notificationArea, application, timers, pump, true),
+        menus([&application] { return application.MenuOwner(); }),
+        settingsPanel(server.settings, pump, ErrorReportOf(dialogs)),
+        commands(application, trayIcon, dialogs, server.configuration, settingsPanel, menus,
+                 reinterpret_cast<NotificationArea::IconHandle>(icon)),
+        mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel) {
+  }
+  ShellPart(const ShellPart&) = delete;
+  ShellPart& operator=(const ShellPart&) = delete;
+
+  TrayIcon trayIcon;
+  Win32MenuDisplay menus;
+  SettingsPanelWindow settingsPanel;
+  OperatorCommands commands;
+  MainWindow mainWindow;
+};
+
+std::string StartEvent(ProcessInfo& process) {
   std::string event = "Started kelvovfd " KELVO_VERSION_TEXT ": " + process.ModuleFileName();
   for (const std::string& argument : process.Arguments()) event += " " + argument;
   return event;
 }
 
 }  // namespace
+}  // namespace kelvo
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  kelvo::Win32ProcessInfo process;
-  kelvo::FileDiagnosticLog log(kelvo::DiagnosticLogFileName(process));
+  using namespace kelvo;
+  Win32ProcessInfo process;
+  FileDiagnosticLog log(DiagnosticLogFileName(process));
   log.Record(StartEvent(process));
-  kelvo::Win32Dialogs windowsDialogs;
-  kelvo::LoggedDialogs dialogs(windowsDialogs, log);
-  const auto errorReport = kelvo::ErrorReportOf(dialogs);
-  kelvo::Win32MessagePump pump;
-  // The port module's state is the process's: it starts before the main window exists, whatever
-  // drawer is configured, and shuts down after the window is gone.
-  kelvo::Win32PlatformInfo platform;
-  kelvo::Win32ServiceControl services;
-  kelvo::Win32PortDevice portDevice;
-  kelvo::Win32PortOutput portOutput;
-  kelvo::Portio portio(platform, process, services, portDevice, portOutput);
-  portio.StartUp();
+  Win32Dialogs windowsDialogs;
+  LoggedDialogs dialogs(windowsDialogs, log);
+  Win32MessagePump pump;
+  // The port module's state is the process's: it starts before any window exists, whatever
+  // drawer is configured, and shuts down after the windows are gone.
+  Win32PlatformInfo platform;
+  Win32ServiceControl services;
+  Win32PortDevice portDevice;
+  Win32PortOutput portOutput;
+  PortAccess portAccess(platform, process, services, portDevice, portOutput);
+  portAccess.StartUp();
   try {
-    // OPOS controls live in the thread's apartment: joined before the window makes them, left
-    // after they are gone.
-    kelvo::ComApartment apartment;
-    kelvo::UniqueIcon icon(static_cast<HICON>(
+    // OPOS controls live in the thread's apartment: joined before they are made, left after they
+    // are gone.
+    ComApartment apartment;
+    UniqueIcon icon(static_cast<HICON>(
         LoadImageW(instance, MAKEINTRESOURCEW(KELVO_ICON_PROGRAM), IMAGE_ICON, 32, 32, 0)));
-    kelvo::Win32TimerHost timers(errorReport);
-    kelvo::Win32Application application(kelvo::MainWindow::kCaption, icon.get(), errorReport);
-    kelvo::Win32NotificationArea notificationArea(errorReport);
-    kelvo::Win32MenuDisplay menus([&application] { return application.MenuOwner(); });
-    kelvo::MainWindow mainWindow(application, dialogs, pump, timers, notificationArea, menus,
-                                 process, portio, icon.get(), log);
-    application.SetMainWindow(mainWindow.Handle());
-    windowsDialogs.SetOwner(mainWindow.Handle());
-    if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
+    Win32TimerHost timers(ErrorReportOf(dialogs));
+    Win32NotificationArea notificationArea(ErrorReportOf(dialogs));
+    Win32Application application(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
+    LedMirrorRows mirror;
+    ServerPart server(pump, timers, dialogs, process, portAccess, mirror, log);
+    ShellPart shell(application, dialogs, pump, timers, notificationArea, server, mirror,
+                    icon.get());
+    application.SetMainWindow(shell.mainWindow.Handle());
+    windowsDialogs.SetOwner(shell.mainWindow.Handle());
 
-    // A WM_QUIT may also be met inside a wait that dispatches messages; the pump remembers it.
-    MSG msg;
-    while (!pump.QuitRequested()) {
-      BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-      if (got == -1) break;
-      if (got == 0) {
-        pump.NoteQuit(static_cast<int>(msg.wParam));
-        break;
-      }
-      if (mainWindow.TranslateDialogMessage(msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
+    shell.commands.StartUp();
+    if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
+    pump.Run();
     windowsDialogs.SetOwner(nullptr);
   } catch (const std::exception& error) {
     dialogs.ShowErrorReport(error.what());
-    portio.ShutDown();
+    portAccess.ShutDown();
     log.Record("Ended after an error");
     return 1;
   }
-  portio.ShutDown();
+  portAccess.ShutDown();
   log.Record("Ended");
   return pump.ExitCode();
 }

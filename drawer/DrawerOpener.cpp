@@ -14,7 +14,7 @@ constexpr char kNone[] = "Anv\xE4nds ej";
 }  // namespace
 
 void DrawerOpener::OpenCashDrawer() {
-  const std::string& kind = settings_.co_Kassalada;
+  const std::string& kind = settings_.drawerKind;
   if (kind == "OLIVETTI") {
     PulseOlivettiDrawer();
   } else if (kind == "OLIVETTIVX") {
@@ -28,10 +28,10 @@ void DrawerOpener::OpenCashDrawer() {
   }
 }
 
-void DrawerOpener::PulseOlivettiDrawer() { Pulse("OLIVETTI", Portio::kByte, 1, 0); }
+void DrawerOpener::PulseOlivettiDrawer() { Pulse("OLIVETTI", PortAccess::kByte, 1, 0); }
 
 // The word writes 12 to port 0x4B8 and 0 to port 0x4B9.
-void DrawerOpener::PulseOlivettiVXDrawer() { Pulse("OLIVETTIVX", Portio::kWord, 12, 1); }
+void DrawerOpener::PulseOlivettiVXDrawer() { Pulse("OLIVETTIVX", PortAccess::kWord, 12, 1); }
 
 void DrawerOpener::OpenSharpDrawer(int32_t drawer) {
   const std::string name = "Sharp drawer " + std::to_string(drawer);
@@ -51,14 +51,14 @@ void DrawerOpener::Pulse(const char* kind, int32_t firstWidth, uint32_t firstVal
                          uint32_t secondValue) {
   const std::string name = std::string(kind) + " drawer";
   try {
-    if (!portio_.PortAccessReady()) {
+    if (!portAccess_.PortAccessReady()) {
       log_.Record(name + " not opened: no port access (the port driver is missing or refused)");
       return;
     }
-    portio_.WritePort(kDrawerPort, firstWidth, firstValue);
+    portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
     WaitWithMessages(pump_, kPulseMs);
-    portio_.WritePort(kDrawerPort, Portio::kByte, secondValue);
-    portio_.UnloadPortDriver();
+    portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
+    portAccess_.UnloadPortDriver();
     log_.Record(name + " opened");
   } catch (const std::exception& error) {
     log_.Record(name + " not opened: " + error.what());

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "drawer/Portio.h"
+#include "drawer/PortAccess.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DrawerLibrary.h"
 #include "platform/MessagePump.h"
 #include "server/CashDrawer.h"
-#include "server/SettingsPanel.h"
+#include "server/SettingsFields.h"
 
 namespace kelvo {
 
@@ -32,9 +32,9 @@ class DrawerOpener : public CashDrawer {
   static constexpr uint32_t kDrawerPort = 0x4B8;
   static constexpr int32_t kPulseMs = 200;
 
-  DrawerOpener(const SettingsPanel& settings, MessagePump& pump, Portio& portio,
+  DrawerOpener(const SettingsFields& settings, MessagePump& pump, PortAccess& portAccess,
                DrawerLibrary& library, DiagnosticLog& log = NoDiagnosticLog())
-      : settings_(settings), pump_(pump), portio_(portio), library_(library), log_(log) {}
+      : settings_(settings), pump_(pump), portAccess_(portAccess), library_(library), log_(log) {}
 
   void OpenCashDrawer() override;
 
@@ -46,9 +46,9 @@ class DrawerOpener : public CashDrawer {
  private:
   void Pulse(const char* kind, int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
 
-  const SettingsPanel& settings_;
+  const SettingsFields& settings_;
   MessagePump& pump_;
-  Portio& portio_;
+  PortAccess& portAccess_;
   DrawerLibrary& library_;
   DiagnosticLog& log_;
 };

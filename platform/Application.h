@@ -15,10 +15,8 @@ class Application {
   // Messages of the application window that a watcher sees before the window handles them (it
   // always handles them normally afterwards).
   enum class Event {
-    kMinimized,        // the application window was minimised
-    kPositionChanged,  // its position or size changed
-    kRestoreCommand,   // the restore command reached it
-    kShellRestarted,   // the notification area announced that it was restarted
+    kMinimized,       // the application window was minimised
+    kRestoreCommand,  // the restore command reached it
   };
   using Watcher = std::function<void(Event event)>;
 
@@ -45,7 +43,7 @@ class Application {
   // Posts an empty message to the main window, so that its queue wakes up.
   virtual void PostEmptyMessage() = 0;
   // Ends the message loop once the message being handled returns.
-  virtual void Terminate() = 0;
+  virtual void Quit() = 0;
 };
 
 }  // namespace kelvo

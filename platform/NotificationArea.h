@@ -1,44 +1,57 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace kelvo {
 
-// The desktop's notification area, and the pointer and keyboard as an icon there reads them.
+// The desktop's notification area as the program's icons see it: an icon with an image and a
+// hint, shown, changed and removed; what the operator does with it, as events; and the pointer and
+// keyboard as an icon there reads them. How the shell is told (its record, flags, messages and
+// conventions) is the implementation's business.
 //
-// Icons are told apart by an identity of their own (the record's uID); the notification area calls
-// back one shared window per process, which hands each notification to the listener attached under
-// that identity. Whether a call reached the shell is reported as the shell reports it; callers
-// that only change what is shown do not look at it.
+// Every icon has an identity given when it attaches. Whether a call reached the shell is reported
+// as the shell reports it; callers that only change what is shown do not look at it.
 class NotificationArea {
  public:
-  using Window = uintptr_t;      // the shared callback window, opaque
+  using IconId = uint32_t;
   using IconHandle = uintptr_t;  // an icon image, opaque; 0 is no picture
 
-  enum class Operation : uint32_t { kAdd = 0, kModify = 1, kDelete = 2, kSetVersion = 4 };
+  // At most this many characters of a hint are shown.
+  static constexpr size_t kHintLength = 127;
 
-  static constexpr uint32_t kRecordSize = 488;  // the single-byte record with the balloon fields
-  static constexpr uint32_t kFlagMessage = 1;   // NIF_MESSAGE
-  static constexpr uint32_t kFlagIcon = 2;      // NIF_ICON
-  static constexpr uint32_t kFlagTip = 4;       // NIF_TIP
-  static constexpr uint32_t kCallbackMessage = 0x800;
-  static constexpr uint32_t kTipSize = 128;
+  // Which events the shell sends for an icon. Classic: the mouse buttons as they go down and up.
+  // Version 3: a right click ends with kMenuAsked, a left click adds kSelected and the keyboard
+  // kKeySelected.
+  enum class Convention { kClassic, kVersion3 };
 
-  // The fields of the shell's record that an icon fills; every other field (the balloon's) is
-  // zero on the way to the shell. szTip ends at its first zero byte.
-  struct IconRecord {
-    uint32_t cbSize = 0;
-    Window hWnd = 0;
-    uint32_t uID = 0;
-    uint32_t uFlags = 0;
-    uint32_t uCallbackMessage = 0;
-    IconHandle hIcon = 0;
-    std::array<char, kTipSize> szTip{};
-    uint32_t uVersion = 0;
-    bool operator==(const IconRecord&) const = default;
+  // What the shell shows for an icon. The hint is code page 1252; empty shows none.
+  struct IconLook {
+    IconHandle image = 0;
+    std::string hint;
+    bool operator==(const IconLook&) const = default;
   };
+
+  enum class Event {
+    kPointerMoved,  // the pointer moved over the icon
+    kLeftButtonDown,
+    kLeftButtonUp,
+    kLeftDoubleClick,
+    kRightButtonDown,
+    kRightButtonUp,
+    kMiddleButtonDown,
+    kMiddleButtonUp,
+    kMenuAsked,    // version 3: the icon's menu is asked for (right click, or the menu key)
+    kSelected,     // version 3: the icon was chosen with the pointer
+    kKeySelected,  // version 3: the icon was chosen with the keyboard
+    kBalloonShown,
+    kBalloonHidden,
+    kBalloonTimedOut,
+    kBalloonClicked,
+    kShellRestarted,  // the notification area started anew and has forgotten every icon
+  };
+  using Listener = std::function<void(Event event)>;
 
   // Which modifier keys are down, read from the keyboard at the moment of the call.
   struct Modifiers {
@@ -47,21 +60,24 @@ class NotificationArea {
     bool alt = false;
   };
 
-  // The notification code: the mouse message (0x200 ...), WM_CONTEXTMENU or an NIN_ code.
-  using Listener = std::function<void(uint32_t notification)>;
-
   virtual ~NotificationArea() = default;
 
-  // Routes the notifications of identity id to listener and returns the shared callback window;
-  // the first attachment creates that window. Raises KelvoError when it cannot be created.
-  virtual Window Attach(uint32_t id, Listener listener) = 0;
-  // Stops the routing of id; the last detachment destroys the shared window. Unknown ids are
-  // ignored.
-  virtual void Detach(uint32_t id) = 0;
+  // Gives a new icon its identity and routes its events to listener from now on. Raises KelvoError
+  // when the notification area cannot be reached from this program at all.
+  virtual IconId Attach(Listener listener) = 0;
+  // Stops the routing of id's events; unknown ids are ignored.
+  virtual void Detach(IconId id) = 0;
 
-  // One call of the shell with the record. False when the shell refused it (an icon that is
-  // already there or not there, no notification area running).
-  virtual bool Notify(Operation operation, const IconRecord& record) = 0;
+  // Shows the icon with its look and the convention of its events; false when the shell refused
+  // it (the icon is already there, no notification area running). The shell forgets an icon's
+  // convention with the icon, so every addition sets it again.
+  virtual bool Add(IconId id, const IconLook& look, Convention convention) = 0;
+  // Changes the look of a shown icon; false when the icon is not there.
+  virtual bool Change(IconId id, const IconLook& look) = 0;
+  // Removes the icon; false when it is not there.
+  virtual bool Remove(IconId id) = 0;
+  // Tells the shell the convention of the icon's events; false when the icon is not there.
+  virtual bool SetConvention(IconId id, Convention convention) = 0;
 
   // The pointer's screen position; false when it cannot be read.
   virtual bool CursorPos(int32_t& x, int32_t& y) = 0;

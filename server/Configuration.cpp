@@ -13,6 +13,13 @@ constexpr char kFileName[] = "KELVOVFD.INI";
 constexpr char kDrawerNone[] = "Anv\xE4nds ej";
 constexpr char kDefaultDisplay[] = "Unit1";
 
+// Yes and no in the file. Only an exact "J" is yes.
+constexpr char kYes[] = "J";
+constexpr char kNo[] = "N";
+
+bool IsYes(const std::string& value) { return value == kYes; }
+const char* YesOrNo(bool value) { return value ? kYes : kNo; }
+
 int32_t Count(const std::string& text, char c) {
   return static_cast<int32_t>(std::count(text.begin(), text.end(), c));
 }
@@ -60,45 +67,45 @@ std::string DiagnosticLogFileName(ProcessInfo& process) {
 
 void Configuration::LoadSettings() {
   const std::string file = ConfigFileName(process_);
-  panel_.co_Kassalada = store_.ReadString(file, "CASHDRAWER", "ID", kDrawerNone);
-  panel_.ed_LCDDisplayID = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
-  const std::string centre1 = store_.ReadString(file, "LCD", "Div_FastC1", "N");
-  const std::string centre2 = store_.ReadString(file, "LCD", "Div_FastC2", "N");
-  panel_.cb_CRad1 = centre1 == "J";
-  panel_.cb_CRad2 = centre2 == "J";
-  log_.Record("Configuration loaded from " + file + ": [LCD] ID=" + panel_.ed_LCDDisplayID +
+  fields_.drawerKind = store_.ReadString(file, "CASHDRAWER", "ID", kDrawerNone);
+  fields_.displayIdentifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
+  const std::string centre1 = store_.ReadString(file, "LCD", "Div_FastC1", kNo);
+  const std::string centre2 = store_.ReadString(file, "LCD", "Div_FastC2", kNo);
+  fields_.centreRow1 = IsYes(centre1);
+  fields_.centreRow2 = IsYes(centre2);
+  log_.Record("Configuration loaded from " + file + ": [LCD] ID=" + fields_.displayIdentifier +
               ", Div_FastC1=" + centre1 + ", Div_FastC2=" + centre2 +
-              "; [CASHDRAWER] ID=" + panel_.co_Kassalada);
-  if (std::function<void()> onPanelFilled = OnPanelFilled) onPanelFilled();
+              "; [CASHDRAWER] ID=" + fields_.drawerKind);
+  if (std::function<void()> onFieldsFilled = OnFieldsFilled) onFieldsFilled();
 
-  state_.DisplayActive = "J";
-  state_.DisplayInfo.ID = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
-  state_.CenterRow1 = store_.ReadString(file, "LCD", "Div_FastC1", "N") == "J";
-  state_.CenterRow2 = store_.ReadString(file, "LCD", "Div_FastC2", "N") == "J";
+  state_.displayActive = true;
+  state_.displayIdentifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
+  state_.centreRow1 = IsYes(store_.ReadString(file, "LCD", "Div_FastC1", kNo));
+  state_.centreRow2 = IsYes(store_.ReadString(file, "LCD", "Div_FastC2", kNo));
 
   // Requests may be handled while the display connects; they see the new state.
-  const std::string identifier = state_.DisplayInfo.ID;
+  const std::string identifier = state_.displayIdentifier;
   if (!connector_.ConnectDisplay(identifier)) {
     dialogs_.ShowFailure(kConnectionFailure);
-    state_.DisplayActive = "N";
+    state_.displayActive = false;
   }
 
-  routing_.ShowTwoRows("Kelvo", state_.CenterRow1, false, "Vovovozudar", state_.CenterRow2, false);
+  routing_.ShowTwoRows("Kelvo", state_.centreRow1, false, "Vovovozudar", state_.centreRow2, false);
   mirror_.SetRow1Caption("Kelvo");
   mirror_.SetRow2Caption("Vovovozudar");
 }
 
-void Configuration::bu_sparaClick(const std::function<void()>& hidePanel) {
+void Configuration::SaveSettings(const std::function<void()>& hidePanel) {
   const std::string file = ConfigFileName(process_);
   auto write = [&](const char* section, const char* key, const std::string& value) {
     if (!store_.WriteString(file, section, key, value)) {
       throw KelvoError("Unable to write to " + file);
     }
   };
-  write("LCD", "ID", panel_.ed_LCDDisplayID);
-  write("LCD", "Div_FastC1", panel_.cb_CRad1 ? "J" : "N");
-  write("LCD", "Div_FastC2", panel_.cb_CRad2 ? "J" : "N");
-  write("CASHDRAWER", "ID", panel_.co_Kassalada);
+  write("LCD", "ID", fields_.displayIdentifier);
+  write("LCD", "Div_FastC1", YesOrNo(fields_.centreRow1));
+  write("LCD", "Div_FastC2", YesOrNo(fields_.centreRow2));
+  write("CASHDRAWER", "ID", fields_.drawerKind);
   hidePanel();
   LoadSettings();
 }

@@ -12,7 +12,7 @@
 #include "server/DisplayRouting.h"
 #include "server/MirrorRows.h"
 #include "server/ServerState.h"
-#include "server/SettingsPanel.h"
+#include "server/SettingsFields.h"
 
 namespace kelvo {
 
@@ -37,12 +37,12 @@ class Configuration {
  public:
   static constexpr char kConnectionFailure[] = "Kunde inte ansluta till vovovozudar!";
 
-  Configuration(ProfileStore& store, ProcessInfo& process, SettingsPanel& panel, ServerState& state,
-                DisplayConnector& connector, DisplayRouting& routing, MirrorRows& mirror,
-                Dialogs& dialogs, DiagnosticLog& log = NoDiagnosticLog())
+  Configuration(ProfileStore& store, ProcessInfo& process, SettingsFields& fields,
+                ServerState& state, DisplayConnector& connector, DisplayRouting& routing,
+                MirrorRows& mirror, Dialogs& dialogs, DiagnosticLog& log = NoDiagnosticLog())
       : store_(store),
         process_(process),
-        panel_(panel),
+        fields_(fields),
         state_(state),
         connector_(connector),
         routing_(routing),
@@ -59,15 +59,15 @@ class Configuration {
   // Writes the panel's four fields, hides the panel and loads the settings again. A write the
   // platform refuses raises "Unable to write to <file>": nothing after it is written, the panel
   // stays open and nothing is read back.
-  void bu_sparaClick(const std::function<void()>& hidePanel);
+  void SaveSettings(const std::function<void()>& hidePanel);
 
   // Runs each time LoadSettings has filled the panel's fields, before the display is connected.
-  std::function<void()> OnPanelFilled;
+  std::function<void()> OnFieldsFilled;
 
  private:
   ProfileStore& store_;
   ProcessInfo& process_;
-  SettingsPanel& panel_;
+  SettingsFields& fields_;
   ServerState& state_;
   DisplayConnector& connector_;
   DisplayRouting& routing_;

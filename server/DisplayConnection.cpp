@@ -65,10 +65,10 @@ bool DisplayConnection::ConnectSerial(const std::string& identifier, std::string
     failure = "no COM port number after \"comport\"";
     return false;
   }
-  if (vfd_.PortComport() != 0 && vfd_.PortComport() != number) vfd_.Disconnect();
+  if (vfd_.OpenPortNumber() != 0 && vfd_.OpenPortNumber() != number) vfd_.Disconnect();
   failure = "COM" + std::to_string(number) + " could not be opened";
   try {
-    vfd_.SetComport(number);
+    vfd_.SetPortNumber(number);
     vfd_.Connect();
     return vfd_.Connected();
   } catch (const std::exception& error) {
@@ -80,23 +80,24 @@ bool DisplayConnection::ConnectSerial(const std::string& identifier, std::string
 bool DisplayConnection::ConnectSharp(const std::string& identifier, std::string& failure) {
   if (sharpConnected_) {
     sharpConnected_ = false;
-    if (TSharpVFD* previous = sharpFrames_.SharpFrame(); previous != nullptr && previous->POS) {
-      LetGo(*previous->POS);
+    if (SharpDisplayFrame* previous = sharpFrames_.Newest();
+        previous != nullptr && previous->control) {
+      LetGo(*previous->control);
     }
   }
-  TSharpVFD* frame = nullptr;
+  SharpDisplayFrame* frame = nullptr;
   try {
     frame = &sharpFrames_.Create();
   } catch (const std::exception& error) {
     failure = std::string("no Sharp display control: ") + error.what();
   }
-  state_.SharpMode = true;
+  state_.sharpMode = true;
   // Without a new frame there is no control to try: as if every attempt failed.
-  if (frame == nullptr || frame->POS == nullptr) {
+  if (frame == nullptr || frame->control == nullptr) {
     if (failure.empty()) failure = "no Sharp display control";
     return false;
   }
-  sharpConnected_ = OpenClaimEnable(*frame->POS, identifier, nullptr);
+  sharpConnected_ = OpenClaimEnable(*frame->control, identifier, nullptr);
   if (!sharpConnected_) failure = kOposFailure;
   return sharpConnected_;
 }

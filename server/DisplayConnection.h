@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "display/serial/KelvoVFD.h"
+#include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "server/DisplayConnector.h"
 #include "server/ServerState.h"
-#include "server/opos/SharpVFD.h"
+#include "server/opos/SharpDisplayFrames.h"
 
 namespace kelvo {
 
 // Turns a display identifier into a connected display. The lower-cased identifier decides the
-// kind: containing "sharp", the Sharp terminal's display (a new frame each time, and SharpMode for
+// kind: containing "sharp", the Sharp terminal's display (a new frame each time, and sharpMode for
 // good); else containing "comport", the serial display on the COM port whose number follows the
 // word (spaces removed; the word itself must be in lower case); else an OPOS device of that name
 // on the main window's control.
@@ -37,8 +37,9 @@ namespace kelvo {
 // why not.
 class DisplayConnection : public DisplayConnector {
  public:
-  DisplayConnection(ServerState& state, MessagePump& pump, LineDisplayControl& opos, TKelvoVFD& vfd,
-                    SharpFrames& sharpFrames, DiagnosticLog& log = NoDiagnosticLog())
+  DisplayConnection(ServerState& state, MessagePump& pump, LineDisplayControl& opos,
+                    SerialDisplay& vfd, SharpFrames& sharpFrames,
+                    DiagnosticLog& log = NoDiagnosticLog())
       : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames), log_(log) {}
 
   bool ConnectDisplay(const std::string& identifier) override;
@@ -52,7 +53,7 @@ class DisplayConnection : public DisplayConnector {
   ServerState& state_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
-  TKelvoVFD& vfd_;
+  SerialDisplay& vfd_;
   SharpFrames& sharpFrames_;
   DiagnosticLog& log_;
   // Whether the last connection of the kind left its control open, claimed and enabled.

@@ -13,17 +13,17 @@ std::string LabelValueRow(const std::string& label, const std::string& value) {
 }  // namespace
 
 LineDisplayControl* DisplayRouter::Control() const {
-  if (!state_.SharpMode) return &opos_;
+  if (!state_.sharpMode) return &opos_;
   // A Sharp frame that could not be made leaves no control to talk to.
-  TSharpVFD* frame = sharpFrames_.SharpFrame();
-  return frame != nullptr ? frame->POS.get() : nullptr;
+  SharpDisplayFrame* frame = sharpFrames_.Newest();
+  return frame != nullptr ? frame->control.get() : nullptr;
 }
 
 void DisplayRouter::ShowTwoRows(const std::string& row1, bool centred1, bool scroll1,
                                 const std::string& row2, bool centred2, bool scroll2) {
   if (vfd_.Connected()) {
     // The clearing and the new rows reach the display in one write.
-    TKelvoVFD::Frame frame(vfd_);
+    SerialDisplay::Frame frame(vfd_);
     vfd_.ClearDisplay();
     // Setting row 2's scrolling last means row 2 wins when both are asked to scroll.
     vfd_.SetRow1(row1);
@@ -45,7 +45,7 @@ void DisplayRouter::ShowLabelValueRows(const std::string& label1, const std::str
   const std::string row1 = LabelValueRow(label1, value1);
   const std::string row2 = LabelValueRow(label2, value2);
   if (vfd_.Connected()) {
-    TKelvoVFD::Frame frame(vfd_);
+    SerialDisplay::Frame frame(vfd_);
     vfd_.ClearDisplay();
     vfd_.SetRow2(ConvertDisplayText(row2));
     vfd_.SetRow2Centered(false);

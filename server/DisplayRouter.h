@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "display/serial/KelvoVFD.h"
+#include "display/serial/SerialDisplay.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "server/DisplayRouting.h"
 #include "server/ServerState.h"
-#include "server/opos/SharpVFD.h"
+#include "server/opos/SharpDisplayFrames.h"
 
 namespace kelvo {
 
@@ -18,7 +18,7 @@ namespace kelvo {
 class DisplayRouter : public DisplayRouting {
  public:
   DisplayRouter(const ServerState& state, MessagePump& pump, LineDisplayControl& opos,
-                TKelvoVFD& vfd, const SharpFrames& sharpFrames)
+                SerialDisplay& vfd, const SharpFrames& sharpFrames)
       : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames) {}
 
   // Serial: the rows and flags go to the display component, which centres, cuts and scrolls.
@@ -38,7 +38,7 @@ class DisplayRouter : public DisplayRouting {
   const ServerState& state_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
-  TKelvoVFD& vfd_;
+  SerialDisplay& vfd_;
   const SharpFrames& sharpFrames_;
 };
 

@@ -20,7 +20,7 @@ class RequestIntake {
                 CashDrawer& drawer)
       : state_(state), routing_(routing), mirror_(mirror), drawer_(drawer) {}
 
-  void WMCopyData(const DisplayRequest& request);
+  void HandleRequest(const DisplayRequest& request);
 
  private:
   const ServerState& state_;

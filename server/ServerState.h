@@ -4,24 +4,19 @@
 
 namespace kelvo {
 
-// The display identifier of the configuration.
-struct TDisplayInfo {
-  std::string ID;
-};
-
 // State shared by the request handler, display routing, display connection and configuration.
-// One object, owned by the main window.
+// One object, owned by the program's composition.
 struct ServerState {
-  // "J" while requests 1 and 2 are shown; anything else (normally "N", after a failed display
-  // connection) means inactive. Only an exact "J" counts.
-  std::string DisplayActive = "N";
-  bool CenterRow1 = false;
-  bool CenterRow2 = false;
-  TDisplayInfo DisplayInfo;
+  // Whether requests 1 and 2 are shown: on from every loading of the configuration, off after a
+  // failed display connection.
+  bool displayActive = false;
+  // Whether rows 1 and 2 of a two-row request and of the greeting are centred.
+  bool centreRow1 = false;
+  bool centreRow2 = false;
+  // The display identifier of the configuration.
+  std::string displayIdentifier;
   // Set by the first connection of a Sharp terminal display, never reset.
-  bool SharpMode = false;
-
-  bool IsDisplayActive() const { return DisplayActive == "J"; }
+  bool sharpMode = false;
 };
 
 }  // namespace kelvo

@@ -8,15 +8,15 @@ namespace kelvo {
 
 namespace {
 
-constexpr TColor Rgb(int r, int g, int b) {
-  return static_cast<TColor>(r) | static_cast<TColor>(g) << 8 | static_cast<TColor>(b) << 16;
+constexpr Color Rgb(int r, int g, int b) {
+  return static_cast<Color>(r) | static_cast<Color>(g) << 8 | static_cast<Color>(b) << 16;
 }
 
-TColor Blend(TColor from, TColor to, double t) {
+Color Blend(Color from, Color to, double t) {
   auto channel = [&](int shift) {
     const double a = (from >> shift) & 0xFF;
     const double b = (to >> shift) & 0xFF;
-    return static_cast<TColor>(std::lround(a + (b - a) * t)) << shift;
+    return static_cast<Color>(std::lround(a + (b - a) * t)) << shift;
   };
   return channel(0) | channel(8) | channel(16);
 }
@@ -38,14 +38,14 @@ int32_t Inset(const Box& box, int32_t y) {
 }
 
 void Rectangle(Canvas& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom,
-               TColor color) {
+               Color color) {
   const Canvas::Point corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
   canvas.FillPolygon(corners, color);
 }
 
 // A rounded box shaded from one colour at the top to another at the bottom, one pixel row at a
 // time.
-void ShadedBox(Canvas& canvas, const Box& box, TColor top, TColor bottom) {
+void ShadedBox(Canvas& canvas, const Box& box, Color top, Color bottom) {
   const int32_t height = box.bottom - box.top;
   for (int32_t y = box.top; y < box.bottom; ++y) {
     const int32_t inset = Inset(box, y);
@@ -54,7 +54,7 @@ void ShadedBox(Canvas& canvas, const Box& box, TColor top, TColor bottom) {
   }
 }
 
-void Box3D(Canvas& canvas, const Box& box, TColor light, TColor dark, TColor face) {
+void Box3D(Canvas& canvas, const Box& box, Color light, Color dark, Color face) {
   ShadedBox(canvas, box, light, light);
   ShadedBox(canvas, {box.left + 1, box.top + 1, box.right, box.bottom, box.radius}, dark, dark);
   ShadedBox(canvas, {box.left + 1, box.top + 1, box.right - 1, box.bottom - 1, box.radius}, face,

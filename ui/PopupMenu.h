@@ -12,19 +12,18 @@ namespace kelvo {
 
 // A context menu: its entries in order, each with its handler. Shown through the platform's
 // MenuDisplay; the chosen entry's handler runs after the menu has closed.
-class TPopupMenu {
+class PopupMenu {
  public:
-  struct TMenuItem {
-    std::string Name;
-    std::string Caption;  // code page 1252; "-" is a separator line
-    std::function<void()> OnClick;
-    bool Default = false;  // at most one entry of a menu is the default one
+  struct Entry {
+    std::string caption;  // code page 1252; MenuDisplay::kSeparator is a separator line
+    std::function<void()> onClick;
+    bool isDefault = false;  // at most one entry of a menu is the default one
   };
 
-  explicit TPopupMenu(MenuDisplay& display) : display_(display) {}
+  explicit PopupMenu(MenuDisplay& display) : display_(display) {}
 
-  void Add(TMenuItem item) { items_.push_back(std::move(item)); }
-  const std::vector<TMenuItem>& Items() const { return items_; }
+  void Add(Entry entry) { entries_.push_back(std::move(entry)); }
+  const std::vector<Entry>& Entries() const { return entries_; }
 
   // Whether the menu opens by itself from the control it belongs to (on by default).
   bool AutoPopup() const { return autoPopup_; }
@@ -35,19 +34,19 @@ class TPopupMenu {
   void Popup(int32_t x, int32_t y) {
     std::vector<std::string> captions;
     int defaultEntry = MenuDisplay::kNothingChosen;
-    for (const TMenuItem& item : items_) {
-      if (item.Default) defaultEntry = static_cast<int>(captions.size());
-      captions.push_back(item.Caption);
+    for (const Entry& entry : entries_) {
+      if (entry.isDefault) defaultEntry = static_cast<int>(captions.size());
+      captions.push_back(entry.caption);
     }
     const int chosen = display_.Track(captions, defaultEntry, x, y);
-    if (chosen >= 0 && static_cast<size_t>(chosen) < items_.size()) Click(items_[chosen]);
+    if (chosen >= 0 && static_cast<size_t>(chosen) < entries_.size()) Click(entries_[chosen]);
   }
 
   // Runs the default entry as if it had been chosen; false when there is none.
   bool RunDefaultEntry() {
-    for (const TMenuItem& item : items_) {
-      if (item.Default) {
-        Click(item);
+    for (const Entry& entry : entries_) {
+      if (entry.isDefault) {
+        Click(entry);
         return true;
       }
     }
@@ -55,13 +54,13 @@ class TPopupMenu {
   }
 
  private:
-  static void Click(const TMenuItem& item) {
+  static void Click(const Entry& entry) {
     // A copy: the handler may change the menu.
-    if (std::function<void()> onClick = item.OnClick) onClick();
+    if (std::function<void()> onClick = entry.onClick) onClick();
   }
 
   MenuDisplay& display_;
-  std::vector<TMenuItem> items_;
+  std::vector<Entry> entries_;
   bool autoPopup_ = true;
 };
 

@@ -7,71 +7,36 @@ namespace kelvo {
 
 namespace {
 
-// Notification codes the notification area sends for an icon.
-constexpr uint32_t kMouseMove = 0x200;
-constexpr uint32_t kLeftButtonDown = 0x201;
-constexpr uint32_t kLeftButtonUp = 0x202;
-constexpr uint32_t kLeftButtonDoubleClick = 0x203;
-constexpr uint32_t kRightButtonDown = 0x204;
-constexpr uint32_t kRightButtonUp = 0x205;
-constexpr uint32_t kMiddleButtonDown = 0x207;
-constexpr uint32_t kMiddleButtonUp = 0x208;
-constexpr uint32_t kContextMenu = 0x7B;
-constexpr uint32_t kSelect = 0x400;
-constexpr uint32_t kKeySelect = 0x401;
-constexpr uint32_t kBalloonShow = 0x402;
-constexpr uint32_t kBalloonHide = 0x403;
-constexpr uint32_t kBalloonTimeout = 0x404;
-constexpr uint32_t kBalloonUserClick = 0x405;
-
-constexpr uint32_t kShellVersion3 = 3;
-constexpr size_t kHintLength = NotificationArea::kTipSize - 1;
-
-// The record's uID is 32 bits wide, so the identity is a number of our own rather than the
-// component's address.
-uint32_t NextIdentity() {
-  static uint32_t last = 0;
-  return ++last;
-}
-
-void Raise(const TTrayIcon::TNotifyEvent& event, TTrayIcon& sender) {
+void Raise(const TrayIcon::Handler& event, TrayIcon& sender) {
   // A copy: the handler may assign the event anew.
-  if (TTrayIcon::TNotifyEvent handler = event) handler(sender);
+  if (TrayIcon::Handler handler = event) handler(sender);
 }
 
 }  // namespace
 
-TTrayIcon::TTrayIcon(NotificationArea& area, Application& application, TimerHost& timers,
-                     MessagePump& pump, bool ownerIsWindow)
+TrayIcon::TrayIcon(NotificationArea& area, Application& application, TimerHost& timers,
+                   MessagePump& pump, bool ownerIsWindow)
     : area_(area),
       application_(application),
       pump_(pump),
       ownerIsWindow_(ownerIsWindow),
-      identity_(NextIdentity()),
-      iconStepTimer_(timers, TSharedTimer::kDefaultInterval, [this](TSharedTimer&) { IconStep(); }),
-      clickDelayTimer_(timers, TSharedTimer::kDefaultInterval,
-                       [this](TSharedTimer&) { ClickDelayExpired(); }),
-      pointerPollTimer_(timers, kPointerPollInterval, [this](TSharedTimer&) { ExitCheck(); }) {
-  record_.cbSize = NotificationArea::kRecordSize;
-  record_.uID = identity_;
-  record_.uFlags =
-      NotificationArea::kFlagMessage | NotificationArea::kFlagIcon | NotificationArea::kFlagTip;
-  record_.uCallbackMessage = NotificationArea::kCallbackMessage;
-  record_.hWnd =
-      area_.Attach(identity_, [this](uint32_t notification) { HandleNotification(notification); });
+      id_(area_.Attach([this](NotificationArea::Event event) { HandleEvent(event); })),
+      iconStepTimer_(timers, Timer::kDefaultInterval, [this](Timer&) { IconStep(); }),
+      clickDelayTimer_(timers, Timer::kDefaultInterval, [this](Timer&) { ClickDelayExpired(); }),
+      pointerPollTimer_(timers, kPointerPollInterval, [this](Timer&) { ExitCheck(); }) {
   application_.Watch([this](Application::Event event) { ApplicationEvent(event); });
 }
 
-TTrayIcon::~TTrayIcon() {
+TrayIcon::~TrayIcon() {
   RemoveTrayIcon();
   application_.Watch(nullptr);
-  area_.Detach(identity_);
+  area_.Detach(id_);
 }
 
-void TTrayIcon::Loaded() {
+void TrayIcon::StartUp() {
   if (ownerIsWindow_) {
     bool showAtStart = true;
-    if (TStartupEvent onStartup = OnStartup) onStartup(*this, showAtStart);
+    if (StartupHandler onStartup = OnStartup) onStartup(*this, showAtStart);
     if (!showAtStart) {
       application_.SetShowMainWindowAtStart(false);
       // Does nothing while the main window is still being created, which is when this runs for
@@ -83,16 +48,16 @@ void TTrayIcon::Loaded() {
   SetIconVisible(iconVisible_);
   SetAnimateIcons(animateIcons_);
   SetEnterExitEvents(enterExitEvents_);
-  SetIconBehaviour(iconBehaviour_);
+  SetConvention(convention_);
 }
 
-void TTrayIcon::SetIcon(NotificationArea::IconHandle icon) {
+void TrayIcon::SetIcon(NotificationArea::IconHandle icon) {
   // Also with the same handle: that is how an image changed in place is shown.
   icon_ = icon;
   RefreshTrayIcon();
 }
 
-void TTrayIcon::SetIconVisible(bool visible) {
+void TrayIcon::SetIconVisible(bool visible) {
   if (visible) {
     AddTrayIcon();
   } else {
@@ -100,30 +65,30 @@ void TTrayIcon::SetIconVisible(bool visible) {
   }
 }
 
-void TTrayIcon::SetHint(const std::string& hint) {
+void TrayIcon::SetHint(const std::string& hint) {
   if (hint == hint_) return;
   hint_ = hint;
   RefreshTrayIcon();
 }
 
-void TTrayIcon::SetShowHint(bool showHint) {
+void TrayIcon::SetShowHint(bool showHint) {
   if (showHint == showHint_) return;
   showHint_ = showHint;
   RefreshTrayIcon();
 }
 
-void TTrayIcon::SetEnterExitEvents(bool value) {
+void TrayIcon::SetEnterExitEvents(bool value) {
   enterExitEvents_ = value;
   UpdatePointerPoll();
 }
 
-void TTrayIcon::SetIconList(std::vector<NotificationArea::IconHandle> images) {
+void TrayIcon::SetIconList(std::vector<NotificationArea::IconHandle> images) {
   iconList_ = std::move(images);
   SetIconIndex(iconIndex_);
   UpdateIconStepTimer();
 }
 
-void TTrayIcon::SetIconIndex(int32_t index) {
+void TrayIcon::SetIconIndex(int32_t index) {
   if (iconList_.empty()) {
     iconIndex_ = 0;
     return;
@@ -133,40 +98,34 @@ void TTrayIcon::SetIconIndex(int32_t index) {
   SetIcon(iconList_[static_cast<size_t>(iconIndex_)]);
 }
 
-void TTrayIcon::SetAnimateIcons(bool value) {
+void TrayIcon::SetAnimateIcons(bool value) {
   animateIcons_ = value;
   UpdateIconStepTimer();
 }
 
-void TTrayIcon::SetAnimationInterval(uint32_t intervalMs) {
+void TrayIcon::SetAnimationInterval(uint32_t intervalMs) {
   animationInterval_ = intervalMs;
   if (animateIcons_) UpdateIconStepTimer();
 }
 
-void TTrayIcon::SetIconBehaviour(TIconBehaviour behaviour) {
-  iconBehaviour_ = behaviour;
-  FillIconRecord();
-  area_.Notify(NotificationArea::Operation::kSetVersion, record_);
+void TrayIcon::SetConvention(IconConvention behaviour) {
+  convention_ = behaviour;
+  area_.SetConvention(id_, convention_);
 }
 
-void TTrayIcon::AddTrayIcon() {
+void TrayIcon::AddTrayIcon() {
   iconVisible_ = true;
-  FillIconRecord();
-  area_.Notify(NotificationArea::Operation::kAdd, record_);
+  area_.Add(id_, Look(), convention_);
 }
 
-void TTrayIcon::RemoveTrayIcon() {
+void TrayIcon::RemoveTrayIcon() {
   iconVisible_ = false;
-  FillIconRecord();
-  area_.Notify(NotificationArea::Operation::kDelete, record_);
+  area_.Remove(id_);
 }
 
-void TTrayIcon::RefreshTrayIcon() {
-  FillIconRecord();
-  area_.Notify(NotificationArea::Operation::kModify, record_);
-}
+void TrayIcon::RefreshTrayIcon() { area_.Change(id_, Look()); }
 
-void TTrayIcon::ShowMainWindow() {
+void TrayIcon::ShowMainWindow() {
   if (!ownerIsWindow_ || !application_.HasMainWindow()) return;
   if (application_.Minimized()) application_.Restore();
   if (application_.MainWindowMinimized()) application_.SetMainWindowNormal();
@@ -174,28 +133,28 @@ void TTrayIcon::ShowMainWindow() {
   application_.BringToForeground(true);
 }
 
-void TTrayIcon::HideMainWindow() {
+void TrayIcon::HideMainWindow() {
   if (!ownerIsWindow_ || !application_.HasMainWindow()) return;
   application_.SetMainWindowVisible(false);
   HideTaskbarEntry();
 }
 
-void TTrayIcon::HideTaskbarEntry() {
+void TrayIcon::HideTaskbarEntry() {
   if (application_.TaskbarEntryVisible()) application_.HideTaskbarEntry();
 }
 
-void TTrayIcon::SendToTray() {
+void TrayIcon::SendToTray() {
   HideMainWindow();
   SetIconVisible(true);
 }
 
-bool TTrayIcon::OwnerMessage(TOwnerEvent event) {
+bool TrayIcon::OwnerMessage(OwnerEvent event) {
   switch (event) {
-    case TOwnerEvent::kShownExplicitly:
+    case OwnerEvent::kShownExplicitly:
       application_.BringToForeground(true);
       return false;
-    case TOwnerEvent::kMinimizeCommand:
-    case TOwnerEvent::kHiddenForOwnerMinimize:
+    case OwnerEvent::kMinimizeCommand:
+    case OwnerEvent::kHiddenForOwnerMinimize:
       if (!minimizeToTray_ || !OnMinimizeToTray) return false;
       Raise(OnMinimizeToTray, *this);
       SendToTray();
@@ -204,33 +163,33 @@ bool TTrayIcon::OwnerMessage(TOwnerEvent event) {
   return false;
 }
 
-void TTrayIcon::FillIconRecord() {
-  record_.hIcon = icon_;
-  record_.szTip.fill('\0');
-  if (showHint_ && !hint_.empty()) {
-    hint_.copy(record_.szTip.data(), kHintLength);
-  }
-  record_.uVersion = iconBehaviour_ == TIconBehaviour::ibShellVersion3 ? kShellVersion3 : 0;
+NotificationArea::IconLook TrayIcon::Look() const {
+  return {.image = icon_, .hint = showHint_ ? hint_ : std::string()};
 }
 
-void TTrayIcon::HandleNotification(uint32_t notification) {
-  switch (notification) {
-    case kBalloonShow:
+void TrayIcon::HandleEvent(NotificationArea::Event event) {
+  using enum NotificationArea::Event;
+  switch (event) {
+    case kBalloonShown:
       return Raise(OnBalloonHintShow, *this);
-    case kBalloonHide:
+    case kBalloonHidden:
       return Raise(OnBalloonHintHide, *this);
-    case kBalloonTimeout:
+    case kBalloonTimedOut:
       return Raise(OnBalloonHintTimeout, *this);
-    case kBalloonUserClick:
+    case kBalloonClicked:
       return Raise(OnBalloonHintClick, *this);
+    case kShellRestarted:
+      // The restarted notification area has forgotten every icon.
+      if (iconVisible_) AddTrayIcon();
+      return;
     default:
       break;
   }
   if (!enabled_) return;
 
-  const bool classic = iconBehaviour_ == TIconBehaviour::ibClassic;
-  switch (notification) {
-    case kMouseMove: {
+  const bool classic = convention_ == IconConvention::kClassic;
+  switch (event) {
+    case kPointerMoved: {
       const auto [x, y] = PointerPos();
       // Stored before any handler runs: a handler that dispatches messages lets the exit check
       // run, which must compare with this position.
@@ -241,18 +200,18 @@ void TTrayIcon::HandleNotification(uint32_t notification) {
         pointerOutside_ = false;
         UpdatePointerPoll();
       }
-      if (TMouseMoveEvent onMouseMove = OnMouseMove) onMouseMove(*this, Shift(0), x, y);
+      if (MouseMoveHandler onMouseMove = OnMouseMove) onMouseMove(*this, Shift(0), x, y);
       return;
     }
     case kLeftButtonDown:
-      if (OnDblClick) {
+      if (OnDoubleClick) {
         // Stopped first, so that a double-click time of 0 leaves the timer stopped (the click
         // then comes on release) rather than enabled without a platform timer behind it.
         clickDelayTimer_.SetEnabled(false);
         clickDelayTimer_.SetInterval(area_.DoubleClickTime());
         clickDelayTimer_.SetEnabled(true);
       }
-      RaiseMouse(OnMouseDown, TMouseButton::mbLeft);
+      RaiseMouse(OnMouseDown, MouseButton::kLeft);
       leftButtonDown_ = true;
       if (menuOnLeftButton_) OpenMenuAtPointer();
       return;
@@ -266,61 +225,54 @@ void TTrayIcon::HandleNotification(uint32_t notification) {
         }
       }
       leftButtonDown_ = false;
-      RaiseMouse(OnMouseUp, TMouseButton::mbLeft);
+      RaiseMouse(OnMouseUp, MouseButton::kLeft);
       return;
-    case kLeftButtonDoubleClick:
+    case kLeftDoubleClick:
       clickPending_ = false;
       // Only the click delay clears the mark; without it running, a mark left here would swallow
-      // the first delayed click after an OnDblClick handler is assigned later.
+      // the first delayed click after an OnDoubleClick handler is assigned later.
       doubleClicked_ = clickDelayTimer_.Enabled();
-      Raise(OnDblClick, *this);
-      if (popupMenu_ != nullptr && popupMenu_->AutoPopup() && !menuOnLeftButton_) {
-        popupMenu_->RunDefaultEntry();
+      Raise(OnDoubleClick, *this);
+      if (menu_ != nullptr && menu_->AutoPopup() && !menuOnLeftButton_) {
+        menu_->RunDefaultEntry();
       }
       return;
     case kRightButtonDown:
-      RaiseMouse(OnMouseDown, TMouseButton::mbRight);
+      RaiseMouse(OnMouseDown, MouseButton::kRight);
       OpenMenuAtPointer();
       return;
     case kRightButtonUp:
-      if (classic) RaiseMouse(OnMouseUp, TMouseButton::mbRight);
+      if (classic) RaiseMouse(OnMouseUp, MouseButton::kRight);
       return;
-    case kContextMenu:
-    case kSelect:
-    case kKeySelect:
-      if (!classic) RaiseMouse(OnMouseUp, TMouseButton::mbRight);
+    case kMenuAsked:
+    case kSelected:
+    case kKeySelected:
+      if (!classic) RaiseMouse(OnMouseUp, MouseButton::kRight);
       return;
     case kMiddleButtonDown:
-      RaiseMouse(OnMouseDown, TMouseButton::mbMiddle);
+      RaiseMouse(OnMouseDown, MouseButton::kMiddle);
       return;
     case kMiddleButtonUp:
-      RaiseMouse(OnMouseUp, TMouseButton::mbMiddle);
+      RaiseMouse(OnMouseUp, MouseButton::kMiddle);
       return;
     default:
       return;
   }
 }
 
-void TTrayIcon::ApplicationEvent(Application::Event event) {
+void TrayIcon::ApplicationEvent(Application::Event event) {
   switch (event) {
     case Application::Event::kMinimized:
       if (minimizeToTray_) SendToTray();
       return;
-    case Application::Event::kPositionChanged:
-      if (startupPending_ && application_.HasMainWindow()) startupPending_ = false;
-      return;
     case Application::Event::kRestoreCommand:
       if (application_.HasMainWindow()) application_.SetMainWindowVisible(true);
-      return;
-    case Application::Event::kShellRestarted:
-      // The restarted notification area has forgotten every icon.
-      if (iconVisible_) AddTrayIcon();
       return;
   }
 }
 
-void TTrayIcon::OpenMenuAtPointer() {
-  if (popupMenu_ == nullptr || !popupMenu_->AutoPopup()) return;
+void TrayIcon::OpenMenuAtPointer() {
+  if (menu_ == nullptr || !menu_->AutoPopup()) return;
   int32_t x = 0;
   int32_t y = 0;
   if (!area_.CursorPos(x, y)) return;
@@ -328,13 +280,13 @@ void TTrayIcon::OpenMenuAtPointer() {
   application_.BringToForeground(false);
   pump_.ProcessMessages();
   // A request handled just now may have taken the menu away.
-  if (popupMenu_ == nullptr) return;
-  popupMenu_->Popup(x, y);
+  if (menu_ == nullptr) return;
+  menu_->Popup(x, y);
   // Wakes the owner's queue, so that the menu's next opening is not dismissed at once.
   if (ownerIsWindow_) application_.PostEmptyMessage();
 }
 
-void TTrayIcon::ClickDelayExpired() {
+void TrayIcon::ClickDelayExpired() {
   clickDelayTimer_.SetEnabled(false);
   const bool click = !doubleClicked_ && clickPending_;
   doubleClicked_ = false;
@@ -344,7 +296,7 @@ void TTrayIcon::ClickDelayExpired() {
   }
 }
 
-void TTrayIcon::ExitCheck() {
+void TrayIcon::ExitCheck() {
   if (pointerOutside_) return;
   int32_t x = 0;
   int32_t y = 0;
@@ -355,15 +307,15 @@ void TTrayIcon::ExitCheck() {
   Raise(OnMouseExit, *this);
 }
 
-void TTrayIcon::IconStep() {
+void TrayIcon::IconStep() {
   if (iconList_.empty()) return;
   const int32_t last = static_cast<int32_t>(iconList_.size()) - 1;
   const int32_t next = iconIndex_ >= last ? 0 : iconIndex_ + 1;
-  if (TAnimateEvent onAnimate = OnAnimate) onAnimate(*this, next);
+  if (AnimateHandler onAnimate = OnAnimate) onAnimate(*this, next);
   SetIconIndex(next);
 }
 
-void TTrayIcon::UpdateIconStepTimer() {
+void TrayIcon::UpdateIconStepTimer() {
   if (animateIcons_ && !iconList_.empty()) {
     iconStepTimer_.SetInterval(animationInterval_);
     iconStepTimer_.SetEnabled(true);
@@ -372,12 +324,12 @@ void TTrayIcon::UpdateIconStepTimer() {
   }
 }
 
-void TTrayIcon::UpdatePointerPoll() {
+void TrayIcon::UpdatePointerPoll() {
   const bool poll = enterExitEvents_ && !pointerOutside_;
   if (poll != pointerPollTimer_.Enabled()) pointerPollTimer_.SetEnabled(poll);
 }
 
-std::pair<int32_t, int32_t> TTrayIcon::PointerPos() {
+std::pair<int32_t, int32_t> TrayIcon::PointerPos() {
   int32_t x = 0;
   int32_t y = 0;
   // Unreadable (a secure desktop in front, say): the last position known is the best guess.
@@ -385,19 +337,20 @@ std::pair<int32_t, int32_t> TTrayIcon::PointerPos() {
   return {x, y};
 }
 
-void TTrayIcon::RaiseMouse(const TMouseEvent& event, TMouseButton button) {
-  TMouseEvent handler = event;
+void TrayIcon::RaiseMouse(const MouseHandler& event, MouseButton button) {
+  MouseHandler handler = event;
   if (!handler) return;
-  const TShiftState held = button == TMouseButton::mbLeft    ? ssLeft
-                           : button == TMouseButton::mbRight ? ssRight
-                                                             : ssMiddle;
+  const ShiftState held = button == MouseButton::kLeft    ? kLeftHeld
+                          : button == MouseButton::kRight ? kRightHeld
+                                                          : kMiddleHeld;
   const auto [x, y] = PointerPos();
   handler(*this, button, Shift(held), x, y);
 }
 
-TShiftState TTrayIcon::Shift(TShiftState button) {
+ShiftState TrayIcon::Shift(ShiftState button) {
   const NotificationArea::Modifiers keys = area_.KeyState();
-  return button | (keys.shift ? ssShift : 0) | (keys.ctrl ? ssCtrl : 0) | (keys.alt ? ssAlt : 0);
+  return button | (keys.shift ? kShiftHeld : 0) | (keys.ctrl ? kCtrlHeld : 0) |
+         (keys.alt ? kAltHeld : 0);
 }
 
 }  // namespace kelvo

@@ -9,76 +9,74 @@
 #include "platform/Application.h"
 #include "platform/MessagePump.h"
 #include "platform/NotificationArea.h"
+#include "platform/Timer.h"
 #include "platform/TimerHost.h"
 #include "ui/PopupMenu.h"
-#include "ui/SharedTimer.h"
 
 namespace kelvo {
 
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class MouseButton { kLeft, kRight, kMiddle };
 
 // The modifier keys at the moment of an event, and for a button event that button.
-using TShiftState = uint32_t;
-inline constexpr TShiftState ssShift = 1;
-inline constexpr TShiftState ssAlt = 2;
-inline constexpr TShiftState ssCtrl = 4;
-inline constexpr TShiftState ssLeft = 8;
-inline constexpr TShiftState ssRight = 16;
-inline constexpr TShiftState ssMiddle = 32;
+using ShiftState = uint32_t;
+inline constexpr ShiftState kShiftHeld = 1;
+inline constexpr ShiftState kAltHeld = 2;
+inline constexpr ShiftState kCtrlHeld = 4;
+inline constexpr ShiftState kLeftHeld = 8;
+inline constexpr ShiftState kRightHeld = 16;
+inline constexpr ShiftState kMiddleHeld = 32;
 
-// Which of the shell's two conventions the icon's notifications follow: the classic one, or the
-// version-3 one (a right click ends with WM_CONTEXTMENU, a left click or the keyboard adds
-// NIN_SELECT or NIN_KEYSELECT).
-enum class TIconBehaviour { ibClassic = 0, ibShellVersion3 = 1 };
+using IconConvention = NotificationArea::Convention;
 
 // Messages of the owner window (the main window) that the icon sees before the window handles them.
-enum class TOwnerEvent {
+enum class OwnerEvent {
   kShownExplicitly,  // shown by a show call of its own, not because its owner or parent was shown
   kMinimizeCommand,  // the minimise command reached it
   kHiddenForOwnerMinimize,  // hidden because its own owner is being minimised (not at the end)
 };
 
-// A non-visual component on a window, its owner, that keeps an icon in the notification area: it
-// shows a context menu from the icon, turns the icon's notifications into events, and moves the
+// An icon in the notification area that belongs to a window, its owner: it shows a context menu
+// from the icon, turns what the operator does with the icon into events, and moves the
 // application's main window between the screen and the notification area.
 //
-// Everything runs on the one GUI thread: notifications, timer ticks and watched messages arrive as
-// window messages. Opening the menu dispatches messages (its own loop does), so any request can
-// run nested inside it. No setter or handler raises for a failed notification-area call; those
-// outcomes are ignored. An error raised by an event handler propagates to the caller (the window
-// procedure or timer host, which reports it).
+// Everything runs on the one GUI thread: the icon's events, timer ticks and watched messages
+// arrive as window messages. Opening the menu dispatches messages (its own loop does). No setter or
+// handler raises for a failed notification-area call; those outcomes are ignored. An error raised
+// by an event handler propagates to the caller (the window procedure or timer host, which reports
+// it).
 //
 // The pointer poll that tells when the pointer has left the icon (every 20 ms) runs only while the
-// pointer is over the icon: from the mouse-move notification that raises OnMouseEnter until the
-// poll has raised OnMouseExit. An idle program does not wake up for it.
-class TTrayIcon {
+// pointer is over the icon: from the pointer movement that raises OnMouseEnter until the poll has
+// raised OnMouseExit. An idle program does not wake up for it.
+class TrayIcon {
  public:
-  using TNotifyEvent = std::function<void(TTrayIcon& sender)>;
-  using TMouseEvent = std::function<void(TTrayIcon& sender, TMouseButton button, TShiftState shift,
-                                         int32_t x, int32_t y)>;
-  using TMouseMoveEvent =
-      std::function<void(TTrayIcon& sender, TShiftState shift, int32_t x, int32_t y)>;
-  using TAnimateEvent = std::function<void(TTrayIcon& sender, int32_t nextIndex)>;
-  using TStartupEvent = std::function<void(TTrayIcon& sender, bool& showAtStart)>;
+  using Handler = std::function<void(TrayIcon& sender)>;
+  using MouseHandler = std::function<void(TrayIcon& sender, MouseButton button, ShiftState shift,
+                                          int32_t x, int32_t y)>;
+  using MouseMoveHandler =
+      std::function<void(TrayIcon& sender, ShiftState shift, int32_t x, int32_t y)>;
+  using AnimateHandler = std::function<void(TrayIcon& sender, int32_t nextIndex)>;
+  using StartupHandler = std::function<void(TrayIcon& sender, bool& showAtStart)>;
 
   static constexpr uint32_t kPointerPollInterval = 20;
 
-  // Created when the owner's components are: attaches to the shared notification window, makes
-  // the three timers (none running) and watches the application window; with ownerIsWindow the
-  // owner is a window, which enables the start-up event and the main window operations. The
-  // borrowed objects must outlive the component.
-  TTrayIcon(NotificationArea& area, Application& application, TimerHost& timers, MessagePump& pump,
-            bool ownerIsWindow);
-  // Removes the icon, stops watching and detaches from the shared notification window.
-  ~TTrayIcon();
-  TTrayIcon(const TTrayIcon&) = delete;
-  TTrayIcon& operator=(const TTrayIcon&) = delete;
+  // Attaches to the notification area, makes the three timers (none running) and watches the
+  // application window; with ownerIsWindow the owner is a window, which enables the start-up event
+  // and the main window operations. The borrowed objects must outlive the icon.
+  TrayIcon(NotificationArea& area, Application& application, TimerHost& timers, MessagePump& pump,
+           bool ownerIsWindow);
+  // Removes the icon, stops watching and detaches from the notification area.
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
 
-  // Run once all components of the owner are loaded: raises OnStartup (owner a window only) and,
-  // when it answers that the main window is not to be shown, tells the application so and hides
-  // the main window; then refreshes the icon and applies IconVisible, AnimateIcons,
-  // EnterExitEvents and IconBehaviour again.
-  void Loaded();
+  // Run once the icon is set up: raises OnStartup (owner a window only) and, when it answers that
+  // the main window is not to be shown, tells the application so and hides the main window; then
+  // refreshes the icon and applies IconVisible, AnimateIcons, EnterExitEvents and Convention again.
+  void StartUp();
+
+  // The icon's identity in the notification area.
+  NotificationArea::IconId Id() const { return id_; }
 
   // Properties. Each setter acts at once.
   bool Enabled() const { return enabled_; }
@@ -91,8 +89,8 @@ class TTrayIcon {
   void SetHint(const std::string& hint);  // code page 1252; refreshes the icon
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool showHint);  // refreshes the icon
-  TPopupMenu* PopupMenu() const { return popupMenu_; }
-  void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+  PopupMenu* Menu() const { return menu_; }
+  void SetMenu(PopupMenu* menu) { menu_ = menu; }
   bool MenuOnLeftButton() const { return menuOnLeftButton_; }
   void SetMenuOnLeftButton(bool value) { menuOnLeftButton_ = value; }
   bool MinimizeToTray() const { return minimizeToTray_; }
@@ -109,9 +107,10 @@ class TTrayIcon {
   void SetAnimateIcons(bool value);
   uint32_t AnimationInterval() const { return animationInterval_; }
   void SetAnimationInterval(uint32_t intervalMs);
-  TIconBehaviour IconBehaviour() const { return iconBehaviour_; }
-  // Stores the convention and tells the shell (NIM_SETVERSION), whether or not the icon is shown.
-  void SetIconBehaviour(TIconBehaviour behaviour);
+  IconConvention Convention() const { return convention_; }
+  // Stores the convention and tells the shell, whether or not the icon is shown. Every later
+  // addition of the icon uses it too.
+  void SetConvention(IconConvention convention);
 
   // The icon in the notification area. None of them reports the shell's answer.
   void AddTrayIcon();      // marks the icon visible and adds it
@@ -129,29 +128,26 @@ class TTrayIcon {
 
   // The owner window's messages, carried here by the owner before it handles them. True: the
   // icon has handled the message and the owner must not pass it on.
-  bool OwnerMessage(TOwnerEvent event);
+  bool OwnerMessage(OwnerEvent event);
 
-  // The record of the last notification-area call.
-  const NotificationArea::IconRecord& Record() const { return record_; }
-
-  TNotifyEvent OnClick;
-  TNotifyEvent OnDblClick;
-  TNotifyEvent OnMouseEnter;
-  TNotifyEvent OnMouseExit;
-  TNotifyEvent OnMinimizeToTray;
-  TNotifyEvent OnBalloonHintShow;
-  TNotifyEvent OnBalloonHintHide;
-  TNotifyEvent OnBalloonHintTimeout;
-  TNotifyEvent OnBalloonHintClick;
-  TMouseEvent OnMouseDown;
-  TMouseEvent OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
-  TAnimateEvent OnAnimate;
-  TStartupEvent OnStartup;
+  Handler OnClick;
+  Handler OnDoubleClick;
+  Handler OnMouseEnter;
+  Handler OnMouseExit;
+  Handler OnMinimizeToTray;
+  Handler OnBalloonHintShow;
+  Handler OnBalloonHintHide;
+  Handler OnBalloonHintTimeout;
+  Handler OnBalloonHintClick;
+  MouseHandler OnMouseDown;
+  MouseHandler OnMouseUp;
+  MouseMoveHandler OnMouseMove;
+  AnimateHandler OnAnimate;
+  StartupHandler OnStartup;
 
  private:
-  void FillIconRecord();
-  void HandleNotification(uint32_t notification);
+  NotificationArea::IconLook Look() const;
+  void HandleEvent(NotificationArea::Event event);
   void ApplicationEvent(Application::Event event);
   void OpenMenuAtPointer();
   void ClickDelayExpired();
@@ -161,21 +157,21 @@ class TTrayIcon {
   // Runs the pointer poll exactly while the pointer is over the icon and the events are wanted.
   void UpdatePointerPoll();
   std::pair<int32_t, int32_t> PointerPos();
-  void RaiseMouse(const TMouseEvent& event, TMouseButton button);
-  TShiftState Shift(TShiftState button);
+  void RaiseMouse(const MouseHandler& event, MouseButton button);
+  ShiftState Shift(ShiftState button);
 
   NotificationArea& area_;
   Application& application_;
   MessagePump& pump_;
   const bool ownerIsWindow_;
-  const uint32_t identity_;
+  const NotificationArea::IconId id_;
 
   bool enabled_ = true;
   NotificationArea::IconHandle icon_ = 0;
   bool iconVisible_ = false;
   std::string hint_;
   bool showHint_ = true;
-  TPopupMenu* popupMenu_ = nullptr;
+  PopupMenu* menu_ = nullptr;
   bool menuOnLeftButton_ = false;
   bool minimizeToTray_ = false;
   bool enterExitEvents_ = false;
@@ -183,20 +179,18 @@ class TTrayIcon {
   int32_t iconIndex_ = 0;
   bool animateIcons_ = false;
   uint32_t animationInterval_ = 0;
-  TIconBehaviour iconBehaviour_ = TIconBehaviour::ibClassic;
+  IconConvention convention_ = IconConvention::kClassic;
 
-  NotificationArea::IconRecord record_;
   bool leftButtonDown_ = false;
   bool clickPending_ = false;
   bool doubleClicked_ = false;
   bool pointerOutside_ = true;
   int32_t lastPointerX_ = 0;
   int32_t lastPointerY_ = 0;
-  bool startupPending_ = true;
 
-  TSharedTimer iconStepTimer_;
-  TSharedTimer clickDelayTimer_;
-  TSharedTimer pointerPollTimer_;
+  Timer iconStepTimer_;
+  Timer clickDelayTimer_;
+  Timer pointerPollTimer_;
 };
 
 }  // namespace kelvo

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/win32/GdiCanvas.h"
-#include "ui/LEDLabel.h"
+#include "ui/LedLabel.h"
 
 int main() {
-  kelvo::TLEDLabel row(39, 41);
+  kelvo::LedLabel row(39, 41);
   row.SetColumns(19);
   kelvo::GdiCanvas surface;
   kelvo::GdiCanvas frame;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kelvo {
 
@@ -27,14 +28,17 @@ constexpr std::array<uint32_t, 16> kRates = {0,     110,    300,    600,   1200,
 
 }  // namespace
 
-uint32_t RateOf(TBaudRate rate) { return kRates[static_cast<size_t>(rate)]; }
+uint32_t RateOf(BaudRate rate) { return kRates[static_cast<size_t>(rate)]; }
 
-TSerialPort::TSerialPort(SerialDevice& device, MessagePump& pump, TimerHost& timers)
-    : device_(device), pump_(pump), timers_(timers), receiveBuffer_(inQueueSize_) {}
+SerialPort::SerialPort(SerialDevice& device, MessagePump& pump, TimerHost& timers)
+    : device_(device),
+      pump_(pump),
+      pollTimer_(timers, Timer::kDefaultInterval, [this](Timer&) { Poll(); }),
+      receiveBuffer_(inQueueSize_) {}
 
-TSerialPort::~TSerialPort() { Disconnect(); }
+SerialPort::~SerialPort() { Disconnect(); }
 
-bool TSerialPort::Connect() {
+bool SerialPort::Connect() {
   if (open_) return true;
   if (!device_.Open(portName_)) return false;
   open_ = true;
@@ -43,32 +47,31 @@ bool TSerialPort::Connect() {
     return false;
   }
   device_.SetTimeouts(kPortTimeouts);
-  pollTimer_ = timers_.StartTimer(pollInterval_, [this] { Poll(); });
+  UpdatePoll();
   return true;
 }
 
-void TSerialPort::Disconnect() {
+void SerialPort::Disconnect() {
   if (!open_) return;
-  timers_.StopTimer(pollTimer_);
-  pollTimer_ = TimerHost::kNoTimer;
-  device_.Close();
   open_ = false;
+  UpdatePoll();
+  device_.Close();
 }
 
-bool TSerialPort::ApplySettings() {
+bool SerialPort::ApplySettings() {
   if (!open_) return false;
   SerialDevice::LineSettings line;
   line.baudRate = bitsPerSecond_;
   line.binary = true;
   line.dtrControl =
       dtrOnOpen_ ? SerialDevice::DtrControl::kEnable : SerialDevice::DtrControl::kDisable;
-  if (hardwareFlow_ == THardwareFlow::hwFlowRtsOn) {
+  if (hardwareFlow_ == kelvo::HardwareFlow::kRtsOn) {
     line.rtsControl = SerialDevice::RtsControl::kEnable;
-  } else if (hardwareFlow_ == THardwareFlow::hwFlowRtsCts) {
+  } else if (hardwareFlow_ == kelvo::HardwareFlow::kRtsCts) {
     line.rtsControl = SerialDevice::RtsControl::kHandshake;
     line.outxCtsFlow = true;
   }
-  if (softwareFlow_ == TSoftwareFlow::swFlowXonXoff) {
+  if (softwareFlow_ == kelvo::SoftwareFlow::kXonXoff) {
     line.outX = true;
     line.inX = true;
   }
@@ -84,14 +87,14 @@ bool TSerialPort::ApplySettings() {
   return device_.SetQueueSizes(inQueueSize_, outQueueSize_);
 }
 
-bool TSerialPort::PurgeQueues(bool inQueue, bool outQueue) {
+bool SerialPort::PurgeQueues(bool inQueue, bool outQueue) {
   if (!open_) return false;
   if (!device_.Purge(inQueue, outQueue)) return false;
   packetStart_.reset();
   return true;
 }
 
-uint16_t TSerialPort::OutQueueRoom() {
+uint16_t SerialPort::OutQueueRoom() {
   if (!open_) return 0xFFFF;
   // A failed query leaves the queue counted as empty: the write that follows then meets the
   // device's own failure.
@@ -100,14 +103,14 @@ uint16_t TSerialPort::OutQueueRoom() {
   return static_cast<uint16_t>(outQueueSize_ - status.outQueue);
 }
 
-uint8_t TSerialPort::ModemLines() {
+uint8_t SerialPort::ModemLines() {
   SerialDevice::ModemStatus status;
   if (!open_ || !device_.GetModemStatus(status)) return 0;
   return (status.cts ? kModemCts : 0) | (status.dsr ? kModemDsr : 0) |
          (status.ring ? kModemRing : 0) | (status.rlsd ? kModemRlsd : 0);
 }
 
-uint32_t TSerialPort::WriteTimed(const void* data, uint32_t count, uint32_t timeoutMs) {
+uint32_t SerialPort::WriteTimed(const void* data, uint32_t count, uint32_t timeoutMs) {
   writeRefused_ = false;
   if (!open_) return 0;
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -137,79 +140,79 @@ uint32_t TSerialPort::WriteTimed(const void* data, uint32_t count, uint32_t time
   return total;
 }
 
-uint32_t TSerialPort::WriteData(const void* data, uint32_t count) {
+uint32_t SerialPort::WriteData(const void* data, uint32_t count) {
   return WriteTimed(data, count, writeTimeout_);
 }
 
-bool TSerialPort::WriteByte(uint8_t byte) { return WriteData(&byte, 1) == 1; }
+bool SerialPort::WriteByte(uint8_t byte) { return WriteData(&byte, 1) == 1; }
 
-bool TSerialPort::WriteText(const std::string& text) {
+bool SerialPort::WriteText(const std::string& text) {
   return WriteData(text.data(), static_cast<uint32_t>(text.size())) == text.size();
 }
 
-void TSerialPort::SetPort(TPortNumber port) {
+void SerialPort::SetPort(ComPort port) {
   if (open_) return;
   port_ = port;
-  if (port != TPortNumber::portCustom) {
+  if (port != ComPort::kCustom) {
     portName_ = "\\\\.\\COM" + std::to_string(static_cast<int>(port));
   }
 }
 
-void TSerialPort::SetPortName(const std::string& name) {
+void SerialPort::SetPortName(const std::string& name) {
   if (open_) return;
   portName_ = name;
-  port_ = TPortNumber::portCustom;
+  port_ = ComPort::kCustom;
 }
 
-void TSerialPort::SetBaudRate(TBaudRate rate) {
+void SerialPort::SetBaudRate(kelvo::BaudRate rate) {
   baudRate_ = rate;
-  if (rate != TBaudRate::baudCustom) bitsPerSecond_ = RateOf(rate);
+  if (rate != kelvo::BaudRate::kCustom) bitsPerSecond_ = RateOf(rate);
   ApplyIfOpen();
 }
 
-void TSerialPort::SetBitsPerSecond(uint32_t bitsPerSecond) {
+void SerialPort::SetBitsPerSecond(uint32_t bitsPerSecond) {
   bitsPerSecond_ = bitsPerSecond;
-  baudRate_ = TBaudRate::baudCustom;
+  baudRate_ = kelvo::BaudRate::kCustom;
   ApplyIfOpen();
 }
 
-void TSerialPort::SetDataBits(TDataBits dataBits) {
+void SerialPort::SetDataBits(kelvo::DataBits dataBits) {
   dataBits_ = dataBits;
   ApplyIfOpen();
 }
 
-void TSerialPort::SetStopBits(TStopBits stopBits) {
+void SerialPort::SetStopBits(kelvo::StopBits stopBits) {
   stopBits_ = stopBits;
   ApplyIfOpen();
 }
 
-void TSerialPort::SetParity(TParity parity) {
+void SerialPort::SetParity(kelvo::Parity parity) {
   parity_ = parity;
   ApplyIfOpen();
 }
 
-void TSerialPort::SetHardwareFlow(THardwareFlow flow) {
+void SerialPort::SetHardwareFlow(kelvo::HardwareFlow flow) {
   hardwareFlow_ = flow;
   ApplyIfOpen();
 }
 
-void TSerialPort::SetSoftwareFlow(TSoftwareFlow flow) {
+void SerialPort::SetSoftwareFlow(kelvo::SoftwareFlow flow) {
   softwareFlow_ = flow;
   ApplyIfOpen();
 }
 
-void TSerialPort::SetInQueueSize(uint32_t size) {
+void SerialPort::SetInQueueSize(uint32_t size) {
   if (open_) return;
   ResizeReceiveBuffer(std::clamp(size, kMinQueueSize, kMaxQueueSize));
   SetPacketSize(packetSize_);
 }
 
-void TSerialPort::SetOutQueueSize(uint32_t size) {
+void SerialPort::SetOutQueueSize(uint32_t size) {
   if (open_) return;
   outQueueSize_ = std::clamp(size, kMinQueueSize, kMaxQueueSize);
 }
 
-void TSerialPort::SetPacketSize(int16_t size) {
+void SerialPort::SetPacketSize(int16_t size) {
   if (size <= 0) {
     packetSize_ = -1;
     return;
@@ -218,7 +221,7 @@ void TSerialPort::SetPacketSize(int16_t size) {
   if (static_cast<uint32_t>(packetSize_) > inQueueSize_) ResizeReceiveBuffer(packetSize_);
 }
 
-void TSerialPort::SetPacketTimeout(int32_t timeoutMs) {
+void SerialPort::SetPacketTimeout(int32_t timeoutMs) {
   if (timeoutMs <= 0) {
     packetTimeout_ = -1;
   } else if (timeoutMs < pollInterval_) {
@@ -228,32 +231,46 @@ void TSerialPort::SetPacketTimeout(int32_t timeoutMs) {
   }
 }
 
-void TSerialPort::SetPollInterval(uint16_t intervalMs) {
+void SerialPort::SetPollInterval(uint16_t intervalMs) {
   intervalMs = std::max(intervalMs, kMinPollInterval);
   if (intervalMs == pollInterval_) return;
-  if (open_) {
-    timers_.StopTimer(pollTimer_);
-    pollInterval_ = intervalMs;
-    pollTimer_ = timers_.StartTimer(pollInterval_, [this] { Poll(); });
-  } else {
-    pollInterval_ = intervalMs;
-  }
+  pollInterval_ = intervalMs;
+  if (pollTimer_.Running()) pollTimer_.Start(pollInterval_);
   SetPacketTimeout(packetTimeout_);
 }
 
-void TSerialPort::ApplyIfOpen() {
+void SerialPort::SetOnReceiveData(ReceiveDataHandler handler) {
+  onReceiveData_ = std::move(handler);
+  UpdatePoll();
+}
+
+void SerialPort::SetOnReceivePacket(ReceivePacketHandler handler) {
+  onReceivePacket_ = std::move(handler);
+  UpdatePoll();
+}
+
+void SerialPort::UpdatePoll() {
+  const bool listening = onReceiveData_ || onReceivePacket_;
+  if (open_ && listening) {
+    if (!pollTimer_.Running()) pollTimer_.Start(pollInterval_);
+  } else {
+    pollTimer_.Stop();
+  }
+}
+
+void SerialPort::ApplyIfOpen() {
   if (open_) ApplySettings();
 }
 
-void TSerialPort::ResizeReceiveBuffer(uint32_t size) {
+void SerialPort::ResizeReceiveBuffer(uint32_t size) {
   inQueueSize_ = size;
   receiveBuffer_.assign(size, 0);
 }
 
-uint32_t TSerialPort::PacketTimeMs() const {
+uint32_t SerialPort::PacketTimeMs() const {
   // packetSize / (rate / 10) * 1000 ms (ten bit times a byte), rounded to the nearest
   // millisecond with halves to even, in exact integer arithmetic.
-  uint32_t rate = baudRate_ == TBaudRate::baudCustom ? bitsPerSecond_ : RateOf(baudRate_);
+  uint32_t rate = baudRate_ == kelvo::BaudRate::kCustom ? bitsPerSecond_ : RateOf(baudRate_);
   if (rate == 0) return 0;
   uint64_t numerator = static_cast<uint64_t>(packetSize_) * 10000;
   uint64_t quotient = numerator / rate;
@@ -262,7 +279,12 @@ uint32_t TSerialPort::PacketTimeMs() const {
   return static_cast<uint32_t>(quotient);
 }
 
-void TSerialPort::Poll() {
+void SerialPort::Deliver(const ReceiveDataHandler& handler, uint32_t size) {
+  // A copy: the handler may assign the port's handlers anew.
+  if (ReceiveDataHandler deliver = handler) deliver(*this, receiveBuffer_.data(), size);
+}
+
+void SerialPort::Poll() {
   if (!open_) return;
   // Line errors are cleared here and not reported; a failed query reads as nothing waiting.
   SerialDevice::QueueStatus status;
@@ -272,9 +294,8 @@ void TSerialPort::Poll() {
 
   if (packetSize_ <= 0) {
     if (waiting == 0) return;
-    if (device_.Read(receiveBuffer_.data(), std::min(waiting, inQueueSize_), read) && read > 0 &&
-        OnReceiveData) {
-      OnReceiveData(*this, receiveBuffer_.data(), read);
+    if (device_.Read(receiveBuffer_.data(), std::min(waiting, inQueueSize_), read) && read > 0) {
+      Deliver(onReceiveData_, read);
     }
     return;
   }
@@ -283,8 +304,8 @@ void TSerialPort::Poll() {
   const auto size = static_cast<uint32_t>(packetSize);
   if (waiting >= size) {
     while (waiting >= size) {
-      if (device_.Read(receiveBuffer_.data(), size, read) && read > 0 && OnReceivePacket) {
-        OnReceivePacket(*this, receiveBuffer_.data(), read);
+      if (device_.Read(receiveBuffer_.data(), size, read) && read > 0 && onReceivePacket_) {
+        Deliver(onReceivePacket_, read);
         // The handler may have closed the port or changed the packets; the rest waits for the
         // next poll under the new rules.
         if (!open_ || packetSize_ != packetSize) return;
@@ -302,8 +323,8 @@ void TSerialPort::Poll() {
       now - *packetStart_ > static_cast<uint32_t>(packetTimeout_)) {
     packetStart_.reset();
     if (waiting > 0 && device_.Read(receiveBuffer_.data(), waiting, read) &&
-        packetMode_ == TPacketMode::packetPass && read > 0 && OnReceivePacket) {
-      OnReceivePacket(*this, receiveBuffer_.data(), read);
+        packetMode_ == kelvo::PacketMode::kPass && read > 0) {
+      Deliver(onReceivePacket_, read);
     }
   } else if (waiting > 0 && !packetStart_) {
     packetStart_ = now;

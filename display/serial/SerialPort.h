@@ -8,63 +8,64 @@
 
 #include "platform/MessagePump.h"
 #include "platform/SerialDevice.h"
+#include "platform/Timer.h"
 #include "platform/TimerHost.h"
 
 namespace kelvo {
 
-enum class TPortNumber : uint8_t {
-  portCustom,
-  portCOM1,
-  portCOM2,
-  portCOM3,
-  portCOM4,
-  portCOM5,
-  portCOM6,
-  portCOM7,
-  portCOM8,
-  portCOM9,
-  portCOM10,
-  portCOM11,
-  portCOM12,
-  portCOM13,
-  portCOM14,
-  portCOM15,
-  portCOM16,
+enum class ComPort : uint8_t {
+  kCustom,
+  kCom1,
+  kCom2,
+  kCom3,
+  kCom4,
+  kCom5,
+  kCom6,
+  kCom7,
+  kCom8,
+  kCom9,
+  kCom10,
+  kCom11,
+  kCom12,
+  kCom13,
+  kCom14,
+  kCom15,
+  kCom16,
 };
 
-enum class TBaudRate : uint8_t {
-  baudCustom,  // the rate lives only in BitsPerSecond
-  baud110,
-  baud300,
-  baud600,
-  baud1200,
-  baud2400,
-  baud4800,
-  baud9600,
-  baud14400,
-  baud19200,
-  baud38400,
-  baud56000,
-  baud57600,
-  baud115200,
-  baud128000,
-  baud256000,
+enum class BaudRate : uint8_t {
+  kCustom,  // the rate lives only in BitsPerSecond
+  k110,
+  k300,
+  k600,
+  k1200,
+  k2400,
+  k4800,
+  k9600,
+  k14400,
+  k19200,
+  k38400,
+  k56000,
+  k57600,
+  k115200,
+  k128000,
+  k256000,
 };
 
 // The line gets 5 + ordinal data bits.
-enum class TDataBits : uint8_t { dataBits5, dataBits6, dataBits7, dataBits8 };
-enum class TStopBits : uint8_t { stopBits1, stopBits1Half, stopBits2 };
-enum class TParity : uint8_t { parityNone, parityOdd, parityEven, parityMark, paritySpace };
-enum class THardwareFlow : uint8_t {
-  hwFlowNone,    // RTS off, no handshake
-  hwFlowRtsOn,   // RTS held on, no handshake
-  hwFlowRtsCts,  // RTS/CTS handshake
+enum class DataBits : uint8_t { k5, k6, k7, k8 };
+enum class StopBits : uint8_t { kOne, kOneAndHalf, kTwo };
+enum class Parity : uint8_t { kNone, kOdd, kEven, kMark, kSpace };
+enum class HardwareFlow : uint8_t {
+  kNone,    // RTS off, no handshake
+  kRtsOn,   // RTS held on, no handshake
+  kRtsCts,  // RTS/CTS handshake
 };
-enum class TSoftwareFlow : uint8_t { swFlowNone, swFlowXonXoff };
+enum class SoftwareFlow : uint8_t { kNone, kXonXoff };
 // What becomes of an incomplete packet whose time-out has passed.
-enum class TPacketMode : uint8_t {
-  packetDiscard,  // read and dropped
-  packetPass,     // delivered as a short packet
+enum class PacketMode : uint8_t {
+  kDiscard,  // read and dropped
+  kPass,     // delivered as a short packet
 };
 
 // Bits of ModemLines().
@@ -73,19 +74,21 @@ constexpr uint8_t kModemDsr = 1 << 1;
 constexpr uint8_t kModemRing = 1 << 2;
 constexpr uint8_t kModemRlsd = 1 << 3;  // receive-line-signal-detect (carrier)
 
-// Bits per second of a rate; 0 for baudCustom.
-uint32_t RateOf(TBaudRate rate);
+// Bits per second of a rate; 0 for kCustom.
+uint32_t RateOf(BaudRate rate);
 
-class TSerialPort;
+class SerialPort;
 // The bytes are the port's receive buffer, valid only during the call.
-using TReceiveDataEvent =
-    std::function<void(TSerialPort& sender, const uint8_t* dataPtr, uint32_t dataSize)>;
-using TReceivePacketEvent =
-    std::function<void(TSerialPort& sender, const uint8_t* packet, uint32_t dataSize)>;
+using ReceiveDataHandler =
+    std::function<void(SerialPort& sender, const uint8_t* dataPtr, uint32_t dataSize)>;
+using ReceivePacketHandler =
+    std::function<void(SerialPort& sender, const uint8_t* packet, uint32_t dataSize)>;
 
 // A serial port: opens a communications device by name, writes the line settings to it, writes
-// blocks of bytes with an output time-out, and polls for input on a timer of its own, handing what
-// arrives to OnReceiveData as it comes or to OnReceivePacket cut into packets of PacketSize bytes.
+// blocks of bytes with an output time-out, and, while someone listens for input, polls for it on a
+// timer of its own, handing what arrives to the data handler as it comes or to the packet handler
+// cut into packets of PacketSize bytes. A port nobody listens to never wakes up for input: what
+// arrives waits in the driver's queue.
 //
 // Seams: the device, the clock and the timer host are borrowed and must outlive the port. All
 // calls and events happen on the thread that dispatches the timer host's messages. Writes block
@@ -104,20 +107,20 @@ using TReceivePacketEvent =
 // - A PacketSize larger than InQueueSize raises InQueueSize (and the receive buffer) to it even
 //   while the port is open, so a packet always fits the buffer; the driver's queue follows at the
 //   next ApplySettings.
-// - With BaudRate baudCustom, the time a packet takes on the line is reckoned from
+// - With BaudRate::kCustom, the time a packet takes on the line is reckoned from
 //   BitsPerSecond; with a rate of 0 it is taken as 0 ms.
 // - When whole packets are read while no incomplete packet was pending, the bytes that remain
 //   start a new packet at the current tick.
 // - A write that the device refuses (it has gone away, as when a USB adapter is pulled) ends the
 //   write at once with the count written so far; only a write that makes no progress waits out
 //   its time-out.
-class TSerialPort {
+class SerialPort {
  public:
-  TSerialPort(SerialDevice& device, MessagePump& pump, TimerHost& timers);
+  SerialPort(SerialDevice& device, MessagePump& pump, TimerHost& timers);
   // Disconnects.
-  ~TSerialPort();
-  TSerialPort(const TSerialPort&) = delete;
-  TSerialPort& operator=(const TSerialPort&) = delete;
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
 
   // Opens the port and writes the settings; true at once when already open (nothing is written
   // again). False when the device cannot be opened or refuses the settings, the purge or the queue
@@ -151,30 +154,30 @@ class TSerialPort {
   // only timed out or completed.
   bool WriteRefused() const { return writeRefused_; }
 
-  TPortNumber Port() const { return port_; }
-  // Other than portCustom also sets PortName to "\\.\COMn".
-  void SetPort(TPortNumber port);
+  ComPort Port() const { return port_; }
+  // Other than kCustom also sets PortName to "\\.\COMn".
+  void SetPort(ComPort port);
   const std::string& PortName() const { return portName_; }
-  // Makes Port portCustom.
+  // Makes Port kCustom.
   void SetPortName(const std::string& name);
 
-  TBaudRate BaudRate() const { return baudRate_; }
-  // Other than baudCustom also sets BitsPerSecond from the rate table.
-  void SetBaudRate(TBaudRate rate);
+  kelvo::BaudRate BaudRate() const { return baudRate_; }
+  // Other than kCustom also sets BitsPerSecond from the rate table.
+  void SetBaudRate(kelvo::BaudRate rate);
   uint32_t BitsPerSecond() const { return bitsPerSecond_; }
-  // Makes BaudRate baudCustom.
+  // Makes it BaudRate::kCustom.
   void SetBitsPerSecond(uint32_t bitsPerSecond);
-  TDataBits DataBits() const { return dataBits_; }
-  void SetDataBits(TDataBits dataBits);
-  TStopBits StopBits() const { return stopBits_; }
-  void SetStopBits(TStopBits stopBits);
-  TParity Parity() const { return parity_; }
+  kelvo::DataBits DataBits() const { return dataBits_; }
+  void SetDataBits(kelvo::DataBits dataBits);
+  kelvo::StopBits StopBits() const { return stopBits_; }
+  void SetStopBits(kelvo::StopBits stopBits);
+  kelvo::Parity Parity() const { return parity_; }
   // Sent to the line as the parity to generate; the parity check stays off.
-  void SetParity(TParity parity);
-  THardwareFlow HardwareFlow() const { return hardwareFlow_; }
-  void SetHardwareFlow(THardwareFlow flow);
-  TSoftwareFlow SoftwareFlow() const { return softwareFlow_; }
-  void SetSoftwareFlow(TSoftwareFlow flow);
+  void SetParity(kelvo::Parity parity);
+  kelvo::HardwareFlow HardwareFlow() const { return hardwareFlow_; }
+  void SetHardwareFlow(kelvo::HardwareFlow flow);
+  kelvo::SoftwareFlow SoftwareFlow() const { return softwareFlow_; }
+  void SetSoftwareFlow(kelvo::SoftwareFlow flow);
 
   // Input queue and receive buffer size, clamped to 128..8192; raised to PacketSize when that is
   // larger.
@@ -193,8 +196,8 @@ class TSerialPort {
   // 0 or less stores -1; a positive value below PollInterval stores PollInterval plus 40 % (so that
   // a time-out always spans more than one poll).
   void SetPacketTimeout(int32_t timeoutMs);
-  TPacketMode PacketMode() const { return packetMode_; }
-  void SetPacketMode(TPacketMode mode) { packetMode_ = mode; }
+  kelvo::PacketMode PacketMode() const { return packetMode_; }
+  void SetPacketMode(kelvo::PacketMode mode) { packetMode_ = mode; }
   uint16_t PollInterval() const { return pollInterval_; }
   // At least 5 ms; restarts a running poll at the new period and applies PacketTimeout's rule
   // again.
@@ -210,35 +213,38 @@ class TSerialPort {
   bool CheckModemLines() const { return checkModemLines_; }
   void SetCheckModemLines(bool check) { checkModemLines_ = check; }
 
-  // Input as it comes, when PacketSize is -1. Without a handler, input is read and dropped.
-  TReceiveDataEvent OnReceiveData;
-  // Input in packets, when PacketSize is positive.
-  TReceivePacketEvent OnReceivePacket;
+  // Input as it comes, when PacketSize is -1; input in packets, when PacketSize is positive. The
+  // port polls while it is open and either handler is assigned; input the handler in use does not
+  // take (no handler of that kind) is read and dropped.
+  void SetOnReceiveData(ReceiveDataHandler handler);
+  void SetOnReceivePacket(ReceivePacketHandler handler);
 
  private:
   void Poll();
+  void Deliver(const ReceiveDataHandler& handler, uint32_t size);
+  // Runs the poll exactly while the port is open and someone listens.
+  void UpdatePoll();
   void ApplyIfOpen();
   void ResizeReceiveBuffer(uint32_t size);
   uint32_t PacketTimeMs() const;
 
   SerialDevice& device_;
   MessagePump& pump_;
-  TimerHost& timers_;
 
-  TPortNumber port_ = TPortNumber::portCOM2;
+  ComPort port_ = ComPort::kCom2;
   std::string portName_ = "\\\\.\\COM2";
-  TBaudRate baudRate_ = TBaudRate::baud9600;
+  kelvo::BaudRate baudRate_ = kelvo::BaudRate::k9600;
   uint32_t bitsPerSecond_ = 9600;
-  TDataBits dataBits_ = TDataBits::dataBits8;
-  TStopBits stopBits_ = TStopBits::stopBits1;
-  TParity parity_ = TParity::parityNone;
-  THardwareFlow hardwareFlow_ = THardwareFlow::hwFlowRtsOn;
-  TSoftwareFlow softwareFlow_ = TSoftwareFlow::swFlowNone;
+  kelvo::DataBits dataBits_ = kelvo::DataBits::k8;
+  kelvo::StopBits stopBits_ = kelvo::StopBits::kOne;
+  kelvo::Parity parity_ = kelvo::Parity::kNone;
+  kelvo::HardwareFlow hardwareFlow_ = kelvo::HardwareFlow::kRtsOn;
+  kelvo::SoftwareFlow softwareFlow_ = kelvo::SoftwareFlow::kNone;
   uint32_t inQueueSize_ = 2048;
   uint32_t outQueueSize_ = 2048;
   int16_t packetSize_ = -1;
   int32_t packetTimeout_ = -1;
-  TPacketMode packetMode_ = TPacketMode::packetDiscard;
+  kelvo::PacketMode packetMode_ = kelvo::PacketMode::kDiscard;
   uint16_t pollInterval_ = 50;
   bool dtrOnOpen_ = true;
   uint16_t writeTimeout_ = 500;
@@ -246,7 +252,9 @@ class TSerialPort {
   bool checkModemLines_ = false;
 
   bool open_ = false;
-  TimerHost::TimerId pollTimer_ = TimerHost::kNoTimer;
+  ReceiveDataHandler onReceiveData_;
+  ReceivePacketHandler onReceivePacket_;
+  Timer pollTimer_;
   std::vector<uint8_t> receiveBuffer_;
   // Tick at which the first byte of a still incomplete packet was seen.
   std::optional<uint32_t> packetStart_;

@@ -8,7 +8,7 @@
 namespace kelvo {
 
 GdiCanvas::GdiCanvas() : dc_(CreateCompatibleDC(nullptr)) {
-  if (!dc_) throw Win32Failure("Creating an off-screen drawing surface");
+  if (!dc_) throw LastWin32Failure("Creating an off-screen drawing surface");
   // Stock objects: nothing to release. Every fill takes its colour from the brush of the device
   // context, so no brush is made per colour.
   SelectObject(dc_.get(), GetStockObject(NULL_PEN));
@@ -35,12 +35,12 @@ void GdiCanvas::Resize(int32_t width, int32_t height) {
   height_ = height;
 }
 
-void GdiCanvas::Fill(TColor color) {
+void GdiCanvas::Fill(Color color) {
   SetDCBrushColor(dc_.get(), color);
   PatBlt(dc_.get(), 0, 0, width_, height_, PATCOPY);
 }
 
-void GdiCanvas::FillPolygon(std::span<const Point> points, TColor color) {
+void GdiCanvas::FillPolygon(std::span<const Point> points, Color color) {
   if (points.empty()) return;
   POINT fixed[8];
   std::vector<POINT> many;

@@ -16,8 +16,8 @@ class GdiCanvas : public Canvas {
   GdiCanvas();
 
   void Resize(int32_t width, int32_t height) override;
-  void Fill(TColor color) override;
-  void FillPolygon(std::span<const Point> points, TColor color) override;
+  void Fill(Color color) override;
+  void FillPolygon(std::span<const Point> points, Color color) override;
 
   // The surface's device context, for drawing that the canvas does not offer (text, pictures).
   HDC DC() const { return dc_.get(); }

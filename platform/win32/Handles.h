@@ -65,6 +65,12 @@ using UniqueModule = UniqueResource<handle_traits::Simple<HMODULE, &FreeLibrary>
 // A window is released by destroying it; a window the system has destroyed already is given up
 // with release() (see Window's handling of WM_NCDESTROY).
 using UniqueWindow = UniqueResource<handle_traits::Simple<HWND, &DestroyWindow>>;
+
+// Destroys the window that window holds but leaves the handle with it, because the destruction's
+// messages still need it; whoever handles WM_NCDESTROY gives the handle up with release().
+inline void DestroyKeepingHandle(const UniqueWindow& window) {
+  if (window) DestroyWindow(window.get());
+}
 using UniqueIcon = UniqueResource<handle_traits::Simple<HICON, &DestroyIcon>>;
 using UniqueMenu = UniqueResource<handle_traits::Simple<HMENU, &DestroyMenu>>;
 // A device context of our own making (CreateCompatibleDC).

@@ -3,7 +3,7 @@
 namespace kelvo {
 
 Win32Application::Win32Application(const std::wstring& title, HICON icon, ErrorReport onError)
-    : Window(std::move(onError)), taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")) {
+    : Window(std::move(onError)) {
   // Zero-size in the middle of the screen: the window itself is never seen, only its taskbar entry.
   Create({.name = L"KelvoApplication", .icon = icon}, 0, title,
          WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -58,15 +58,12 @@ void Win32Application::PostEmptyMessage() {
   if (mainWindow_ != nullptr) PostMessageW(mainWindow_, WM_NULL, 0, 0);
 }
 
-void Win32Application::Terminate() { PostQuitMessage(0); }
+void Win32Application::Quit() { PostQuitMessage(0); }
 
 LRESULT Win32Application::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == taskbarCreated_ && taskbarCreated_ != 0) return OnShellRestarted();
   switch (message) {
     case WM_SIZE:
       return OnSize(wParam, lParam);
-    case WM_WINDOWPOSCHANGED:
-      return OnWindowPosChanged(wParam, lParam);
     case WM_SYSCOMMAND:
       return OnSysCommand(wParam, lParam);
     case WM_CLOSE:
@@ -81,11 +78,6 @@ LRESULT Win32Application::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
 LRESULT Win32Application::OnSize(WPARAM wParam, LPARAM lParam) {
   if (wParam == SIZE_MINIMIZED) Raise(Event::kMinimized);
   return Default(WM_SIZE, wParam, lParam);
-}
-
-LRESULT Win32Application::OnWindowPosChanged(WPARAM wParam, LPARAM lParam) {
-  Raise(Event::kPositionChanged);
-  return Default(WM_WINDOWPOSCHANGED, wParam, lParam);
 }
 
 LRESULT Win32Application::OnSysCommand(WPARAM wParam, LPARAM lParam) {
@@ -106,11 +98,6 @@ LRESULT Win32Application::OnSetFocus(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return Default(WM_SETFOCUS, wParam, lParam);
-}
-
-LRESULT Win32Application::OnShellRestarted() {
-  Raise(Event::kShellRestarted);
-  return 0;
 }
 
 void Win32Application::Raise(Event event) {

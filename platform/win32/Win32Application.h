@@ -13,8 +13,6 @@ namespace kelvo {
 // caption and icon. While it is visible it is the program's one taskbar entry, and it owns the
 // main window, which therefore has no entry of its own. Minimising it (from its taskbar entry, or
 // by minimising the main window) minimises the program; its close command closes the main window.
-// It also receives the notification area's restart broadcast ("TaskbarCreated"), registered when
-// the object is made, before the program's other windows exist.
 class Win32Application : public Application, private Window {
  public:
   Win32Application(const std::wstring& title, HICON icon, ErrorReport onError);
@@ -40,19 +38,16 @@ class Win32Application : public Application, private Window {
   void HideTaskbarEntry() override;
   void SetShowMainWindowAtStart(bool show) override { showMainWindowAtStart_ = show; }
   void PostEmptyMessage() override;
-  void Terminate() override;
+  void Quit() override;
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnSize(WPARAM wParam, LPARAM lParam);
-  LRESULT OnWindowPosChanged(WPARAM wParam, LPARAM lParam);
   LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
   LRESULT OnClose();
   LRESULT OnSetFocus(WPARAM wParam, LPARAM lParam);
-  LRESULT OnShellRestarted();
   void Raise(Event event);
 
-  const UINT taskbarCreated_;
   Watcher watcher_;
   HWND mainWindow_ = nullptr;
   bool showMainWindowAtStart_ = true;

@@ -23,4 +23,9 @@ KelvoError Win32Failure(const std::string& operation, DWORD error) {
   return KelvoError(operation + ": " + SystemErrorText(error));
 }
 
+KelvoError LastWin32Failure(const char* operation) {
+  const DWORD error = GetLastError();
+  return Win32Failure(operation, error);
+}
+
 }  // namespace kelvo

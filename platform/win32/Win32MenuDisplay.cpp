@@ -9,7 +9,7 @@ namespace kelvo {
 int Win32MenuDisplay::Track(const std::vector<std::string>& entries, int defaultEntry, int32_t x,
                             int32_t y) {
   UniqueMenu menu(CreatePopupMenu());
-  if (!menu) throw Win32Failure("Creating a menu");
+  if (!menu) throw LastWin32Failure("Creating a menu");
   // Entry i has the command id i + 1: 0 is what TrackPopupMenuEx answers when nothing is chosen.
   for (size_t i = 0; i < entries.size(); ++i) {
     const bool separator = entries[i] == kSeparator;

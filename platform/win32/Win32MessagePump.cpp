@@ -1,6 +1,6 @@
 #include "platform/win32/Win32MessagePump.h"
 
-#include <windows.h>
+#include <algorithm>
 
 namespace kelvo {
 
@@ -13,8 +13,7 @@ void Win32MessagePump::ProcessMessages() {
       NoteQuit(static_cast<int>(msg.wParam));
       continue;
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    Dispatch(msg);
   }
 }
 
@@ -22,6 +21,35 @@ void Win32MessagePump::WaitForMessages(uint32_t timeoutMs) {
   // MWMO_INPUTAVAILABLE: wake also for messages that were already in the queue before this call,
   // not only for new ones. Sent messages (a WM_COPYDATA of the cash register) wake it too.
   MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+int Win32MessagePump::Run() {
+  MSG msg;
+  while (!quitRequested_) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == -1) break;
+    if (got == 0) {
+      NoteQuit(static_cast<int>(msg.wParam));
+      break;
+    }
+    Dispatch(msg);
+  }
+  return exitCode_;
+}
+
+void Win32MessagePump::AddDialogWindow(HWND window) { dialogWindows_.push_back(window); }
+
+void Win32MessagePump::RemoveDialogWindow(HWND window) { std::erase(dialogWindows_, window); }
+
+void Win32MessagePump::Dispatch(MSG& msg) {
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+    for (const HWND dialog : dialogWindows_) {
+      // Only the window's own controls are its business; IsDialogMessage leaves others alone.
+      if (IsWindowVisible(dialog) && IsDialogMessageW(dialog, &msg)) return;
+    }
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
 }
 
 void Win32MessagePump::NoteQuit(int exitCode) {

@@ -1,25 +1,41 @@
 #pragma once
 
+#include <windows.h>
+
+#include <vector>
+
 #include "platform/MessagePump.h"
 
 namespace kelvo {
 
-// The thread's real queue. WM_QUIT met while dispatching is not lost: it is remembered, and the
-// program's message loop ends once the handler that was waiting returns.
+// The thread's real queue, and the program's message loop. The loop and every wait that processes
+// messages hand each message to one dispatch, which gives the keyboard of the dialog windows (a
+// panel of controls) the dialog's navigation first: Tab and Shift+Tab, and the buttons' Alt keys.
+//
+// WM_QUIT met while dispatching inside a wait is not lost: it is remembered, and the loop ends once
+// the handler that was waiting returns.
 class Win32MessagePump : public MessagePump {
  public:
   uint32_t TickCount() override;
   void ProcessMessages() override;
   void WaitForMessages(uint32_t timeoutMs) override;
 
+  // Runs the message loop until WM_QUIT, taken here or inside a wait; returns its exit code.
+  int Run();
   bool QuitRequested() const { return quitRequested_; }
   int ExitCode() const { return exitCode_; }
-  // Records a WM_QUIT that the program's own loop received.
-  void NoteQuit(int exitCode);
+
+  // Keyboard messages for window's controls get a dialog's navigation while window is visible.
+  void AddDialogWindow(HWND window);
+  void RemoveDialogWindow(HWND window);
 
  private:
+  void Dispatch(MSG& msg);
+  void NoteQuit(int exitCode);
+
   bool quitRequested_ = false;
   int exitCode_ = 0;
+  std::vector<HWND> dialogWindows_;
 };
 
 }  // namespace kelvo

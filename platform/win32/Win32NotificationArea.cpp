@@ -4,30 +4,17 @@
 
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace kelvo {
 
 namespace {
 
-// The shell's single-byte record in the form that has the balloon fields (488 bytes); the
-// program's icons never fill the balloon fields.
-struct NotifyIconRecordA {
-  DWORD cbSize;
-  HWND hWnd;
-  UINT uID;
-  UINT uFlags;
-  UINT uCallbackMessage;
-  HICON hIcon;
-  CHAR szTip[128];
-  DWORD dwState;
-  DWORD dwStateMask;
-  CHAR szInfo[256];
-  UINT uVersion;  // shares its place with the balloon's time-out
-  CHAR szInfoTitle[64];
-  DWORD dwInfoFlags;
-};
-static_assert(sizeof(NotifyIconRecordA) == NotificationArea::kRecordSize);
-static_assert(offsetof(NotifyIconRecordA, uVersion) == offsetof(NOTIFYICONDATAA, uVersion));
+using Record = Win32NotificationArea::Record;
+static_assert(sizeof(Record) == 488);
+static_assert(offsetof(Record, uVersion) == offsetof(NOTIFYICONDATAA, uVersion));
+
+constexpr UINT kShellVersion3 = 3;
 
 }  // namespace
 
@@ -40,9 +27,10 @@ class Win32NotificationArea::HandlerWindow : public kelvo::Window {
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == owner_.taskbarCreated_ && message != 0) return OnShellRestarted();
     switch (message) {
-      case NotificationArea::kCallbackMessage:
-        return OnIconNotification(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
+      case kCallbackMessage:
+        return OnIconNotification(static_cast<IconId>(wParam), static_cast<UINT>(lParam));
       case WM_CLOSE:
       case WM_DESTROY:
       case WM_NCDESTROY:
@@ -55,8 +43,13 @@ class Win32NotificationArea::HandlerWindow : public kelvo::Window {
     }
   }
 
-  LRESULT OnIconNotification(uint32_t id, uint32_t notification) {
-    owner_.Deliver(id, notification);
+  LRESULT OnIconNotification(IconId id, UINT notification) {
+    if (const std::optional<Event> event = EventOf(notification)) owner_.Deliver(id, *event);
+    return 0;
+  }
+
+  LRESULT OnShellRestarted() {
+    owner_.ShellRestarted();
     return 0;
   }
 
@@ -64,40 +57,112 @@ class Win32NotificationArea::HandlerWindow : public kelvo::Window {
 };
 
 Win32NotificationArea::Win32NotificationArea(kelvo::Window::ErrorReport onError)
-    : onError_(std::move(onError)) {}
+    : onError_(std::move(onError)), taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")) {}
 
 Win32NotificationArea::~Win32NotificationArea() = default;
 
-NotificationArea::Window Win32NotificationArea::Attach(uint32_t id, Listener listener) {
-  if (!window_) window_ = std::make_unique<HandlerWindow>(*this, onError_);
-  listeners_[id] = std::move(listener);
-  return reinterpret_cast<NotificationArea::Window>(window_->Handle());
+Win32NotificationArea::Record Win32NotificationArea::MakeRecord(HWND window, IconId id,
+                                                                const IconLook& look,
+                                                                Convention convention) {
+  Record record{};
+  record.cbSize = sizeof record;
+  record.hWnd = window;
+  record.uID = id;
+  record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  record.uCallbackMessage = kCallbackMessage;
+  record.hIcon = reinterpret_cast<HICON>(look.image);
+  look.hint.copy(record.szTip, kHintLength);
+  record.uVersion = convention == Convention::kVersion3 ? kShellVersion3 : 0;
+  return record;
 }
 
-void Win32NotificationArea::Detach(uint32_t id) {
+std::optional<NotificationArea::Event> Win32NotificationArea::EventOf(UINT notification) {
+  switch (notification) {
+    case WM_MOUSEMOVE:
+      return Event::kPointerMoved;
+    case WM_LBUTTONDOWN:
+      return Event::kLeftButtonDown;
+    case WM_LBUTTONUP:
+      return Event::kLeftButtonUp;
+    case WM_LBUTTONDBLCLK:
+      return Event::kLeftDoubleClick;
+    case WM_RBUTTONDOWN:
+      return Event::kRightButtonDown;
+    case WM_RBUTTONUP:
+      return Event::kRightButtonUp;
+    case WM_MBUTTONDOWN:
+      return Event::kMiddleButtonDown;
+    case WM_MBUTTONUP:
+      return Event::kMiddleButtonUp;
+    case WM_CONTEXTMENU:
+      return Event::kMenuAsked;
+    case NIN_SELECT:
+      return Event::kSelected;
+    case NIN_KEYSELECT:
+      return Event::kKeySelected;
+    case NIN_BALLOONSHOW:
+      return Event::kBalloonShown;
+    case NIN_BALLOONHIDE:
+      return Event::kBalloonHidden;
+    case NIN_BALLOONTIMEOUT:
+      return Event::kBalloonTimedOut;
+    case NIN_BALLOONUSERCLICK:
+      return Event::kBalloonClicked;
+    default:
+      return std::nullopt;
+  }
+}
+
+NotificationArea::IconId Win32NotificationArea::Attach(Listener listener) {
+  if (!window_) window_ = std::make_unique<HandlerWindow>(*this, onError_);
+  const IconId id = nextId_++;
+  listeners_[id] = std::move(listener);
+  return id;
+}
+
+void Win32NotificationArea::Detach(IconId id) {
   if (listeners_.erase(id) != 0 && listeners_.empty()) window_.reset();
 }
 
-void Win32NotificationArea::Deliver(uint32_t id, uint32_t notification) {
+void Win32NotificationArea::Deliver(IconId id, Event event) {
   auto found = listeners_.find(id);
   if (found == listeners_.end()) return;
   // A copy: the listener may detach itself.
   Listener listener = found->second;
-  listener(notification);
+  listener(event);
 }
 
-bool Win32NotificationArea::Notify(Operation operation, const IconRecord& record) {
-  NotifyIconRecordA data{};
-  data.cbSize = record.cbSize;
-  data.hWnd = reinterpret_cast<HWND>(record.hWnd);
-  data.uID = record.uID;
-  data.uFlags = record.uFlags;
-  data.uCallbackMessage = record.uCallbackMessage;
-  data.hIcon = reinterpret_cast<HICON>(record.hIcon);
-  std::memcpy(data.szTip, record.szTip.data(), sizeof data.szTip);
-  data.uVersion = record.uVersion;
-  return Shell_NotifyIconA(static_cast<DWORD>(operation),
-                           reinterpret_cast<NOTIFYICONDATAA*>(&data)) != FALSE;
+void Win32NotificationArea::ShellRestarted() {
+  // A listener may detach icons, its own included, while it hears of the restart.
+  std::vector<IconId> ids;
+  for (const auto& [id, listener] : listeners_) ids.push_back(id);
+  for (IconId id : ids) Deliver(id, Event::kShellRestarted);
+}
+
+bool Win32NotificationArea::Call(DWORD message, IconId id, const IconLook& look,
+                                 Convention convention) {
+  if (!window_) return false;
+  Record record = MakeRecord(window_->Handle(), id, look, convention);
+  return Shell_NotifyIconA(message, reinterpret_cast<NOTIFYICONDATAA*>(&record)) != FALSE;
+}
+
+bool Win32NotificationArea::Add(IconId id, const IconLook& look, Convention convention) {
+  if (!Call(NIM_ADD, id, look, convention)) return false;
+  // The shell forgets the version with the icon: each new icon starts in the classic convention.
+  Call(NIM_SETVERSION, id, look, convention);
+  return true;
+}
+
+bool Win32NotificationArea::Change(IconId id, const IconLook& look) {
+  return Call(NIM_MODIFY, id, look, Convention::kClassic);
+}
+
+bool Win32NotificationArea::Remove(IconId id) {
+  return Call(NIM_DELETE, id, {}, Convention::kClassic);
+}
+
+bool Win32NotificationArea::SetConvention(IconId id, Convention convention) {
+  return Call(NIM_SETVERSION, id, {}, convention);
 }
 
 bool Win32NotificationArea::CursorPos(int32_t& x, int32_t& y) {

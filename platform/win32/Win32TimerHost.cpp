@@ -17,7 +17,7 @@ Win32TimerHost::~Win32TimerHost() {
 TimerHost::TimerId Win32TimerHost::StartTimer(uint32_t intervalMs, std::function<void()> onTick) {
   TimerId id = nextId_++;
   if (SetTimer(Handle(), id, intervalMs == 0 ? 1 : intervalMs, nullptr) == 0) {
-    throw Win32Failure("Starting a timer");
+    throw LastWin32Failure("Starting a timer");
   }
   timers_[id] = std::move(onTick);
   return id;

@@ -48,7 +48,7 @@ void Window::Create(const WindowClass& windowClass, DWORD exStyle, const std::ws
 
 void Window::Destroy() {
   // The handle stays known while the destruction's messages arrive; WM_NCDESTROY forgets it.
-  if (window_) DestroyWindow(window_.get());
+  DestroyKeepingHandle(window_);
 }
 
 LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/IniFileProfileStore.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/IniFileProfileStore.h"
 
 namespace kelvo {
 namespace {

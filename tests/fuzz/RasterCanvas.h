@@ -32,7 +32,7 @@ class RasterCanvas : public Canvas {
     pixels_.reset(new uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
   }
 
-  void Fill(TColor color) override {
+  void Fill(Color color) override {
     ++fills;
     fillColour_ = color;
     std::memset(pixels_.get(), static_cast<uint8_t>(color),
@@ -42,7 +42,7 @@ class RasterCanvas : public Canvas {
   // The canvas is the test's own: left out of the coverage that steers the fuzzer, whose
   // comparisons would otherwise cost most of each run.
   __attribute__((no_sanitize("coverage"))) void FillPolygon(std::span<const Point> corners,
-                                                            TColor color) override {
+                                                            Color color) override {
     ++polygons;
     points += corners.size();
     if (fills > 0 && color == fillColour_) ++polygonsInFillColour;
@@ -86,7 +86,7 @@ class RasterCanvas : public Canvas {
   static constexpr size_t kMaxCorners = 16;
 
   std::unique_ptr<uint8_t[]> pixels_;
-  TColor fillColour_ = 0;
+  Color fillColour_ = 0;
 };
 
 }  // namespace kelvo

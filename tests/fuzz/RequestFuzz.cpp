@@ -6,7 +6,7 @@
 //   code (4 bytes, little-endian) | delay (1 byte) | length (2 bytes, little-endian) | text
 // A request arrives delay * 10 ms after the one before; its text (NULs anywhere) is the sender's
 // buffer of length bytes, cut to what the input has left.
-// Set-up byte 0: bit 0 display active ("J"), bit 1 centre row 1, bit 2 centre row 2, bit 3 the tick
+// Set-up byte 0: bit 0 display active, bit 1 centre row 1, bit 2 centre row 2, bit 3 the tick
 //   counter wraps during the run, bits 4-5 the line's trouble: none, unplugged, stalled, slow.
 // Set-up byte 1: unplugged or stalled, the trouble starts after 4 * this many more bytes; slow,
 //   low nibble + 1 bytes per write call and 25 ms * high nibble + 1 ms between them.
@@ -21,17 +21,17 @@
 #include <string_view>
 #include <vector>
 
-#include "display/serial/KelvoVFD.h"
+#include "display/serial/SerialDisplay.h"
 #include "display/serial/VirtualDisplay.h"
 #include "platform/MessageWait.h"
-#include "platform/fake/FakeLineDisplay.h"
-#include "platform/fake/FakeMessagePump.h"
-#include "platform/fake/FakeSerialDevice.h"
-#include "platform/fake/FakeTimerHost.h"
 #include "server/DisplayRequest.h"
 #include "server/DisplayRouter.h"
 #include "server/RequestIntake.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/FakeLineDisplay.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
 
 namespace kelvo {
 namespace {
@@ -48,7 +48,7 @@ constexpr size_t kRequestHeaderSize = 7;
 // Enough for the interplay of a few requests; more would only make each run longer.
 constexpr int kMaxRequests = 16;
 // Long enough for the reopening timer to try twice once the device is back.
-constexpr uint64_t kReopenTriesMs = 2 * TKelvoVFD::kReopenIntervalMs + 100;
+constexpr uint64_t kReopenTriesMs = 2 * SerialDisplay::kReopenIntervalMs + 100;
 
 // The mirror rows, and a drawer whose pulse waits 200 ms dispatching messages, as the real one
 // does, so that requests arriving meanwhile run nested inside it.
@@ -139,13 +139,13 @@ void Run(const uint8_t* data, size_t size) {
   FakeMessagePump pump((setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
   FakeTimerHost timers(pump);
   FakeSerialDevice device(pump);
-  std::optional<TKelvoVFD> vfd(std::in_place, device, pump, timers);
+  std::optional<SerialDisplay> vfd(std::in_place, device, pump, timers);
   FakeLineDisplay opos;
   SharpFrames sharpFrames([] { return std::make_unique<FakeLineDisplay>(); });
   ServerState state;
-  state.DisplayActive = (setUp & kActive) != 0 ? "J" : "N";
-  state.CenterRow1 = (setUp & kCentre1) != 0;
-  state.CenterRow2 = (setUp & kCentre2) != 0;
+  state.displayActive = (setUp & kActive) != 0;
+  state.centreRow1 = (setUp & kCentre1) != 0;
+  state.centreRow2 = (setUp & kCentre2) != 0;
   DisplayRouter router(state, pump, opos, *vfd, sharpFrames);
   MirrorAndDrawer mirror(pump);
   RequestIntake intake(state, router, mirror, mirror);
@@ -185,7 +185,7 @@ void Run(const uint8_t* data, size_t size) {
     pump.PostAt(arrival, [&, code, buffer = std::move(buffer)] {
       if (code == kOpenCashDrawer) ++drawerRequests;
       const void* text = buffer.empty() ? nullptr : buffer.data();
-      intake.WMCopyData(DecodeRequest(code, static_cast<uint32_t>(buffer.size()), text));
+      intake.HandleRequest(DecodeRequest(code, static_cast<uint32_t>(buffer.size()), text));
     });
   }
   uint64_t end = arrival;
@@ -196,7 +196,7 @@ void Run(const uint8_t* data, size_t size) {
   vfd.reset();
   KELVO_FUZZ_CHECK(timers.RunningCount() == 0, "a timer of the display outlives it");
 
-  if (!state.IsDisplayActive()) {
+  if (!state.displayActive) {
     std::string all;
     for (const std::string& stretch : device.WrittenPerOpening()) all += stretch;
     KELVO_FUZZ_CHECK(std::string("\x1B@\x0C").starts_with(all),

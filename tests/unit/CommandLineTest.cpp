@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/FakeProcessInfo.h"
 #include "server/Configuration.h"
+#include "tests/support/FakeProcessInfo.h"
 
 namespace kelvo {
 namespace {

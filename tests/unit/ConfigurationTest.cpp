@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
-#include "platform/fake/FakeDialogs.h"
-#include "platform/fake/FakeProcessInfo.h"
-#include "platform/posix/IniFileProfileStore.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeProcessInfo.h"
+#include "tests/support/IniFileProfileStore.h"
 #include "tests/unit/TempFolder.h"
 
 namespace kelvo {
@@ -97,8 +97,8 @@ struct Recorder : DisplayConnector, DisplayRouting, MirrorRows {
                           const std::string&) override {
     calls.push_back("ShowLabelValueRows");
   }
-  void SetRow1Caption(const std::string& text) override { calls.push_back("la_Rad1=" + text); }
-  void SetRow2Caption(const std::string& text) override { calls.push_back("la_Rad2=" + text); }
+  void SetRow1Caption(const std::string& text) override { calls.push_back("mirror1=" + text); }
+  void SetRow2Caption(const std::string& text) override { calls.push_back("mirror2=" + text); }
 };
 
 // Refuses writes of one key, to show where a save stops.
@@ -130,7 +130,7 @@ class ConfigurationTest : public ::testing::Test {
   std::string file;
   RefusingStore store;
   FakeProcessInfo process;
-  SettingsPanel panel;
+  SettingsFields panel;
   ServerState state;
   Recorder rec;
   FakeDialogs dialogs;
@@ -138,16 +138,16 @@ class ConfigurationTest : public ::testing::Test {
 };
 
 TEST_F(ConfigurationTest, WithoutAFileTheDefaultsApplyAndTheGreetingIsShown) {
-  panel.co_Kassalada = "OLIVETTI";
+  panel.drawerKind = "OLIVETTI";
   config.LoadSettings();
-  EXPECT_EQ(panel.co_Kassalada, "Anv\xE4nds ej");
-  EXPECT_EQ(panel.ed_LCDDisplayID, "Unit1");
-  EXPECT_FALSE(panel.cb_CRad1);
-  EXPECT_FALSE(panel.cb_CRad2);
-  EXPECT_EQ(state.DisplayInfo.ID, "Unit1");
-  EXPECT_EQ(state.DisplayActive, "J");
+  EXPECT_EQ(panel.drawerKind, "Anv\xE4nds ej");
+  EXPECT_EQ(panel.displayIdentifier, "Unit1");
+  EXPECT_FALSE(panel.centreRow1);
+  EXPECT_FALSE(panel.centreRow2);
+  EXPECT_EQ(state.displayIdentifier, "Unit1");
+  EXPECT_TRUE(state.displayActive);
   EXPECT_EQ(rec.calls, (Calls{"Connect(Unit1)", "ShowTwoRows(Kelvo,00,Vovovozudar,00)",
-                              "la_Rad1=Kelvo", "la_Rad2=Vovovozudar"}));
+                              "mirror1=Kelvo", "mirror2=Vovovozudar"}));
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -156,11 +156,11 @@ TEST_F(ConfigurationTest, OnlyAnExactJCentres) {
       "[LCD]\r\nID=Epson kompatibel comport 3\r\nDiv_FastC1=J\r\nDiv_FastC2=j\r\n"
       "[CASHDRAWER]\r\nID=SHARPUPV5500D2\r\n");
   config.LoadSettings();
-  EXPECT_TRUE(panel.cb_CRad1);
-  EXPECT_FALSE(panel.cb_CRad2);
-  EXPECT_TRUE(state.CenterRow1);
-  EXPECT_FALSE(state.CenterRow2);
-  EXPECT_EQ(panel.co_Kassalada, "SHARPUPV5500D2");
+  EXPECT_TRUE(panel.centreRow1);
+  EXPECT_FALSE(panel.centreRow2);
+  EXPECT_TRUE(state.centreRow1);
+  EXPECT_FALSE(state.centreRow2);
+  EXPECT_EQ(panel.drawerKind, "SHARPUPV5500D2");
   EXPECT_EQ(rec.calls.at(0), "Connect(Epson kompatibel comport 3)");
   EXPECT_EQ(rec.calls.at(1), "ShowTwoRows(Kelvo,10,Vovovozudar,00)");
 }
@@ -168,41 +168,41 @@ TEST_F(ConfigurationTest, OnlyAnExactJCentres) {
 // The failure box comes before the display is marked inactive; the greeting follows regardless.
 TEST_F(ConfigurationTest, AFailedConnectionIsReportedThenTheDisplayIsInactive) {
   rec.connects = false;
-  std::string activeWhileBoxOpen;
-  dialogs.whileOpen = [&] { activeWhileBoxOpen = state.DisplayActive; };
+  bool activeWhileBoxOpen = false;
+  dialogs.whileOpen = [&] { activeWhileBoxOpen = state.displayActive; };
   config.LoadSettings();
   EXPECT_EQ(dialogs.shown, Calls{"Fel: Kunde inte ansluta till vovovozudar!"});
-  EXPECT_EQ(activeWhileBoxOpen, "J");
-  EXPECT_EQ(state.DisplayActive, "N");
+  EXPECT_TRUE(activeWhileBoxOpen);
+  EXPECT_FALSE(state.displayActive);
   EXPECT_EQ(rec.calls.size(), 4u);
 
   rec.connects = true;
   config.LoadSettings();
-  EXPECT_EQ(state.DisplayActive, "J");
+  EXPECT_TRUE(state.displayActive);
 }
 
 TEST_F(ConfigurationTest, ARequestDuringTheConnectionSeesTheNewState) {
   WriteIni("[LCD]\r\nDiv_FastC2=J\r\n");
   bool centredDuring = false;
-  std::string activeDuring;
+  bool activeDuring = false;
   rec.duringConnect = [&] {
-    centredDuring = state.CenterRow2;
-    activeDuring = state.DisplayActive;
+    centredDuring = state.centreRow2;
+    activeDuring = state.displayActive;
   };
-  state.DisplayActive = "N";
+  state.displayActive = false;
   config.LoadSettings();
   EXPECT_TRUE(centredDuring);
-  EXPECT_EQ(activeDuring, "J");
+  EXPECT_TRUE(activeDuring);
 }
 
 TEST_F(ConfigurationTest, SavingWritesAllFourKeysHidesThePanelAndReloads) {
   WriteIni("[LCD]\r\nDiv_FastC1=j\r\n");
   config.LoadSettings();
   rec.calls.clear();
-  panel.ed_LCDDisplayID = "Epson kompatibel comport 2";
-  panel.co_Kassalada = "Anv\xE4nds ej";
+  panel.displayIdentifier = "Epson kompatibel comport 2";
+  panel.drawerKind = "Anv\xE4nds ej";
   bool hidden = false;
-  config.bu_sparaClick([&] { hidden = true; });
+  config.SaveSettings([&] { hidden = true; });
   EXPECT_TRUE(hidden);
   EXPECT_EQ(ReadIni(),
             "[LCD]\r\nDiv_FastC1=N\r\nID=Epson kompatibel comport 2\r\nDiv_FastC2=N\r\n"
@@ -213,11 +213,11 @@ TEST_F(ConfigurationTest, SavingWritesAllFourKeysHidesThePanelAndReloads) {
 
 TEST_F(ConfigurationTest, ARefusedWriteStopsTheSaveThere) {
   store.refusedKey = "Div_FastC1";
-  panel.ed_LCDDisplayID = "Epson kompatibel comport 4";
-  panel.cb_CRad2 = true;
+  panel.displayIdentifier = "Epson kompatibel comport 4";
+  panel.centreRow2 = true;
   bool hidden = false;
   try {
-    config.bu_sparaClick([&] { hidden = true; });
+    config.SaveSettings([&] { hidden = true; });
     FAIL() << "no error";
   } catch (const KelvoError& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + file);

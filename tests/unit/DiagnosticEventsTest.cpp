@@ -8,21 +8,21 @@
 
 #include "drawer/DrawerOpener.h"
 #include "platform/LoggedDialogs.h"
-#include "platform/fake/FakeDialogs.h"
-#include "platform/fake/FakeDrawerLibrary.h"
-#include "platform/fake/FakeLineDisplay.h"
-#include "platform/fake/FakeMessagePump.h"
-#include "platform/fake/FakePlatformInfo.h"
-#include "platform/fake/FakePortDevice.h"
-#include "platform/fake/FakePortOutput.h"
-#include "platform/fake/FakeProcessInfo.h"
-#include "platform/fake/FakeSerialDevice.h"
-#include "platform/fake/FakeServiceControl.h"
-#include "platform/fake/FakeSystemLog.h"
-#include "platform/fake/FakeTimerHost.h"
-#include "platform/fake/RecordingLog.h"
 #include "server/Configuration.h"
 #include "server/DisplayRouter.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeDrawerLibrary.h"
+#include "tests/support/FakeLineDisplay.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakePlatformInfo.h"
+#include "tests/support/FakePortDevice.h"
+#include "tests/support/FakePortOutput.h"
+#include "tests/support/FakeProcessInfo.h"
+#include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeServiceControl.h"
+#include "tests/support/FakeSystemLog.h"
+#include "tests/support/FakeTimerHost.h"
+#include "tests/support/RecordingLog.h"
 
 namespace kelvo {
 namespace {
@@ -39,7 +39,7 @@ class DiagnosticEventsTest : public ::testing::Test {
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
   FakeSerialDevice serial{pump};
-  TKelvoVFD vfd{serial, pump, timers};
+  SerialDisplay vfd{serial, pump, timers};
   RecordingLog log;
 };
 
@@ -57,7 +57,7 @@ TEST_F(DiagnosticEventsTest, TheConfigurationLoadedIsRecordedWithItsFileAndValue
     }
   } store;
   FakeProcessInfo process;
-  SettingsPanel panel;
+  SettingsFields panel;
   FakeDialogs dialogs;
   ServerState state;
   AlwaysConnects connection;
@@ -100,9 +100,9 @@ TEST_F(DiagnosticEventsTest, ErrorsAndFailuresShownToTheOperatorAreRecordedQuest
 
 TEST_F(DiagnosticEventsTest, ALostLineIsReportedOnceWhenLostAndOnceWhenBack) {
   Events events;
-  vfd.OnLineLost = [&](TKelvoVFD&) { events.push_back("lost"); };
-  vfd.OnLineRestored = [&](TKelvoVFD&) { events.push_back("restored"); };
-  vfd.SetComport(1);
+  vfd.OnLineLost = [&](SerialDisplay&) { events.push_back("lost"); };
+  vfd.OnLineRestored = [&](SerialDisplay&) { events.push_back("restored"); };
+  vfd.SetPortNumber(1);
   vfd.Connect();
   ASSERT_TRUE(vfd.Connected());
   serial.Unplug();
@@ -127,17 +127,17 @@ TEST(DrawerEventsTest, EachDrawerRequestSaysWhetherTheDrawerOpenedAndWhyNot) {
   FakePortDevice device{system};
   FakePortOutput output{system};
   FakeDrawerLibrary library{system};
-  Portio portio{platform, process, services, device, output};
-  SettingsPanel settings;
+  PortAccess portAccess{platform, process, services, device, output};
+  SettingsFields settings;
   RecordingLog log;
-  DrawerOpener drawer{settings, pump, portio, library, log};
+  DrawerOpener drawer{settings, pump, portAccess, library, log};
 
   const auto open = [&](const char* kind) {
-    settings.co_Kassalada = kind;
+    settings.drawerKind = kind;
     drawer.OpenCashDrawer();
   };
   open("OLIVETTI");  // before the port module has started
-  portio.StartUp();
+  portAccess.StartUp();
   open("OLIVETTIVX");
   open("SHARPUPV5500D1");
   library.present = false;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
-#include "platform/fake/FakeLineDisplay.h"
-#include "platform/fake/FakeMessagePump.h"
-#include "platform/fake/FakeSerialDevice.h"
-#include "platform/fake/FakeTimerHost.h"
-#include "platform/fake/RecordingLog.h"
+#include "tests/support/FakeLineDisplay.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
+#include "tests/support/RecordingLog.h"
 
 namespace kelvo {
 namespace {
@@ -27,7 +27,7 @@ class DisplayConnectionTest : public ::testing::Test {
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
   FakeSerialDevice serial{pump};
-  TKelvoVFD vfd{serial, pump, timers};
+  SerialDisplay vfd{serial, pump, timers};
   FakeLineDisplay opos;
   std::vector<FakeLineDisplay*> sharpControls;
   bool sharpCreationFails = false;
@@ -47,7 +47,7 @@ TEST_F(DisplayConnectionTest, SerialIdentifiersGiveThePortNumber) {
   EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM10");
   EXPECT_TRUE(vfd.Connected());
   EXPECT_TRUE(opos.calls.empty());
-  EXPECT_FALSE(state.SharpMode);
+  EXPECT_FALSE(state.sharpMode);
 }
 
 TEST_F(DisplayConnectionTest, SerialIdentifiersWithoutANumberFailWithoutOpeningAPort) {
@@ -77,10 +77,10 @@ TEST_F(DisplayConnectionTest, OposDeviceThatNeverOpensTriesTwentyTimesOverFourSe
 }
 
 // "sharp" in any letters wins over "comport"; the device is opened under the unchanged text, on
-// a new frame each time, and SharpMode stays on for good.
+// a new frame each time, and sharpMode stays on for good.
 TEST_F(DisplayConnectionTest, SharpIdentifiersUseANewFrameEachTime) {
   EXPECT_TRUE(connection.ConnectDisplay("SHARP comport 1"));
-  EXPECT_TRUE(state.SharpMode);
+  EXPECT_TRUE(state.sharpMode);
   ASSERT_EQ(sharpControls.size(), 1u);
   EXPECT_EQ(sharpControls[0]->calls.front(), "Open(SHARP comport 1)");
   EXPECT_FALSE(serial.IsOpen());
@@ -88,10 +88,10 @@ TEST_F(DisplayConnectionTest, SharpIdentifiersUseANewFrameEachTime) {
   sharpControls.clear();
   EXPECT_TRUE(connection.ConnectDisplay("UpV5500Sharp"));
   ASSERT_EQ(sharpControls.size(), 1u);
-  EXPECT_EQ(sharpFrames.SharpFrame()->POS.get(), sharpControls[0]);
+  EXPECT_EQ(sharpFrames.Newest()->control.get(), sharpControls[0]);
 
   EXPECT_TRUE(connection.ConnectDisplay("Unit1"));
-  EXPECT_TRUE(state.SharpMode);
+  EXPECT_TRUE(state.sharpMode);
 }
 
 // The Sharp loop neither dispatches messages nor waits.
@@ -114,12 +114,12 @@ TEST_F(DisplayConnectionTest, TheSharpLoopDoesNotDispatch) {
 
 TEST_F(DisplayConnectionTest, AFrameThatCannotBeMadeGivesFalseAndKeepsTheOldOne) {
   EXPECT_TRUE(connection.ConnectDisplay("sharp"));
-  TSharpVFD* old = sharpFrames.SharpFrame();
-  state.SharpMode = false;
+  SharpDisplayFrame* old = sharpFrames.Newest();
+  state.sharpMode = false;
   sharpCreationFails = true;
   EXPECT_FALSE(connection.ConnectDisplay("sharp"));
-  EXPECT_TRUE(state.SharpMode);
-  EXPECT_EQ(sharpFrames.SharpFrame(), old);
+  EXPECT_TRUE(state.sharpMode);
+  EXPECT_EQ(sharpFrames.Newest(), old);
 }
 
 // A device as strict as a real one: it refuses a second Open while open, and Close answers 0 only

@@ -7,11 +7,11 @@
 
 #include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
-#include "platform/fake/FakeLineDisplay.h"
-#include "platform/fake/FakeMessagePump.h"
-#include "platform/fake/FakeSerialDevice.h"
-#include "platform/fake/FakeTimerHost.h"
 #include "server/RequestIntake.h"
+#include "tests/support/FakeLineDisplay.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
 
 namespace kelvo {
 namespace {
@@ -27,10 +27,10 @@ struct Mirror : MirrorRows, CashDrawer {
 
 class DisplayRouterTest : public ::testing::Test {
  protected:
-  DisplayRouterTest() { state.DisplayActive = "J"; }
+  DisplayRouterTest() { state.displayActive = true; }
 
   void ConnectSerial() {
-    vfd.SetComport(3);
+    vfd.SetPortNumber(3);
     vfd.Connect();
     ASSERT_TRUE(vfd.Connected());
   }
@@ -45,7 +45,7 @@ class DisplayRouterTest : public ::testing::Test {
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
   FakeSerialDevice serial{pump};
-  TKelvoVFD vfd{serial, pump, timers};
+  SerialDisplay vfd{serial, pump, timers};
   FakeLineDisplay opos;
   SharpFrames sharpFrames{[] { return std::make_unique<FakeLineDisplay>(); }};
   ServerState state;
@@ -67,10 +67,10 @@ TEST_F(DisplayRouterTest, SerialTwoRowsAreWrittenByTheDisplayComponent) {
 
 TEST_F(DisplayRouterTest, SerialLabelValueRowsAreComposedAndConverted) {
   ConnectSerial();
-  intake.WMCopyData({2,
-                     "Summa\xA4"
-                     "123,50\xA4K\xF6p\xA4"
-                     "200,00"});
+  intake.HandleRequest({2,
+                        "Summa\xA4"
+                        "123,50\xA4K\xF6p\xA4"
+                        "200,00"});
   EXPECT_EQ(SerialRows(), (std::pair<std::string, std::string>{"Summa         123,50",
                                                                "K\xC3\xB6p           200,00"}));
   EXPECT_EQ(mirror.row1, "Summa 123,50");
@@ -112,12 +112,12 @@ TEST_F(DisplayRouterTest, WithoutSerialTheOposControlOrTheNewestSharpFrameIsUsed
   router.ShowLabelValueRows("a", "1", "b", "2");
   EXPECT_EQ(opos.calls.size(), 4u);
 
-  state.SharpMode = true;
+  state.sharpMode = true;
   router.ShowLabelValueRows("a", "1", "b", "2");  // no Sharp frame yet: nothing, no crash
   EXPECT_EQ(opos.calls.size(), 4u);
 
   sharpFrames.Create();
-  auto& newest = static_cast<FakeLineDisplay&>(*sharpFrames.Create().POS);
+  auto& newest = static_cast<FakeLineDisplay&>(*sharpFrames.Create().control);
   router.ShowLabelValueRows("a", "1", "b", "2");
   EXPECT_EQ(newest.calls.size(), 4u);
   EXPECT_EQ(opos.calls.size(), 4u);
@@ -142,8 +142,8 @@ TEST_F(DisplayRouterTest, AnErrorClearingForLabelValueRowsReachesTheCaller) {
 // A request that arrives during the 100 ms wait is shown at once; the first request then writes
 // its own rows, while the mirror keeps the second's.
 TEST_F(DisplayRouterTest, ARequestNestedInTheOposWaitEndsUnderTheFirstRequestsRows) {
-  pump.PostAt(40, [&] { intake.WMCopyData({1, "Andra\xA4raden"}); });
-  intake.WMCopyData({1, "F\xF6rsta\xA4raden"});
+  pump.PostAt(40, [&] { intake.HandleRequest({1, "Andra\xA4raden"}); });
+  intake.HandleRequest({1, "F\xF6rsta\xA4raden"});
   Calls written;
   for (const std::string& call : opos.calls) {
     if (call.rfind("DisplayTextAt(0,0,", 0) == 0 && call.find("  ") == std::string::npos) {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/FakeDrawerLibrary.h"
-#include "platform/fake/FakeMessagePump.h"
-#include "platform/fake/FakePlatformInfo.h"
-#include "platform/fake/FakePortDevice.h"
-#include "platform/fake/FakePortOutput.h"
-#include "platform/fake/FakeProcessInfo.h"
-#include "platform/fake/FakeServiceControl.h"
-#include "platform/fake/FakeSystemLog.h"
+#include "tests/support/FakeDrawerLibrary.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakePlatformInfo.h"
+#include "tests/support/FakePortDevice.h"
+#include "tests/support/FakePortOutput.h"
+#include "tests/support/FakeProcessInfo.h"
+#include "tests/support/FakeServiceControl.h"
+#include "tests/support/FakeSystemLog.h"
 
 namespace kelvo {
 namespace {
@@ -71,22 +71,22 @@ class DrawerOpenerTest : public ::testing::Test {
   FakePortDevice device{log};
   FakePortOutput output{log};
   FakeDrawerLibrary library{log};
-  Portio portio{platform, process, services, device, output};
-  SettingsPanel settings;
-  DrawerOpener drawer{settings, pump, portio, library};
+  PortAccess portAccess{platform, process, services, device, output};
+  SettingsFields settings;
+  DrawerOpener drawer{settings, pump, portAccess, library};
 
   // The module in its Driver state, with the driver's service running, and a clean log.
   void StartDriver() {
     device.openErrors = {2};
-    portio.StartUp();
-    ASSERT_TRUE(portio.PortAccessReady());
+    portAccess.StartUp();
+    ASSERT_TRUE(portAccess.PortAccessReady());
     log.Clear();
   }
 };
 
 TEST_F(DrawerOpenerTest, TheKindIsTheWholeTextOfTheDrawerBoxCaseSensitive) {
   platform.platformId = 1;  // direct port output keeps the calls short
-  portio.StartUp();
+  portAccess.StartUp();
   const struct {
     const char* kind;
     Calls calls;
@@ -107,7 +107,7 @@ TEST_F(DrawerOpenerTest, TheKindIsTheWholeTextOfTheDrawerBoxCaseSensitive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     log.Clear();
-    settings.co_Kassalada = c.kind;
+    settings.drawerKind = c.kind;
     drawer.OpenCashDrawer();
     EXPECT_EQ(log.Calls(), c.calls);
   }
@@ -115,18 +115,18 @@ TEST_F(DrawerOpenerTest, TheKindIsTheWholeTextOfTheDrawerBoxCaseSensitive) {
 
 TEST_F(DrawerOpenerTest, TheKindIsReadAtEveryRequest) {
   StartDriver();
-  settings.co_Kassalada = "SHARPUPV5500D1";
+  settings.drawerKind = "SHARPUPV5500D1";
   drawer.OpenCashDrawer();
-  settings.co_Kassalada = "OLIVETTI";
+  settings.drawerKind = "OLIVETTI";
   drawer.OpenCashDrawer();
-  settings.co_Kassalada = "SHARPUPV5500D2";
+  settings.drawerKind = "SHARPUPV5500D2";
   drawer.OpenCashDrawer();
   EXPECT_EQ(DrawerCalls(log), (Calls{"OpenDrawer(1)", kWriteByte1, kWriteByte0, "OpenDrawer(2)"}));
 }
 
 TEST_F(DrawerOpenerTest, APulseWritesWaitsAtLeast200MsWritesAgainAndUnloadsTheDriver) {
   StartDriver();
-  settings.co_Kassalada = "OLIVETTIVX";
+  settings.drawerKind = "OLIVETTIVX";
   drawer.OpenCashDrawer();
 
   EXPECT_EQ(DrawerCalls(log), (Calls{kWriteWord12, kWriteByte1}));
@@ -138,12 +138,12 @@ TEST_F(DrawerOpenerTest, APulseWritesWaitsAtLeast200MsWritesAgainAndUnloadsTheDr
   EXPECT_EQ(std::count(calls.begin(), deletion, kWriteByte1), 1);
   EXPECT_TRUE(services.Services().empty());
   EXPECT_TRUE(services.OpenHandles().empty());
-  EXPECT_TRUE(portio.PortAccessReady());
+  EXPECT_TRUE(portAccess.PortAccessReady());
 }
 
 TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTheirUnloadFailsQuietly) {
   StartDriver();
-  settings.co_Kassalada = "OLIVETTI";
+  settings.drawerKind = "OLIVETTI";
   drawer.OpenCashDrawer();
   log.Clear();
   drawer.OpenCashDrawer();
@@ -151,23 +151,23 @@ TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTheirUnloadFailsQuiet
   EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteByte0}));
   ASSERT_EQ(device.Requests().size(), 4u);
   for (const FakePortDevice::Request& request : device.Requests()) {
-    EXPECT_EQ(request.device, portio.PortDriverHandle());
+    EXPECT_EQ(request.device, portAccess.PortDriverHandle());
   }
   // Stopping and removing the service, which the first pulse removed, both find none.
   const Calls calls = LoggedCalls(log);
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), FindsNoService), 2);
   EXPECT_TRUE(services.Services().empty());
   EXPECT_TRUE(services.OpenHandles().empty());
-  EXPECT_TRUE(portio.PortAccessReady());
+  EXPECT_TRUE(portAccess.PortAccessReady());
 }
 
 TEST_F(DrawerOpenerTest, WithThePortModuleNotReadyAPulseDoesNothing) {
   device.openErrors = {2};
   services.Fail(FakeServiceControl::Step::kStart, 1114);
-  portio.StartUp();
+  portAccess.StartUp();
   log.Clear();
   for (const char* kind : {"OLIVETTI", "OLIVETTIVX"}) {
-    settings.co_Kassalada = kind;
+    settings.drawerKind = kind;
     drawer.OpenCashDrawer();
   }
   EXPECT_TRUE(log.Calls().empty());
@@ -176,9 +176,9 @@ TEST_F(DrawerOpenerTest, WithThePortModuleNotReadyAPulseDoesNothing) {
 
 TEST_F(DrawerOpenerTest, ADrawerRequestInsideTheWaitRunsToItsEndBeforeThePulseGoesOn) {
   StartDriver();
-  settings.co_Kassalada = "OLIVETTI";
+  settings.drawerKind = "OLIVETTI";
   pump.PostAt(50, [&] {
-    settings.co_Kassalada = "OLIVETTIVX";
+    settings.drawerKind = "OLIVETTIVX";
     drawer.OpenCashDrawer();
   });
   drawer.OpenCashDrawer();
@@ -201,7 +201,7 @@ TEST_F(DrawerOpenerTest, ADrawerRequestInsideTheWaitRunsToItsEndBeforeThePulseGo
 
 TEST_F(DrawerOpenerTest, AnErrorInsideThePulseEndsItSilently) {
   StartDriver();
-  settings.co_Kassalada = "OLIVETTI";
+  settings.drawerKind = "OLIVETTI";
   pump.PostAt(100, [] { throw std::runtime_error("handler failed"); });
   EXPECT_NO_THROW(drawer.OpenCashDrawer());
   EXPECT_EQ(LoggedCalls(log), (Calls{kWriteByte1}));  // no second write, no unload
@@ -209,7 +209,7 @@ TEST_F(DrawerOpenerTest, AnErrorInsideThePulseEndsItSilently) {
 
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {
   library.present = false;
-  settings.co_Kassalada = "SHARPUPV5500D2";
+  settings.drawerKind = "SHARPUPV5500D2";
   EXPECT_NO_THROW(drawer.OpenCashDrawer());
   EXPECT_TRUE(log.Calls().empty());
 }

@@ -1,4 +1,4 @@
-#include "platform/fake/FakeMessagePump.h"
+#include "tests/support/FakeMessagePump.h"
 
 #include <gtest/gtest.h>
 

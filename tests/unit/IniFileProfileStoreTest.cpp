@@ -1,4 +1,4 @@
-#include "platform/posix/IniFileProfileStore.h"
+#include "tests/support/IniFileProfileStore.h"
 
 #include <gtest/gtest.h>
 

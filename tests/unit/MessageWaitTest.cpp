@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/fake/FakeMessagePump.h"
+#include "tests/support/FakeMessagePump.h"
 
 namespace kelvo {
 namespace {

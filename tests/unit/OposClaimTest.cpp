@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
-#include "platform/fake/FakeLineDisplay.h"
-#include "platform/fake/FakeMessagePump.h"
+#include "tests/support/FakeLineDisplay.h"
+#include "tests/support/FakeMessagePump.h"
 
 namespace kelvo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/KelvoError.h"
 #include "platform/MessageWait.h"
-#include "platform/fake/FakeMessagePump.h"
+#include "tests/support/FakeMessagePump.h"
 
 namespace kelvo {
 namespace {
@@ -35,8 +35,8 @@ struct Recorder : DisplayRouting, MirrorRows, CashDrawer {
     calls.push_back("ShowLabelValueRows(" + label1 + "|" + value1 + "|" + label2 + "|" + value2 +
                     ")");
   }
-  void SetRow1Caption(const std::string& text) override { calls.push_back("la_Rad1=" + text); }
-  void SetRow2Caption(const std::string& text) override { calls.push_back("la_Rad2=" + text); }
+  void SetRow1Caption(const std::string& text) override { calls.push_back("mirror1=" + text); }
+  void SetRow2Caption(const std::string& text) override { calls.push_back("mirror2=" + text); }
   void OpenCashDrawer() override { calls.push_back("OpenCashDrawer"); }
 
   static std::string Flag(bool b) { return b ? "T" : "F"; }
@@ -44,8 +44,8 @@ struct Recorder : DisplayRouting, MirrorRows, CashDrawer {
 
 class RequestIntakeTest : public ::testing::Test {
  protected:
-  RequestIntakeTest() { state.DisplayActive = "J"; }
-  void Send(uint32_t code, const std::string& text) { intake.WMCopyData({code, text}); }
+  RequestIntakeTest() { state.displayActive = true; }
+  void Send(uint32_t code, const std::string& text) { intake.HandleRequest({code, text}); }
 
   ServerState state;
   Recorder rec;
@@ -55,10 +55,10 @@ class RequestIntakeTest : public ::testing::Test {
 using Calls = std::vector<std::string>;
 
 TEST_F(RequestIntakeTest, TwoRowsGoToTheMirrorFirstThenTheDisplayWithTheCentring) {
-  state.CenterRow1 = true;
+  state.centreRow1 = true;
   Send(1, "Hej\xA4V\xE4lkommen");
   EXPECT_EQ(rec.calls,
-            (Calls{"la_Rad1=Hej", "la_Rad2=V\xE4lkommen", "ShowTwoRows(Hej,TF,V\xE4lkommen,FF)"}));
+            (Calls{"mirror1=Hej", "mirror2=V\xE4lkommen", "ShowTwoRows(Hej,TF,V\xE4lkommen,FF)"}));
 }
 
 TEST_F(RequestIntakeTest, TwoRowsTakeTheFirstTwoFieldsOnly) {
@@ -67,13 +67,13 @@ TEST_F(RequestIntakeTest, TwoRowsTakeTheFirstTwoFieldsOnly) {
     Calls expected;
   } cases[] = {
       {"Allt p\xE5 rad 1",
-       {"la_Rad1=Allt p\xE5 rad 1", "la_Rad2=", "ShowTwoRows(Allt p\xE5 rad 1,FF,,FF)"}},
+       {"mirror1=Allt p\xE5 rad 1", "mirror2=", "ShowTwoRows(Allt p\xE5 rad 1,FF,,FF)"}},
       {"a\xA4"
        "b\xA4"
        "c",
-       {"la_Rad1=a", "la_Rad2=b", "ShowTwoRows(a,FF,b,FF)"}},
-      {"", {"la_Rad1=", "la_Rad2=", "ShowTwoRows(,FF,,FF)"}},
-      {"  x \xA4\xA4", {"la_Rad1=  x ", "la_Rad2=", "ShowTwoRows(  x ,FF,,FF)"}},
+       {"mirror1=a", "mirror2=b", "ShowTwoRows(a,FF,b,FF)"}},
+      {"", {"mirror1=", "mirror2=", "ShowTwoRows(,FF,,FF)"}},
+      {"  x \xA4\xA4", {"mirror1=  x ", "mirror2=", "ShowTwoRows(  x ,FF,,FF)"}},
   };
   for (const auto& c : cases) {
     rec.calls.clear();
@@ -87,16 +87,16 @@ TEST_F(RequestIntakeTest, LabelValueRowsJoinLabelAndValueWithOneSpaceOnTheMirror
        "Summa\xA4"
        "123,50\xA4Kontant\xA4"
        "200,00");
-  EXPECT_EQ(rec.calls, (Calls{"la_Rad1=Summa 123,50", "la_Rad2=Kontant 200,00",
+  EXPECT_EQ(rec.calls, (Calls{"mirror1=Summa 123,50", "mirror2=Kontant 200,00",
                               "ShowLabelValueRows(Summa|123,50|Kontant|200,00)"}));
   rec.calls.clear();
   Send(2, "Summa");
-  EXPECT_EQ(rec.calls, (Calls{"la_Rad1=Summa ", "la_Rad2= ", "ShowLabelValueRows(Summa|||)"}));
+  EXPECT_EQ(rec.calls, (Calls{"mirror1=Summa ", "mirror2= ", "ShowLabelValueRows(Summa|||)"}));
 }
 
-TEST_F(RequestIntakeTest, OnlyAnExactJMakesTheDisplayActiveButTheDrawerAlwaysOpens) {
-  for (const char* inactive : {"N", "j", "", "J "}) {
-    state.DisplayActive = inactive;
+TEST_F(RequestIntakeTest, AnInactiveDisplayShowsNothingButTheDrawerAlwaysOpens) {
+  {
+    state.displayActive = false;
     rec.calls.clear();
     Send(1,
          "a\xA4"
@@ -107,7 +107,7 @@ TEST_F(RequestIntakeTest, OnlyAnExactJMakesTheDisplayActiveButTheDrawerAlwaysOpe
          "c\xA4"
          "d");
     Send(3, "ignored\xA4text");
-    EXPECT_EQ(rec.calls, (Calls{"OpenCashDrawer"})) << '"' << inactive << '"';
+    EXPECT_EQ(rec.calls, (Calls{"OpenCashDrawer"}));
   }
 }
 
@@ -127,7 +127,7 @@ TEST_F(RequestIntakeTest, DrawerOpensOnceAndOtherCodesDoNothing) {
 TEST_F(RequestIntakeTest, AnErrorOfTheDisplayLeavesTheMirrorAsWrittenAndPropagates) {
   rec.failDisplay = true;
   EXPECT_THROW(Send(1, "x\xA4y"), KelvoError);
-  EXPECT_EQ(rec.calls, (Calls{"la_Rad1=x", "la_Rad2=y", "ShowTwoRows(x,FF,y,FF)"}));
+  EXPECT_EQ(rec.calls, (Calls{"mirror1=x", "mirror2=y", "ShowTwoRows(x,FF,y,FF)"}));
   rec.failDisplay = false;
   rec.calls.clear();
   Send(1, "p\xA4q");
@@ -140,14 +140,14 @@ TEST_F(RequestIntakeTest, ARequestNestedInADisplayWaitIsHandledBeforeTheFirstEnd
   FakeMessagePump pump;
   const char copy[] = {'2', '\xA4', 'B', 0};  // a second sender's buffer
   rec.duringDisplay = [&] {
-    pump.PostAt(50, [&] { intake.WMCopyData(DecodeRequest(1, 4, copy)); });
+    pump.PostAt(50, [&] { intake.HandleRequest(DecodeRequest(1, 4, copy)); });
     WaitWithMessages(pump, 100);
   };
   Send(1,
        "1\xA4"
        "A");
-  EXPECT_EQ(rec.calls, (Calls{"la_Rad1=1", "la_Rad2=A", "ShowTwoRows(1,FF,A,FF)", "la_Rad1=2",
-                              "la_Rad2=B", "ShowTwoRows(2,FF,B,FF)", "resumed(1,A)"}));
+  EXPECT_EQ(rec.calls, (Calls{"mirror1=1", "mirror2=A", "ShowTwoRows(1,FF,A,FF)", "mirror1=2",
+                              "mirror2=B", "ShowTwoRows(2,FF,B,FF)", "resumed(1,A)"}));
   EXPECT_EQ(pump.Now(), 100u);
 }
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fake/FakeMessagePump.h"
-#include "platform/fake/FakeSerialDevice.h"
-#include "platform/fake/FakeTimerHost.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
 
 namespace kelvo {
 namespace {
@@ -21,17 +21,19 @@ struct Rig {
 
   // Records what the receive events deliver, with the virtual time of delivery.
   void Listen() {
-    port.OnReceiveData = [this](TSerialPort& sender, const uint8_t* data, uint32_t size) {
+    const ReceiveDataHandler record = [this](SerialPort& sender, const uint8_t* data,
+                                             uint32_t size) {
       EXPECT_EQ(&sender, &port);
       received.emplace_back(pump.Now(), std::string(reinterpret_cast<const char*>(data), size));
     };
-    port.OnReceivePacket = port.OnReceiveData;
+    port.SetOnReceiveData(record);
+    port.SetOnReceivePacket(record);
   }
 
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
   FakeSerialDevice device{pump};
-  TSerialPort port{device, pump, timers};
+  SerialPort port{device, pump, timers};
   std::vector<std::pair<uint64_t, std::string>> received;
 };
 
@@ -53,33 +55,30 @@ SerialDevice::LineSettings DefaultLine() {
 
 TEST(SerialPortProperties, PortNumberSetsTheDeviceNameAndANameMakesThePortCustom) {
   Rig rig;
-  EXPECT_EQ(rig.port.Port(), TPortNumber::portCOM2);
+  EXPECT_EQ(rig.port.Port(), ComPort::kCom2);
   EXPECT_EQ(rig.port.PortName(), "\\\\.\\COM2");
   for (int n = 1; n <= 16; ++n) {
-    rig.port.SetPort(static_cast<TPortNumber>(n));
+    rig.port.SetPort(static_cast<ComPort>(n));
     EXPECT_EQ(rig.port.PortName(), "\\\\.\\COM" + std::to_string(n));
   }
-  rig.port.SetPort(TPortNumber::portCOM12);
-  rig.port.SetPort(TPortNumber::portCustom);
-  EXPECT_EQ(rig.port.Port(), TPortNumber::portCustom);
+  rig.port.SetPort(ComPort::kCom12);
+  rig.port.SetPort(ComPort::kCustom);
+  EXPECT_EQ(rig.port.Port(), ComPort::kCustom);
   EXPECT_EQ(rig.port.PortName(), "\\\\.\\COM12");
 
-  rig.port.SetPort(TPortNumber::portCOM3);
+  rig.port.SetPort(ComPort::kCom3);
   rig.port.SetPortName("\\\\.\\COM3");
-  EXPECT_EQ(rig.port.Port(), TPortNumber::portCustom);
+  EXPECT_EQ(rig.port.Port(), ComPort::kCustom);
   EXPECT_EQ(rig.port.PortName(), "\\\\.\\COM3");
 }
 
 TEST(SerialPortProperties, RateTable) {
-  const std::pair<TBaudRate, uint32_t> table[] = {
-      {TBaudRate::baud110, 110},       {TBaudRate::baud300, 300},
-      {TBaudRate::baud600, 600},       {TBaudRate::baud1200, 1200},
-      {TBaudRate::baud2400, 2400},     {TBaudRate::baud4800, 4800},
-      {TBaudRate::baud9600, 9600},     {TBaudRate::baud14400, 14400},
-      {TBaudRate::baud19200, 19200},   {TBaudRate::baud38400, 38400},
-      {TBaudRate::baud56000, 56000},   {TBaudRate::baud57600, 57600},
-      {TBaudRate::baud115200, 115200}, {TBaudRate::baud128000, 128000},
-      {TBaudRate::baud256000, 256000},
+  const std::pair<BaudRate, uint32_t> table[] = {
+      {BaudRate::k110, 110},       {BaudRate::k300, 300},       {BaudRate::k600, 600},
+      {BaudRate::k1200, 1200},     {BaudRate::k2400, 2400},     {BaudRate::k4800, 4800},
+      {BaudRate::k9600, 9600},     {BaudRate::k14400, 14400},   {BaudRate::k19200, 19200},
+      {BaudRate::k38400, 38400},   {BaudRate::k56000, 56000},   {BaudRate::k57600, 57600},
+      {BaudRate::k115200, 115200}, {BaudRate::k128000, 128000}, {BaudRate::k256000, 256000},
   };
   Rig rig;
   for (auto [rate, bits] : table) {
@@ -87,16 +86,16 @@ TEST(SerialPortProperties, RateTable) {
     EXPECT_EQ(rig.port.BitsPerSecond(), bits) << static_cast<int>(rate);
     EXPECT_EQ(RateOf(rate), bits);
   }
-  EXPECT_EQ(RateOf(TBaudRate::baudCustom), 0u);
+  EXPECT_EQ(RateOf(BaudRate::kCustom), 0u);
 
-  rig.port.SetBaudRate(TBaudRate::baud19200);
-  rig.port.SetBaudRate(TBaudRate::baudCustom);
+  rig.port.SetBaudRate(BaudRate::k19200);
+  rig.port.SetBaudRate(BaudRate::kCustom);
   EXPECT_EQ(rig.port.BitsPerSecond(), 19200u);
   // Any rate given in bits per second is custom, even one the table has.
   for (uint32_t bits : {250000u, 9600u}) {
-    rig.port.SetBaudRate(TBaudRate::baud19200);
+    rig.port.SetBaudRate(BaudRate::k19200);
     rig.port.SetBitsPerSecond(bits);
-    EXPECT_EQ(rig.port.BaudRate(), TBaudRate::baudCustom);
+    EXPECT_EQ(rig.port.BaudRate(), BaudRate::kCustom);
     EXPECT_EQ(rig.port.BitsPerSecond(), bits);
   }
 }
@@ -172,7 +171,8 @@ TEST(SerialPortProperties, PollIntervalAndPacketTimeout) {
 
 TEST(SerialPortConnect, OpensWritesTheSettingsAndStartsThePoll) {
   Rig rig;
-  rig.port.SetPort(TPortNumber::portCOM7);
+  rig.Listen();
+  rig.port.SetPort(ComPort::kCom7);
   ASSERT_TRUE(rig.port.Connect());
   EXPECT_TRUE(rig.port.Connected());
   EXPECT_EQ(rig.device.Calls(), (Calls{"Open \\\\.\\COM7", "SetLineSettings", "Purge in out",
@@ -221,26 +221,26 @@ TEST(SerialPortConnect, LineSettingsFollowTheProperties) {
   using Line = SerialDevice::LineSettings;
   struct Case {
     const char* name;
-    void (*setUp)(TSerialPort&);
+    void (*setUp)(SerialPort&);
     void (*expect)(Line&);
   };
   const Case table[] = {
-      {"no flow", [](TSerialPort& p) { p.SetHardwareFlow(THardwareFlow::hwFlowNone); },
+      {"no flow", [](SerialPort& p) { p.SetHardwareFlow(HardwareFlow::kNone); },
        [](Line& l) { l.rtsControl = SerialDevice::RtsControl::kDisable; }},
-      {"rts/cts", [](TSerialPort& p) { p.SetHardwareFlow(THardwareFlow::hwFlowRtsCts); },
+      {"rts/cts", [](SerialPort& p) { p.SetHardwareFlow(HardwareFlow::kRtsCts); },
        [](Line& l) {
          l.rtsControl = SerialDevice::RtsControl::kHandshake;
          l.outxCtsFlow = true;
        }},
-      {"xon/xoff", [](TSerialPort& p) { p.SetSoftwareFlow(TSoftwareFlow::swFlowXonXoff); },
+      {"xon/xoff", [](SerialPort& p) { p.SetSoftwareFlow(SoftwareFlow::kXonXoff); },
        [](Line& l) { l.outX = l.inX = true; }},
-      {"no dtr", [](TSerialPort& p) { p.SetDtrOnOpen(false); },
+      {"no dtr", [](SerialPort& p) { p.SetDtrOnOpen(false); },
        [](Line& l) { l.dtrControl = SerialDevice::DtrControl::kDisable; }},
       {"7E2",
-       [](TSerialPort& p) {
-         p.SetDataBits(TDataBits::dataBits7);
-         p.SetParity(TParity::parityEven);
-         p.SetStopBits(TStopBits::stopBits2);
+       [](SerialPort& p) {
+         p.SetDataBits(DataBits::k7);
+         p.SetParity(Parity::kEven);
+         p.SetStopBits(StopBits::kTwo);
        },
        [](Line& l) {
          l.byteSize = 7;
@@ -248,19 +248,19 @@ TEST(SerialPortConnect, LineSettingsFollowTheProperties) {
          l.stopBits = 2;
        }},
       {"5 bits, 1.5 stop, space",
-       [](TSerialPort& p) {
-         p.SetDataBits(TDataBits::dataBits5);
-         p.SetParity(TParity::paritySpace);
-         p.SetStopBits(TStopBits::stopBits1Half);
+       [](SerialPort& p) {
+         p.SetDataBits(DataBits::k5);
+         p.SetParity(Parity::kSpace);
+         p.SetStopBits(StopBits::kOneAndHalf);
        },
        [](Line& l) {
          l.byteSize = 5;
          l.parity = 4;
          l.stopBits = 1;
        }},
-      {"custom rate", [](TSerialPort& p) { p.SetBitsPerSecond(250000); },
+      {"custom rate", [](SerialPort& p) { p.SetBitsPerSecond(250000); },
        [](Line& l) { l.baudRate = 250000; }},
-      {"input queue", [](TSerialPort& p) { p.SetInQueueSize(1000); },
+      {"input queue", [](SerialPort& p) { p.SetInQueueSize(1000); },
        [](Line& l) { l.xonLim = l.xoffLim = 250; }},
   };
   for (const Case& c : table) {
@@ -275,14 +275,14 @@ TEST(SerialPortConnect, LineSettingsFollowTheProperties) {
 }
 
 TEST(SerialPortConnect, LineSettingsChangedWhileOpenAreWrittenAtOnceAndEmptyTheQueues) {
-  const std::pair<const char*, void (*)(TSerialPort&)> setters[] = {
-      {"BaudRate", [](TSerialPort& p) { p.SetBaudRate(TBaudRate::baud19200); }},
-      {"BitsPerSecond", [](TSerialPort& p) { p.SetBitsPerSecond(4000); }},
-      {"DataBits", [](TSerialPort& p) { p.SetDataBits(TDataBits::dataBits7); }},
-      {"StopBits", [](TSerialPort& p) { p.SetStopBits(TStopBits::stopBits2); }},
-      {"Parity", [](TSerialPort& p) { p.SetParity(TParity::parityOdd); }},
-      {"HardwareFlow", [](TSerialPort& p) { p.SetHardwareFlow(THardwareFlow::hwFlowNone); }},
-      {"SoftwareFlow", [](TSerialPort& p) { p.SetSoftwareFlow(TSoftwareFlow::swFlowXonXoff); }},
+  const std::pair<const char*, void (*)(SerialPort&)> setters[] = {
+      {"BaudRate", [](SerialPort& p) { p.SetBaudRate(BaudRate::k19200); }},
+      {"BitsPerSecond", [](SerialPort& p) { p.SetBitsPerSecond(4000); }},
+      {"DataBits", [](SerialPort& p) { p.SetDataBits(DataBits::k7); }},
+      {"StopBits", [](SerialPort& p) { p.SetStopBits(StopBits::kTwo); }},
+      {"Parity", [](SerialPort& p) { p.SetParity(Parity::kOdd); }},
+      {"HardwareFlow", [](SerialPort& p) { p.SetHardwareFlow(HardwareFlow::kNone); }},
+      {"SoftwareFlow", [](SerialPort& p) { p.SetSoftwareFlow(SoftwareFlow::kXonXoff); }},
   };
   for (auto [name, set] : setters) {
     Rig rig;
@@ -307,12 +307,12 @@ TEST(SerialPortConnect, WhileOpenPortNameAndQueueSizesRefuseChanges) {
   Rig rig;
   ASSERT_TRUE(rig.port.Connect());
   const size_t calls = rig.device.Calls().size();
-  rig.port.SetPort(TPortNumber::portCOM5);
+  rig.port.SetPort(ComPort::kCom5);
   rig.port.SetPortName("\\\\.\\COM9");
   rig.port.SetInQueueSize(4096);
   rig.port.SetOutQueueSize(4096);
   rig.port.SetDtrOnOpen(false);  // stored only, written with the next settings
-  EXPECT_EQ(rig.port.Port(), TPortNumber::portCOM2);
+  EXPECT_EQ(rig.port.Port(), ComPort::kCom2);
   EXPECT_EQ(rig.port.PortName(), "\\\\.\\COM2");
   EXPECT_EQ(rig.port.InQueueSize(), 2048u);
   EXPECT_EQ(rig.port.OutQueueSize(), 2048u);
@@ -350,7 +350,7 @@ TEST(SerialPortConnect, DestructionDisconnects) {
   FakeTimerHost timers(pump);
   FakeSerialDevice device(pump);
   {
-    TSerialPort port(device, pump, timers);
+    SerialPort port(device, pump, timers);
     ASSERT_TRUE(port.Connect());
   }
   EXPECT_FALSE(device.IsOpen());
@@ -516,12 +516,33 @@ TEST(SerialPortPoll, InputIsDeliveredAsItComesAtEachPoll) {
   EXPECT_EQ(rig.received[2].second.size(), 44u);
 }
 
-TEST(SerialPortPoll, WithoutAHandlerInputIsReadAndDropped) {
+// Input the handler in use does not take is read and dropped.
+TEST(SerialPortPoll, WithoutAHandlerOfTheKindInUseInputIsReadAndDropped) {
   Rig rig;
+  rig.port.SetOnReceivePacket([](SerialPort&, const uint8_t*, uint32_t) {});
   ASSERT_TRUE(rig.port.Connect());
   rig.device.Receive("dropped");
   rig.pump.RunFor(50);
   EXPECT_EQ(rig.device.InputWaiting(), 0u);
+}
+
+// A port nobody listens to does not wake up for input: the bytes wait in the driver's queue.
+TEST(SerialPortPoll, ThePollRunsOnlyWhileSomeoneListens) {
+  Rig rig;
+  ASSERT_TRUE(rig.port.Connect());
+  rig.device.Receive("kept");
+  rig.pump.RunFor(500);
+  EXPECT_EQ(rig.timers.RunningCount(), 0);
+  EXPECT_EQ(rig.device.InputWaiting(), 4u);
+
+  rig.Listen();
+  EXPECT_EQ(rig.timers.RunningCount(), 1);
+  rig.pump.RunFor(50);
+  EXPECT_EQ(rig.received, (std::vector<std::pair<uint64_t, std::string>>{{550, "kept"}}));
+
+  rig.port.SetOnReceiveData(nullptr);
+  rig.port.SetOnReceivePacket(nullptr);
+  EXPECT_EQ(rig.timers.RunningCount(), 0);
 }
 
 TEST(SerialPortPoll, NothingIsReadOnceDisconnected) {
@@ -583,7 +604,7 @@ class SerialPortPacketTimeout : public ::testing::TestWithParam<uint32_t> {};
 TEST_P(SerialPortPacketTimeout, AnIncompletePacketTimesOutByItsMode) {
   // "xy" arrives at 0 and is first seen by the poll at 50; with a 100 ms time-out it is overdue
   // at the poll of 200 (150 ms later), not at 150 (exactly 100 ms).
-  for (TPacketMode mode : {TPacketMode::packetDiscard, TPacketMode::packetPass}) {
+  for (PacketMode mode : {PacketMode::kDiscard, PacketMode::kPass}) {
     Rig rig(GetParam());
     rig.Listen();
     rig.port.SetPacketSize(4);
@@ -596,7 +617,7 @@ TEST_P(SerialPortPacketTimeout, AnIncompletePacketTimesOutByItsMode) {
     EXPECT_EQ(rig.device.InputWaiting(), 2u);
     rig.pump.RunFor(1);
     EXPECT_EQ(rig.device.InputWaiting(), 0u);
-    if (mode == TPacketMode::packetPass) {
+    if (mode == PacketMode::kPass) {
       EXPECT_EQ(rig.received, (std::vector<std::pair<uint64_t, std::string>>{{200, "xy"}}));
     } else {
       EXPECT_TRUE(rig.received.empty());
@@ -616,13 +637,13 @@ TEST_P(SerialPortPacketTimeout, TheRestAfterWholePacketsIsTimedFromItsEstimatedS
   // bits per second times it the same way; a rate of 0 gives the packet no time on the line.
   struct Case {
     const char* name;
-    void (*rate)(TSerialPort&);
+    void (*rate)(SerialPort&);
     uint64_t deliveredAt;
   };
   const Case table[] = {
-      {"baud1200", [](TSerialPort& p) { p.SetBaudRate(TBaudRate::baud1200); }, 250},
-      {"custom 1200", [](TSerialPort& p) { p.SetBitsPerSecond(1200); }, 250},
-      {"custom 0", [](TSerialPort& p) { p.SetBitsPerSecond(0); }, 200},
+      {"k1200", [](SerialPort& p) { p.SetBaudRate(BaudRate::k1200); }, 250},
+      {"custom 1200", [](SerialPort& p) { p.SetBitsPerSecond(1200); }, 250},
+      {"custom 0", [](SerialPort& p) { p.SetBitsPerSecond(0); }, 200},
   };
   for (const Case& c : table) {
     Rig rig(GetParam());
@@ -630,7 +651,7 @@ TEST_P(SerialPortPacketTimeout, TheRestAfterWholePacketsIsTimedFromItsEstimatedS
     c.rate(rig.port);
     rig.port.SetPacketSize(4);
     rig.port.SetPacketTimeout(120);
-    rig.port.SetPacketMode(TPacketMode::packetPass);
+    rig.port.SetPacketMode(PacketMode::kPass);
     ASSERT_TRUE(rig.port.Connect());
     rig.device.Receive("ab");
     rig.pump.PostAt(60, [&rig] { rig.device.Receive("cdefg"); });
@@ -647,7 +668,7 @@ TEST_P(SerialPortPacketTimeout, BytesLeftAfterWholePacketsStartANewPacketAtThatP
   rig.Listen();
   rig.port.SetPacketSize(4);
   rig.port.SetPacketTimeout(100);
-  rig.port.SetPacketMode(TPacketMode::packetPass);
+  rig.port.SetPacketMode(PacketMode::kPass);
   ASSERT_TRUE(rig.port.Connect());
   rig.device.Receive("abcdef");
   rig.pump.RunFor(300);
@@ -660,10 +681,10 @@ INSTANTIATE_TEST_SUITE_P(StartTicks, SerialPortPacketTimeout, ::testing::Values(
 TEST(SerialPortPoll, AHandlerMayDisconnectInTheMiddleOfThePackets) {
   Rig rig;
   int calls = 0;
-  rig.port.OnReceivePacket = [&](TSerialPort& sender, const uint8_t*, uint32_t) {
+  rig.port.SetOnReceivePacket([&](SerialPort& sender, const uint8_t*, uint32_t) {
     ++calls;
     sender.Disconnect();
-  };
+  });
   rig.port.SetPacketSize(2);
   ASSERT_TRUE(rig.port.Connect());
   rig.device.Receive("aabbcc");

@@ -8,38 +8,38 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
-#include "platform/fake/FakeApplication.h"
-#include "platform/fake/FakeMenuDisplay.h"
-#include "platform/fake/FakeMessagePump.h"
-#include "platform/fake/FakeNotificationArea.h"
-#include "platform/fake/FakeTimerHost.h"
+#include "tests/support/FakeApplication.h"
+#include "tests/support/FakeMenuDisplay.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeNotificationArea.h"
+#include "tests/support/FakeTimerHost.h"
 
 namespace kelvo {
 namespace {
 
-using Operation = NotificationArea::Operation;
+using Operation = FakeNotificationArea::Operation;
+using Event = NotificationArea::Event;
 using Strings = std::vector<std::string>;
 
-constexpr uint32_t kMouseMove = 0x200;
-constexpr uint32_t kLeftDown = 0x201;
-constexpr uint32_t kLeftUp = 0x202;
-constexpr uint32_t kLeftDouble = 0x203;
-constexpr uint32_t kRightDown = 0x204;
-constexpr uint32_t kRightUp = 0x205;
-constexpr uint32_t kRightDouble = 0x206;
-constexpr uint32_t kMiddleDown = 0x207;
-constexpr uint32_t kMiddleUp = 0x208;
-constexpr uint32_t kContextMenu = 0x7B;
-constexpr uint32_t kSelect = 0x400;
-constexpr uint32_t kKeySelect = 0x401;
+constexpr Event kMouseMove = Event::kPointerMoved;
+constexpr Event kLeftDown = Event::kLeftButtonDown;
+constexpr Event kLeftUp = Event::kLeftButtonUp;
+constexpr Event kLeftDouble = Event::kLeftDoubleClick;
+constexpr Event kRightDown = Event::kRightButtonDown;
+constexpr Event kRightUp = Event::kRightButtonUp;
+constexpr Event kMiddleDown = Event::kMiddleButtonDown;
+constexpr Event kMiddleUp = Event::kMiddleButtonUp;
+constexpr Event kContextMenu = Event::kMenuAsked;
+constexpr Event kSelect = Event::kSelected;
+constexpr Event kKeySelect = Event::kKeySelected;
 
-const char* Name(TMouseButton button) {
+const char* Name(MouseButton button) {
   switch (button) {
-    case TMouseButton::mbLeft:
+    case MouseButton::kLeft:
       return "left";
-    case TMouseButton::mbRight:
+    case MouseButton::kRight:
       return "right";
-    case TMouseButton::mbMiddle:
+    case MouseButton::kMiddle:
       return "middle";
   }
   return "?";
@@ -49,31 +49,26 @@ class TrayIconTest : public ::testing::Test {
  protected:
   TrayIconTest() {
     Make(true);
-    menu_.Add(
-        {.Name = "Visa", .Caption = "&Visa", .OnClick = [this] { events_.push_back("Visa"); }});
-    menu_.Add({.Name = "Avsluta", .Caption = "&Avsluta", .OnClick = [this] {
-                 events_.push_back("Avsluta");
-               }});
+    menu_.Add({.caption = "&Visa", .onClick = [this] { events_.push_back("Visa"); }});
+    menu_.Add({.caption = "&Avsluta", .onClick = [this] { events_.push_back("Avsluta"); }});
   }
 
   void Make(bool ownerIsWindow) {
     icon_.reset();
-    icon_ = std::make_unique<TTrayIcon>(area_, app_, timers_, pump_, ownerIsWindow);
+    icon_ = std::make_unique<TrayIcon>(area_, app_, timers_, pump_, ownerIsWindow);
   }
 
-  void Send(std::initializer_list<uint32_t> notifications) {
-    for (uint32_t notification : notifications) {
-      ASSERT_TRUE(area_.Deliver(icon_->Record().uID, notification));
-    }
+  void Send(std::initializer_list<Event> events) {
+    for (Event event : events) ASSERT_TRUE(area_.Deliver(icon_->Id(), event));
   }
 
   // Every event of the icon, as a line of events_; the menu logs "menu" when it is shown.
   void LogEvents() {
     auto log = [this](const char* name) {
-      return [this, name](TTrayIcon&) { events_.push_back(name); };
+      return [this, name](TrayIcon&) { events_.push_back(name); };
     };
     icon_->OnClick = log("Click");
-    icon_->OnDblClick = log("DblClick");
+    icon_->OnDoubleClick = log("DoubleClick");
     icon_->OnMouseEnter = log("MouseEnter");
     icon_->OnMouseExit = log("MouseExit");
     icon_->OnMinimizeToTray = log("MinimizeToTray");
@@ -81,13 +76,13 @@ class TrayIconTest : public ::testing::Test {
     icon_->OnBalloonHintHide = log("BalloonHide");
     icon_->OnBalloonHintTimeout = log("BalloonTimeout");
     icon_->OnBalloonHintClick = log("BalloonClick");
-    icon_->OnMouseDown = [this](TTrayIcon&, TMouseButton button, TShiftState, int32_t, int32_t) {
+    icon_->OnMouseDown = [this](TrayIcon&, MouseButton button, ShiftState, int32_t, int32_t) {
       events_.push_back(std::string("MouseDown(") + Name(button) + ")");
     };
-    icon_->OnMouseUp = [this](TTrayIcon&, TMouseButton button, TShiftState, int32_t, int32_t) {
+    icon_->OnMouseUp = [this](TrayIcon&, MouseButton button, ShiftState, int32_t, int32_t) {
       events_.push_back(std::string("MouseUp(") + Name(button) + ")");
     };
-    icon_->OnMouseMove = [this](TTrayIcon&, TShiftState, int32_t, int32_t) {
+    icon_->OnMouseMove = [this](TrayIcon&, ShiftState, int32_t, int32_t) {
       events_.push_back("MouseMove");
     };
     menuDisplay_.whileOpen = [this] { events_.push_back("menu"); };
@@ -100,59 +95,60 @@ class TrayIconTest : public ::testing::Test {
   FakeNotificationArea area_;
   FakeApplication app_;
   FakeMenuDisplay menuDisplay_;
-  TPopupMenu menu_{menuDisplay_};
+  PopupMenu menu_{menuDisplay_};
   Strings events_;
-  std::unique_ptr<TTrayIcon> icon_;
+  std::unique_ptr<TrayIcon> icon_;
 };
 
 TEST_F(TrayIconTest, NotificationTable) {
-  using enum TIconBehaviour;
+  using enum IconConvention;
   struct Row {
-    std::vector<uint32_t> notifications;
-    TIconBehaviour behaviour;
+    std::vector<Event> notifications;
+    IconConvention behaviour;
     bool enabled;
     Strings events;
   };
   const Row rows[] = {
-      {{kMouseMove}, ibClassic, true, {"MouseEnter", "MouseMove"}},
-      {{kLeftDown, kLeftUp}, ibClassic, true, {"MouseDown(left)", "MouseUp(left)", "Click"}},
+      {{kMouseMove}, kClassic, true, {"MouseEnter", "MouseMove"}},
+      {{kLeftDown, kLeftUp}, kClassic, true, {"MouseDown(left)", "MouseUp(left)", "Click"}},
       {{kLeftDown, kLeftUp, kLeftDouble, kLeftUp},
-       ibClassic,
+       kClassic,
        true,
-       {"MouseDown(left)", "MouseUp(left)", "DblClick", "MouseUp(left)"}},
-      {{kLeftUp}, ibClassic, true, {"MouseUp(left)"}},
-      {{kRightDown, kRightUp}, ibClassic, true, {"MouseDown(right)", "menu", "MouseUp(right)"}},
+       {"MouseDown(left)", "MouseUp(left)", "DoubleClick", "MouseUp(left)"}},
+      {{kLeftUp}, kClassic, true, {"MouseUp(left)"}},
+      {{kRightDown, kRightUp}, kClassic, true, {"MouseDown(right)", "menu", "MouseUp(right)"}},
       {{kRightDown, kRightUp, kContextMenu},
-       ibShellVersion3,
+       kVersion3,
        true,
        {"MouseDown(right)", "menu", "MouseUp(right)"}},
-      {{kContextMenu, kSelect, kKeySelect}, ibClassic, true, {}},
-      {{kSelect}, ibShellVersion3, true, {"MouseUp(right)"}},
-      {{kKeySelect}, ibShellVersion3, true, {"MouseUp(right)"}},
-      {{kMiddleDown, kMiddleUp}, ibClassic, true, {"MouseDown(middle)", "MouseUp(middle)"}},
-      {{kRightDouble, 0x209, 0x20A}, ibClassic, true, {}},
+      {{kContextMenu, kSelect, kKeySelect}, kClassic, true, {}},
+      {{kSelect}, kVersion3, true, {"MouseUp(right)"}},
+      {{kKeySelect}, kVersion3, true, {"MouseUp(right)"}},
+      {{kMiddleDown, kMiddleUp}, kClassic, true, {"MouseDown(middle)", "MouseUp(middle)"}},
       {{kMouseMove, kLeftDown, kLeftUp, kLeftDouble, kRightDown, kRightUp, kMiddleDown, kMiddleUp,
         kContextMenu},
-       ibClassic,
+       kClassic,
        false,
        {}},
-      {{kSelect, kKeySelect, kContextMenu}, ibShellVersion3, false, {}},
-      {{0x402, 0x403, 0x404, 0x405},
-       ibClassic,
+      {{kSelect, kKeySelect, kContextMenu}, kVersion3, false, {}},
+      {{Event::kBalloonShown, Event::kBalloonHidden, Event::kBalloonTimedOut,
+        Event::kBalloonClicked},
+       kClassic,
        false,
        {"BalloonShow", "BalloonHide", "BalloonTimeout", "BalloonClick"}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "row starting with 0x" << std::hex
-                                      << row.notifications.front() << ", enabled " << row.enabled);
+    SCOPED_TRACE(::testing::Message()
+                 << "row starting with event " << static_cast<int>(row.notifications.front())
+                 << ", enabled " << row.enabled);
     Make(true);
     LogEvents();
     events_.clear();
-    icon_->SetPopupMenu(&menu_);
+    icon_->SetMenu(&menu_);
     icon_->SetEnterExitEvents(true);
-    icon_->SetIconBehaviour(row.behaviour);
+    icon_->SetConvention(row.behaviour);
     icon_->SetEnabled(row.enabled);
-    for (uint32_t notification : row.notifications) Send({notification});
+    for (Event notification : row.notifications) Send({notification});
     pump_.RunFor(1000);  // delayed clicks come, the pointer stays where it is
     EXPECT_EQ(events_, row.events);
   }
@@ -160,17 +156,16 @@ TEST_F(TrayIconTest, NotificationTable) {
 
 TEST_F(TrayIconTest, EventsCarryThePointerAndTheKeysOfTheMoment) {
   struct Seen {
-    TMouseButton button;
-    TShiftState shift;
+    MouseButton button;
+    ShiftState shift;
     int32_t x, y;
   };
   std::vector<Seen> seen;
-  icon_->OnMouseDown = [&](TTrayIcon&, TMouseButton button, TShiftState shift, int32_t x,
-                           int32_t y) {
+  icon_->OnMouseDown = [&](TrayIcon&, MouseButton button, ShiftState shift, int32_t x, int32_t y) {
     seen.push_back({button, shift, x, y});
   };
-  icon_->OnMouseMove = [&](TTrayIcon&, TShiftState shift, int32_t x, int32_t y) {
-    seen.push_back({TMouseButton::mbLeft, shift, x, y});
+  icon_->OnMouseMove = [&](TrayIcon&, ShiftState shift, int32_t x, int32_t y) {
+    seen.push_back({MouseButton::kLeft, shift, x, y});
   };
   area_.cursorX = 1014;
   area_.cursorY = 758;
@@ -181,10 +176,10 @@ TEST_F(TrayIconTest, EventsCarryThePointerAndTheKeysOfTheMoment) {
   Send({kMouseMove});
 
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].shift, ssShift | ssCtrl | ssRight);
+  EXPECT_EQ(seen[0].shift, kShiftHeld | kCtrlHeld | kRightHeld);
   EXPECT_EQ(seen[0].x, 1014);
   EXPECT_EQ(seen[0].y, 758);
-  EXPECT_EQ(seen[1].shift, ssAlt) << "a move carries no button";
+  EXPECT_EQ(seen[1].shift, kAltHeld) << "a move carries no button";
   EXPECT_EQ(seen[1].x, 1000);
 }
 
@@ -208,11 +203,11 @@ TEST_F(TrayIconTest, WithADoubleClickHandlerASingleClickWaitsForTheDoubleClickTi
   EXPECT_EQ(timers_.RunningCount(), 0);
 }
 
-TEST_F(TrayIconTest, ADoubleClickRaisesOnlyOnDblClickAndTheNextClickIsAClickAgain) {
+TEST_F(TrayIconTest, ADoubleClickRaisesOnlyOnDoubleClickAndTheNextClickIsAClickAgain) {
   int clicks = 0;
   int doubleClicks = 0;
-  icon_->OnClick = [&](TTrayIcon&) { ++clicks; };
-  icon_->OnDblClick = [&](TTrayIcon&) { ++doubleClicks; };
+  icon_->OnClick = [&](TrayIcon&) { ++clicks; };
+  icon_->OnDoubleClick = [&](TrayIcon&) { ++doubleClicks; };
   Send({kLeftDown});
   pump_.RunFor(80);
   Send({kLeftUp});
@@ -231,7 +226,7 @@ TEST_F(TrayIconTest, ADoubleClickRaisesOnlyOnDblClickAndTheNextClickIsAClickAgai
 
 TEST_F(TrayIconTest, WithoutADoubleClickHandlerTheClickComesOnRelease) {
   int clicks = 0;
-  icon_->OnClick = [&](TTrayIcon&) { ++clicks; };
+  icon_->OnClick = [&](TrayIcon&) { ++clicks; };
   Send({kLeftDown});
   EXPECT_EQ(timers_.RunningCount(), 0);
   Send({kLeftUp});
@@ -239,7 +234,7 @@ TEST_F(TrayIconTest, WithoutADoubleClickHandlerTheClickComesOnRelease) {
 
   // A double click seen while nobody listened for it must not swallow a click once somebody does.
   Send({kLeftDouble, kLeftUp});
-  icon_->OnDblClick = [](TTrayIcon&) {};
+  icon_->OnDoubleClick = [](TrayIcon&) {};
   Send({kLeftDown, kLeftUp});
   pump_.RunFor(1000);
   EXPECT_EQ(clicks, 2);
@@ -248,7 +243,7 @@ TEST_F(TrayIconTest, WithoutADoubleClickHandlerTheClickComesOnRelease) {
 TEST_F(TrayIconTest, ThePointerPollRunsOnlyWhileThePointerIsOverTheIcon) {
   LogEvents();
   icon_->SetEnterExitEvents(true);
-  icon_->Loaded();
+  icon_->StartUp();
   pump_.RunFor(1000);
   EXPECT_EQ(timers_.RunningCount(), 0) << "an idle program does not poll";
 
@@ -283,9 +278,9 @@ TEST_F(TrayIconTest, OpeningTheMenuBringsTheApplicationForwardDispatchesAndWakes
   Strings log;
   app_.onCall = [&](const std::string& call) { log.push_back(call); };
   menuDisplay_.whileOpen = [&] { log.push_back("menu open"); };
-  menu_.Add({.Name = "Chosen", .Caption = "Chosen", .OnClick = [&] { log.push_back("chosen"); }});
+  menu_.Add({.caption = "Chosen", .onClick = [&] { log.push_back("chosen"); }});
   menuDisplay_.choice = 2;
-  icon_->SetPopupMenu(&menu_);
+  icon_->SetMenu(&menu_);
   area_.cursorX = 1014;
   area_.cursorY = 758;
   pump_.Post([&] { log.push_back("waiting message"); });
@@ -301,13 +296,13 @@ TEST_F(TrayIconTest, OpeningTheMenuBringsTheApplicationForwardDispatchesAndWakes
 
   // Only a window owner is woken up.
   Make(false);
-  icon_->SetPopupMenu(&menu_);
+  icon_->SetMenu(&menu_);
   log.clear();
   Send({kRightDown});
   EXPECT_EQ(log, (Strings{"BringToForeground(false)", "menu open", "chosen"}));
 
   // A request handled before the menu opens may take the menu away.
-  pump_.Post([&] { icon_->SetPopupMenu(nullptr); });
+  pump_.Post([&] { icon_->SetMenu(nullptr); });
   Send({kRightDown});
   EXPECT_EQ(menuDisplay_.shown.size(), 2u);
 }
@@ -325,7 +320,7 @@ TEST_F(TrayIconTest, TheMenuStaysClosedWithoutAMenuAutoPopupOrPointer) {
     SCOPED_TRACE(c.name);
     menu_.SetAutoPopup(c.autoPopup);
     area_.cursorReadable = c.pointerReadable;
-    icon_->SetPopupMenu(c.menuSet ? &menu_ : nullptr);
+    icon_->SetMenu(c.menuSet ? &menu_ : nullptr);
     app_.calls.clear();
     Send({kRightDown});
     EXPECT_TRUE(menuDisplay_.shown.empty());
@@ -335,69 +330,72 @@ TEST_F(TrayIconTest, TheMenuStaysClosedWithoutAMenuAutoPopupOrPointer) {
 
 TEST_F(TrayIconTest, ADoubleClickRunsTheMenusDefaultEntryWithoutShowingTheMenu) {
   LogEvents();
-  icon_->SetPopupMenu(&menu_);
+  icon_->SetMenu(&menu_);
   Send({kLeftDown, kLeftUp, kLeftDouble, kLeftUp});
-  EXPECT_EQ(events_, (Strings{"MouseDown(left)", "MouseUp(left)", "DblClick", "MouseUp(left)"}))
+  EXPECT_EQ(events_, (Strings{"MouseDown(left)", "MouseUp(left)", "DoubleClick", "MouseUp(left)"}))
       << "no entry is the default one";
 
-  menu_.Add({.Name = "Default",
-             .Caption = "Standard",
-             .OnClick = [this] { events_.push_back("Standard"); },
-             .Default = true});
+  menu_.Add({.caption = "Standard",
+             .onClick = [this] { events_.push_back("Standard"); },
+             .isDefault = true});
   events_.clear();
   Send({kLeftDouble});
-  EXPECT_EQ(events_, (Strings{"DblClick", "Standard"}));
+  EXPECT_EQ(events_, (Strings{"DoubleClick", "Standard"}));
   EXPECT_TRUE(menuDisplay_.shown.empty());
 
   // With the menu on the left button the press opens the menu and the double click runs nothing.
   icon_->SetMenuOnLeftButton(true);
   events_.clear();
   Send({kLeftDown, kLeftDouble});
-  EXPECT_EQ(events_, (Strings{"MouseDown(left)", "menu", "DblClick"}));
+  EXPECT_EQ(events_, (Strings{"MouseDown(left)", "menu", "DoubleClick"}));
   ASSERT_EQ(menuDisplay_.shown.size(), 1u);
   EXPECT_EQ(menuDisplay_.shown[0].defaultEntry, 2);
 }
 
-TEST_F(TrayIconTest, TheRecordCarriesTheIconItsIdentityAndTheHintCutTo127Characters) {
+TEST_F(TrayIconTest, TheShellIsToldTheIconsImageAndHintUnderItsIdentity) {
   const std::string hint200(200, 'k');
   icon_->SetIcon(0x4711);
   icon_->SetHint(hint200);
-  const NotificationArea::IconRecord record = area_.calls.back().record;
-  EXPECT_EQ(area_.calls.back().operation, Operation::kModify);
-  EXPECT_EQ(record.cbSize, 488u);
-  EXPECT_EQ(record.hWnd, area_.SharedWindow());
-  EXPECT_NE(record.hWnd, 0u);
-  EXPECT_EQ(record.uFlags, 7u);
-  EXPECT_EQ(record.uCallbackMessage, 0x800u);
-  EXPECT_EQ(record.hIcon, 0x4711u);
-  EXPECT_EQ(std::string(record.szTip.data()), hint200.substr(0, 127));
-  EXPECT_EQ(record.szTip[127], '\0');
-  EXPECT_EQ(record.uVersion, 0u);
+  EXPECT_EQ(area_.calls.back().operation, Operation::kChange);
+  EXPECT_EQ(area_.calls.back().id, icon_->Id());
+  EXPECT_EQ(area_.calls.back().look, (NotificationArea::IconLook{0x4711, hint200}));
 
-  const std::array<char, 128> empty{};
   icon_->SetShowHint(false);
-  EXPECT_EQ(area_.calls.back().record.szTip, empty);
+  EXPECT_EQ(area_.calls.back().look.hint, "");
   icon_->SetShowHint(true);
   icon_->SetHint("");
-  EXPECT_EQ(area_.calls.back().record.szTip, empty);
+  EXPECT_EQ(area_.calls.back().look.hint, "");
 
-  icon_->SetIconBehaviour(TIconBehaviour::ibShellVersion3);
-  EXPECT_EQ(area_.calls.back().operation, Operation::kSetVersion);
-  EXPECT_EQ(area_.calls.back().record.uVersion, 3u);
+  icon_->SetConvention(IconConvention::kVersion3);
+  EXPECT_EQ(area_.calls.back().operation, Operation::kSetConvention);
+  EXPECT_EQ(area_.calls.back().convention, IconConvention::kVersion3);
 
-  // Two icons share the window and are told apart by their identity.
-  TTrayIcon other(area_, app_, timers_, pump_, true);
-  EXPECT_EQ(other.Record().hWnd, record.hWnd);
-  EXPECT_NE(other.Record().uID, record.uID);
+  // Two icons are told apart by their identity.
+  TrayIcon other(area_, app_, timers_, pump_, true);
+  EXPECT_NE(other.Id(), icon_->Id());
+}
+
+// The shell forgets an icon's convention with the icon: every addition, also after the window was
+// shown or the shell restarted, carries the convention in force.
+TEST_F(TrayIconTest, EveryAdditionCarriesTheConventionInForce) {
+  icon_->SetIconVisible(true);
+  icon_->SetConvention(IconConvention::kVersion3);
+  icon_->SetIconVisible(false);
+  icon_->SetIconVisible(true);
+  EXPECT_EQ(area_.calls.back().operation, Operation::kAdd);
+  EXPECT_EQ(area_.calls.back().convention, IconConvention::kVersion3);
+  area_.Restart();
+  EXPECT_EQ(area_.calls.back().operation, Operation::kAdd);
+  EXPECT_EQ(area_.Icons().at(icon_->Id()).convention, IconConvention::kVersion3);
 }
 
 TEST_F(TrayIconTest, SettingIconVisibleTwiceLeavesOneIconWhichDestructionRemoves) {
   icon_->SetIconVisible(true);
-  const NotificationArea::IconRecord first = area_.Icons().begin()->second;
+  const NotificationArea::IconId first = area_.Icons().begin()->first;
   icon_->SetHint("changed");
   icon_->SetIconVisible(true);
   EXPECT_EQ(area_.Operations(),
-            (std::vector{Operation::kAdd, Operation::kModify, Operation::kAdd}));
+            (std::vector{Operation::kAdd, Operation::kChange, Operation::kAdd}));
   EXPECT_EQ(IconsShown(), 1u);
   EXPECT_TRUE(icon_->IconVisible());
 
@@ -408,16 +406,16 @@ TEST_F(TrayIconTest, SettingIconVisibleTwiceLeavesOneIconWhichDestructionRemoves
   icon_->SetIconVisible(true);
   icon_.reset();
   EXPECT_EQ(IconsShown(), 0u);
-  EXPECT_EQ(area_.SharedWindow(), 0u) << "the last icon takes the shared window with it";
+  EXPECT_EQ(area_.AttachedCount(), 0u) << "the icon detaches";
   EXPECT_FALSE(app_.Watching());
-  EXPECT_EQ(first.uID, area_.calls.back().record.uID);
+  EXPECT_EQ(first, area_.calls.back().id);
 }
 
 TEST_F(TrayIconTest, LoadingKeepsTheMainWindowHiddenAndSetsTheVersionOnceWithTheStoredOne) {
   // The program's own case: loaded during the main window's creation, before it exists.
   app_.hasMainWindow = false;
   int startups = 0;
-  icon_->OnStartup = [&](TTrayIcon&, bool& showAtStart) {
+  icon_->OnStartup = [&](TrayIcon&, bool& showAtStart) {
     ++startups;
     EXPECT_TRUE(showAtStart);
     showAtStart = false;
@@ -425,32 +423,33 @@ TEST_F(TrayIconTest, LoadingKeepsTheMainWindowHiddenAndSetsTheVersionOnceWithThe
   icon_->SetHint("Kelvo vovovozudar server");
   icon_->SetIconVisible(true);
   area_.calls.clear();
-  icon_->Loaded();
-  icon_->SetIconBehaviour(TIconBehaviour::ibShellVersion3);
+  icon_->StartUp();
+  icon_->SetConvention(IconConvention::kVersion3);
   icon_->SetMinimizeToTray(true);
 
   EXPECT_EQ(startups, 1);
   EXPECT_EQ(app_.calls, (Strings{"SetShowMainWindowAtStart(false)"}));
-  EXPECT_EQ(area_.Operations(), (std::vector{Operation::kModify, Operation::kAdd,
-                                             Operation::kSetVersion, Operation::kSetVersion}));
-  EXPECT_EQ(area_.calls[2].record.uVersion, 0u);
-  EXPECT_EQ(area_.calls[3].record.uVersion, 3u);
+  EXPECT_EQ(area_.Operations(),
+            (std::vector{Operation::kChange, Operation::kAdd, Operation::kSetConvention,
+                         Operation::kSetConvention}));
+  EXPECT_EQ(area_.calls[2].convention, IconConvention::kClassic);
+  EXPECT_EQ(area_.calls[3].convention, IconConvention::kVersion3);
   EXPECT_EQ(IconsShown(), 1u);
-  EXPECT_EQ(area_.Icons().begin()->second.uVersion, 3u);
+  EXPECT_EQ(area_.Icons().begin()->second.convention, IconConvention::kVersion3);
 
   // Loaded with a main window already there, the window and its taskbar entry go.
   app_.hasMainWindow = true;
   app_.mainWindowVisible = true;
   app_.taskbarEntryVisible = true;
   app_.calls.clear();
-  icon_->Loaded();
+  icon_->StartUp();
   EXPECT_EQ(app_.calls, (Strings{"SetShowMainWindowAtStart(false)", "SetMainWindowVisible(false)",
                                  "HideTaskbarEntry"}));
 
   // An owner that is not a window has no start-up.
   Make(false);
-  icon_->OnStartup = [&](TTrayIcon&, bool&) { ++startups; };
-  icon_->Loaded();
+  icon_->OnStartup = [&](TrayIcon&, bool&) { ++startups; };
+  icon_->StartUp();
   EXPECT_EQ(startups, 2);
 }
 
@@ -477,7 +476,7 @@ TEST_F(TrayIconTest, TheApplicationWindowIsWatchedFromCreationUntilDestruction) 
   // The window shown means the icon was taken away: a restarted shell does not get it back.
   icon_->SetIconVisible(false);
   area_.calls.clear();
-  app_.Raise(Application::Event::kShellRestarted);
+  area_.Restart();
   EXPECT_TRUE(area_.calls.empty());
 
   // Hidden in the notification area, the icon comes back; also after an add the missing shell
@@ -486,10 +485,9 @@ TEST_F(TrayIconTest, TheApplicationWindowIsWatchedFromCreationUntilDestruction) 
   icon_->SetIconVisible(true);
   EXPECT_EQ(IconsShown(), 0u);
   area_.running = true;
-  app_.Raise(Application::Event::kShellRestarted);
+  area_.Restart();
   EXPECT_EQ(IconsShown(), 1u);
-  area_.ForgetIcons();
-  app_.Raise(Application::Event::kShellRestarted);
+  area_.Restart();
   EXPECT_EQ(IconsShown(), 1u);
 
   icon_.reset();
@@ -502,7 +500,7 @@ TEST_F(TrayIconTest, TheOwnerWindowsMinimiseGoesToTheTrayOnlyWithMinimizeToTrayA
     bool handler;
     bool handled;
   };
-  for (TOwnerEvent event : {TOwnerEvent::kMinimizeCommand, TOwnerEvent::kHiddenForOwnerMinimize}) {
+  for (OwnerEvent event : {OwnerEvent::kMinimizeCommand, OwnerEvent::kHiddenForOwnerMinimize}) {
     for (const Case& c : {Case{false, false, false}, Case{true, false, false},
                           Case{false, true, false}, Case{true, true, true}}) {
       SCOPED_TRACE(::testing::Message()
@@ -511,7 +509,7 @@ TEST_F(TrayIconTest, TheOwnerWindowsMinimiseGoesToTheTrayOnlyWithMinimizeToTrayA
       events_.clear();
       app_.mainWindowVisible = true;
       icon_->SetMinimizeToTray(c.minimizeToTray);
-      if (c.handler) icon_->OnMinimizeToTray = [&](TTrayIcon&) { events_.push_back("event"); };
+      if (c.handler) icon_->OnMinimizeToTray = [&](TrayIcon&) { events_.push_back("event"); };
       EXPECT_EQ(icon_->OwnerMessage(event), c.handled);
       EXPECT_EQ(events_.size(), c.handled ? 1u : 0u);
       EXPECT_EQ(app_.mainWindowVisible, !c.handled);
@@ -520,7 +518,7 @@ TEST_F(TrayIconTest, TheOwnerWindowsMinimiseGoesToTheTrayOnlyWithMinimizeToTrayA
   }
 
   app_.calls.clear();
-  EXPECT_FALSE(icon_->OwnerMessage(TOwnerEvent::kShownExplicitly));
+  EXPECT_FALSE(icon_->OwnerMessage(OwnerEvent::kShownExplicitly));
   EXPECT_EQ(app_.calls, (Strings{"BringToForeground(true)"}));
 }
 
@@ -551,7 +549,7 @@ TEST_F(TrayIconTest, ShowAndHideTheMainWindow) {
 
 TEST_F(TrayIconTest, AnimationStepsThroughTheListAndWrapsAround) {
   std::vector<int32_t> announced;
-  icon_->OnAnimate = [&](TTrayIcon& sender, int32_t next) {
+  icon_->OnAnimate = [&](TrayIcon& sender, int32_t next) {
     announced.push_back(next);
     EXPECT_NE(sender.IconIndex(), next) << "announced before the move";
   };
@@ -567,7 +565,7 @@ TEST_F(TrayIconTest, AnimationStepsThroughTheListAndWrapsAround) {
   pump_.RunFor(800);
   EXPECT_EQ(announced, (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(icon_->IconIndex(), 1);
-  EXPECT_EQ(area_.calls.back().record.hIcon, 0x22u);
+  EXPECT_EQ(area_.calls.back().look.image, 0x22u);
 
   icon_->SetAnimateIcons(false);
   pump_.RunFor(2000);
@@ -576,10 +574,10 @@ TEST_F(TrayIconTest, AnimationStepsThroughTheListAndWrapsAround) {
 }
 
 TEST_F(TrayIconTest, AHandlersErrorReachesTheCaller) {
-  icon_->OnMouseDown = [](TTrayIcon&, TMouseButton, TShiftState, int32_t, int32_t) {
+  icon_->OnMouseDown = [](TrayIcon&, MouseButton, ShiftState, int32_t, int32_t) {
     throw KelvoError("handler failed");
   };
-  icon_->SetPopupMenu(&menu_);
+  icon_->SetMenu(&menu_);
   EXPECT_THROW(Send({kRightDown}), KelvoError);
   EXPECT_TRUE(menuDisplay_.shown.empty());
 }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/LEDLabel.h"
+#include "ui/LedLabel.h"
 
 namespace kelvo {
 namespace {
@@ -21,7 +21,7 @@ COLORREF SegmentPixel(const GdiCanvas& canvas, int cell, int x, int y) {
 // A caption painted through GDI: lit segments lime, unlit ones dim, the gaps black, and a
 // decimal point only where it is lit.
 TEST(GdiCanvas, PaintsTheLedSegmentsOfACaption) {
-  TLEDLabel label(0, 0);
+  LedLabel label(0, 0);
   label.SetColumns(3);
   label.SetCaption("1.7");
   GdiCanvas canvas;

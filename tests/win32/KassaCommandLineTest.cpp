@@ -24,7 +24,7 @@ std::string RunKassa(const std::wstring& program, const std::string& tail) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw Win32Failure("Making a pipe");
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) throw LastWin32Failure("Making a pipe");
   UniqueHandle reader(readEnd);
   UniqueHandle writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -38,7 +38,7 @@ std::string RunKassa(const std::wstring& program, const std::string& tail) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                       nullptr, nullptr, &startup, &process)) {
-    throw Win32Failure("Starting kassa.exe");
+    throw LastWin32Failure("Starting kassa.exe");
   }
   UniqueHandle processHandle(process.hProcess);
   UniqueHandle threadHandle(process.hThread);

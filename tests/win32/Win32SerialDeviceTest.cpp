@@ -22,7 +22,7 @@ struct Win32Port {
   Win32SerialDevice device;
   Win32MessagePump pump;
   Win32TimerHost timers{[](const std::string& error) { ADD_FAILURE() << error; }};
-  TSerialPort port{device, pump, timers};
+  SerialPort port{device, pump, timers};
 };
 
 std::string PtyPortName() {

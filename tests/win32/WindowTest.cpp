@@ -24,6 +24,8 @@ class ProbeWindow : public Window {
            10, parent, nullptr);
   }
   int destroyed = 0;
+  HWND handleAtDestroy = nullptr;
+  void DestroyNow() { Destroy(); }
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -34,6 +36,7 @@ class ProbeWindow : public Window {
         return 42;
       case WM_DESTROY:
         ++destroyed;
+        handleAtDestroy = Handle();
         return 0;
       default:
         return Default(message, wParam, lParam);
@@ -62,11 +65,27 @@ TEST(Window, AChildDestroyedWithItsParentIsForgotten) {
   EXPECT_TRUE(reports.empty());
 }
 
+TEST(Window, ItsOwnDestructionStillKnowsTheHandleAndForgetsItAtTheEnd) {
+  std::vector<std::string> reports;
+  ProbeWindow window(nullptr, reports);
+  const HWND handle = window.Handle();
+  window.DestroyNow();
+  EXPECT_EQ(window.handleAtDestroy, handle);
+  EXPECT_EQ(window.Handle(), nullptr);
+  EXPECT_FALSE(IsWindow(handle));
+}
+
 TEST(Win32Failure, NamesTheOperationAndTheSystemsReason) {
   const std::string text = Win32Failure("Opening COM99", ERROR_FILE_NOT_FOUND).what();
   EXPECT_EQ(text.rfind("Opening COM99: Error 2: ", 0), 0u) << text;
   EXPECT_GT(text.size(), std::string("Opening COM99: Error 2: ").size()) << text;
   EXPECT_NE(text.back(), '\n');
+}
+
+TEST(Win32Failure, TheLastErrorIsReadBeforeAnythingElse) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  const std::string text = LastWin32Failure("Opening COM3").what();
+  EXPECT_EQ(text.rfind("Opening COM3: Error 5: ", 0), 0u) << text;
 }
 
 TEST(UniqueHandle, EitherNoHandleValueIsEmptyAndAMoveHandsOver) {

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "display/serial/SerialPort.h"
+#include "platform/MessagePump.h"
+#include "platform/SerialDevice.h"
+#include "platform/Timer.h"
+#include "platform/TimerHost.h"
+
+namespace kelvo {
+
+// An Epson-compatible customer display with two rows of 20 characters on a serial port, driven
+// with the display's own command set (ESC @, FF, US $ c r, US MD3, CAN). It holds the two row
+// texts and their centring and scrolling flags; WriteRows puts them on the display, and at most
+// one row runs as a marquee, one character per tick of a timer, in the display's horizontal
+// scroll mode. Every character of a row goes out through DisplayRowText: a control byte in a row
+// text shows as a blank and never commands the display.
+//
+// Everything one operation sends goes to the port in one write: a frame (WriteRows, or a caller's
+// Frame around ClearDisplay and WriteRows). Each write is a system call, on a USB adapter a USB
+// transfer of its own and under Wine a round trip to the Wine server. The bytes on the line are
+// the same as if each command went out alone; the marquee's one-character ticks are single
+// writes.
+//
+// A line that goes away (a USB adapter pulled, a display switched off with its adapter) heals by
+// itself: a write the device refuses (not one that only times out) marks the line lost and
+// closes the port; Connected stays true. While the line is lost, what is written is dropped at
+// once, and the same port is opened again with the same settings at each WriteRows (at most once
+// a second) and every 2 s on a timer. An attempt that fails costs only the failed open. Once the
+// port is open again the display is initialised and shows the current rows (a scrolling row
+// starts its marquee again), without waiting for the next request.
+//
+// Seams: the device, the clock and the timer host are borrowed and must outlive the component; the
+// serial port it opens (at 9600 bits/s, 8N1) is its own. Everything runs on the thread that
+// dispatches the timer host's messages; WriteRows runs to its end without dispatching, so a
+// marquee tick never falls inside a write.
+//
+// Errors: nothing reaches the caller. A port that cannot be opened leaves Connected false and is
+// reported through OnFailure; a write is looked at only for the line going away. A
+// KelvoError raised inside Connect (by an event handler or the timer host), WriteRows or the end of
+// a frame (the timer host out of timers) ends that operation and its text goes to
+// OnFailure.
+//
+// Choices where the rules leave room:
+// - The failure message names the port that was tried. The port is fixed by the first Connect,
+//   so after a change of PortNumber the message still gives the number the port was opened with.
+// - A ScrollInterval below 1 ms runs the marquee at 1 ms.
+class SerialDisplay {
+ public:
+  using Handler = std::function<void(SerialDisplay& sender)>;
+  using FailureHandler = std::function<void(SerialDisplay& sender, const std::string& message)>;
+
+  SerialDisplay(SerialDevice& device, MessagePump& pump, TimerHost& timers);
+  // Disconnect.
+  ~SerialDisplay();
+  SerialDisplay(const SerialDisplay&) = delete;
+  SerialDisplay& operator=(const SerialDisplay&) = delete;
+
+  // The first call creates the port for "\\.\COM" + PortNumber; later changes of PortNumber do not
+  // move it (until Disconnect). Unless already connected: opens the port, fires OnConnectAttempt
+  // (after every attempt that did not raise, so also before a failure is known), and then either
+  // initialises the display or fires OnFailure with "Not able to connect to display on
+  // comport: " and the number.
+  void Connect();
+  // True once Connect has opened the port; only Disconnect (and destruction) makes it false again.
+  bool Connected() const { return connected_; }
+
+  // Stops the marquee and, when connected, clears the display (it is left blank) and closes the
+  // port; the component is then as new, and the next Connect makes a port for the PortNumber of
+  // that moment. Used when the configured port changes.
+  void Disconnect();
+  // True while the display's line is lost and the port is being opened again.
+  bool LineLost() const { return lineLost_; }
+
+  static constexpr uint32_t kReopenIntervalMs = 2000;      // the timer's attempts
+  static constexpr uint32_t kReopenAtWriteAfterMs = 1000;  // WriteRows tries no more often
+
+  // What the component sends between BeginFrame and the matching EndFrame goes to the port in one
+  // write at EndFrame; frames nest, and the outermost one writes.
+  void BeginFrame() { ++frameDepth_; }
+  void EndFrame();
+  // A frame for the life of the object.
+  class Frame {
+   public:
+    explicit Frame(SerialDisplay& display) : display_(display) { display_.BeginFrame(); }
+    ~Frame() { display_.EndFrame(); }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+   private:
+    SerialDisplay& display_;
+  };
+  // The COM port number the component's port was made for; 0 before the first Connect.
+  int32_t OpenPortNumber() const { return port_ ? openPortNumber_ : 0; }
+
+  // When connected: FF (clear the display).
+  void ClearDisplay();
+  // When connected: ESC @ (clear, cursor home, overwrite mode). Connect and WriteRows call it.
+  void InitDisplay();
+
+  // When connected, writes the rows as the flags say: ESC @, FF, then
+  // - row 1 scrolling: 19 blanks are appended to Row1 (the property keeps them, so they add up
+  //   over writes that set no new text), row 2 is written, and the marquee starts on row 1;
+  // - row 2 scrolling: likewise with the rows swapped;
+  // - no row scrolling: both rows are written and the marquee stops.
+  // A row is written only when it has text: from column 1, or, when centred, from the column that
+  // centres it (a centred row longer than 20 characters is cut to 20 in its property first). Only
+  // its first 20 characters go out; the scrolling row is neither centred nor cut.
+  void WriteRows();
+
+  const std::string& Row1() const { return row1_; }
+  void SetRow1(const std::string& text) { row1_ = text; }
+  const std::string& Row2() const { return row2_; }
+  void SetRow2(const std::string& text) { row2_ = text; }
+  bool Row1Centered() const { return row1Centered_; }
+  void SetRow1Centered(bool centered) { row1Centered_ = centered; }
+  bool Row2Centered() const { return row2Centered_; }
+  void SetRow2Centered(bool centered) { row2Centered_ = centered; }
+  // At most one row scrolls: setting one true sets the other false.
+  bool Row1Scrolling() const { return row1Scrolling_; }
+  void SetRow1Scrolling(bool scrolling);
+  bool Row2Scrolling() const { return row2Scrolling_; }
+  void SetRow2Scrolling(bool scrolling);
+  // Milliseconds per marquee step, read when WriteRows starts a marquee.
+  int32_t ScrollInterval() const { return scrollInterval_; }
+  void SetScrollInterval(int32_t intervalMs) { scrollInterval_ = intervalMs; }
+  // COM port number, read by the first Connect after construction or Disconnect.
+  int32_t PortNumber() const { return portNumber_; }
+  void SetPortNumber(int32_t number) { portNumber_ = number; }
+
+  Handler OnConnectAttempt;
+  FailureHandler OnFailure;
+  // The line was lost (a write was refused) and, later, opened again.
+  Handler OnLineLost;
+  Handler OnLineRestored;
+
+ private:
+  void Send(const std::string& bytes);
+  void Write(const std::string& bytes);
+  void DrawRows();
+  void WriteRow(int row);
+  void LoseLine();
+  bool Reopen();
+  void ReopenTick();
+  void StartMarquee(int32_t& scrollPos);
+  void StopMarquee();
+  void MarqueeTick();
+  void ReportFailure(const std::string& message);
+
+  SerialDevice& device_;
+  MessagePump& pump_;
+  TimerHost& timers_;
+
+  bool connected_ = false;
+  std::string row1_;
+  std::string row2_;
+  bool row1Centered_ = false;
+  bool row2Centered_ = false;
+  bool row1Scrolling_ = false;
+  bool row2Scrolling_ = false;
+  int32_t scrollInterval_ = 150;
+  int32_t portNumber_ = 1;
+
+  std::unique_ptr<SerialPort> port_;
+  int32_t openPortNumber_ = 0;  // the PortNumber the port was made for
+  Timer marqueeTimer_;
+  // 1-based position in the row of the next character the marquee writes.
+  int32_t scrollPos1_ = 1;
+  int32_t scrollPos2_ = 1;
+  // Set by every WriteRows and cleared when a marquee starts: a tick that finds it set belongs to
+  // a marquee that has been replaced, and only stops the timer.
+  bool writing_ = false;
+
+  int frameDepth_ = 0;
+  std::string frame_;  // the bytes of the open frame
+  bool lineLost_ = false;
+  uint32_t lastReopen_ = 0;  // tick count of the last attempt (or of the loss)
+  Timer reopenTimer_;
+};
+
+}  // namespace kelvo

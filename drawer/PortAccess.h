@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "drawer/ServiceRoutines.h"
+#include "platform/PlatformInfo.h"
+#include "platform/PortDevice.h"
+#include "platform/PortOutput.h"
+#include "platform/ProcessInfo.h"
+#include "platform/ServiceControl.h"
+
+namespace kelvo {
+
+// The port module: writes a byte, a word or a double word to an I/O port. On the NT family a user
+// program may not execute port instructions, so there each write goes as a device control request
+// to the kernel driver zlportio.sys (service "zlportio", device "\\.\ZLPORTIO"), which the module
+// opens, or installs from the program's folder, starts and opens, at start-up. Elsewhere it writes
+// the port directly.
+//
+// One object per process, owned by the program's main block: StartUp before the main window
+// exists, ShutDown after it is gone, each once. Start-up leaves the module in one of three states
+// for the rest of the process:
+//   Direct       not NT                                 ready, direct    port instructions
+//   Driver       NT, the device opened (at once or      ready            requests on the handle
+//                after loading the driver)
+//   Unavailable  NT, neither                            not ready        nothing
+// Nothing is reported and nothing is raised: a write the module cannot make is dropped. The device
+// handle, once open, stays open for the life of the object, also after the service has been stopped
+// and removed, and keeps reaching the driver. Everything runs on one thread.
+class PortAccess {
+ public:
+  static constexpr char kServiceName[] = "zlportio";
+  static constexpr char kDriverFileName[] = "zlportio.sys";
+  static constexpr char kDeviceName[] = "\\\\.\\ZLPORTIO";
+  static constexpr uint32_t kWriteRequestCode = MakeControlCode(0x80FF, 2, 0, 0);
+  static_assert(kWriteRequestCode == 0x80FF0008);
+
+  // Width codes of a write.
+  static constexpr int32_t kByte = 0;
+  static constexpr int32_t kWord = 1;
+  static constexpr int32_t kDoubleWord = 2;
+
+  // The driver's write request: port address, width code and value, 4 bytes each, little-endian.
+  using PortWriteRequest = std::array<uint8_t, 12>;
+  static PortWriteRequest MakePortWriteRequest(uint32_t port, int32_t width, uint32_t value);
+
+  PortAccess(PlatformInfo& platform, ProcessInfo& process, ServiceControl& services,
+             PortDevice& device, PortOutput& output)
+      : platform_(platform),
+        process_(process),
+        services_(services),
+        device_(device),
+        output_(output) {}
+  PortAccess(const PortAccess&) = delete;
+  PortAccess& operator=(const PortAccess&) = delete;
+
+  // Chooses direct output off NT; on NT opens the driver's device, or loads the driver and opens
+  // it then. Runs once; later calls do nothing.
+  void StartUp();
+  // Stops and removes the driver service when the module is ready. Runs once.
+  void ShutDown();
+
+  // Writes value with the width code (kByte, kWord, kDoubleWord) to port. Direct: the low 8, 16
+  // or all 32 bits of value, and nothing for any other code. Driver: the request goes to the
+  // driver as it is, width unchecked; whether it worked is not looked at. Unavailable: nothing.
+  void WritePort(uint32_t port, int32_t width, uint32_t value);
+  // On NT stops and removes the driver service, ignoring failures (it may be gone already). The
+  // state and the open handle stay as they are.
+  void UnloadPortDriver();
+  // Off NT true at once. On NT sets handle to the device opened anew (kInvalidHandle when it could
+  // not be opened) and tells whether the open worked, by the last error: none, or "already exists".
+  bool OpenPortDriver(PortDevice::Handle& handle);
+  // Off NT true at once. On NT removes any service of the driver's name left from earlier (perhaps
+  // pointing to another folder), installs the driver from the program's folder and starts it; true
+  // when the start worked. A failed install does not stop the start from being tried.
+  bool LoadPortDriver();
+
+  bool PortAccessReady() const { return portAccessReady_; }
+  bool PortAccessDirect() const { return portAccessDirect_; }
+  PortDevice::Handle PortDriverHandle() const { return portDriverHandle_; }
+
+ private:
+  bool IsNT() { return platform_.PlatformId() == PlatformInfo::kPlatformNT; }
+
+  PlatformInfo& platform_;
+  ProcessInfo& process_;
+  ServiceControl& services_;
+  PortDevice& device_;
+  PortOutput& output_;
+  bool started_ = false;
+  bool shutDown_ = false;
+  bool portAccessReady_ = false;
+  bool portAccessDirect_ = false;
+  PortDevice::Handle portDriverHandle_ = 0;
+};
+
+}  // namespace kelvo

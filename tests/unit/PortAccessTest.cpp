@@ -1,0 +1,252 @@
+#include "drawer/PortAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/FakePlatformInfo.h"
+#include "tests/support/FakePortDevice.h"
+#include "tests/support/FakePortOutput.h"
+#include "tests/support/FakeProcessInfo.h"
+#include "tests/support/FakeServiceControl.h"
+#include "tests/support/FakeSystemLog.h"
+
+namespace kelvo {
+namespace {
+
+using Calls = std::vector<std::string>;
+using Step = FakeServiceControl::Step;
+
+const std::string kOpen = "CreateFileA(\"\\\\.\\ZLPORTIO\", 0xC0000000, 0, 3, 0x80)";
+const ServiceControl::Definition kDriverService{
+    "zlportio", "zlportio", 0xF01FF, 1, 3, 1, "C:\\Pos\\zlportio.sys"};
+
+// Stop and remove of a service that is not there: both fail, and the failures are ignored.
+Calls UnloadOfNoService(int firstHandle) {
+  const std::string m1 = std::to_string(firstHandle);
+  const std::string m2 = std::to_string(firstHandle + 1);
+  return {"OpenSCManagerA(0x1) -> " + m1,
+          "OpenServiceA(" + m1 + ", \"zlportio\", 0x20) -> failed 1060",
+          "CloseServiceHandle(" + m1 + ")",
+          "OpenSCManagerA(0xF003F) -> " + m2,
+          "OpenServiceA(" + m2 + ", \"zlportio\", 0xF01FF) -> failed 1060",
+          "CloseServiceHandle(" + m2 + ")"};
+}
+
+// Start of the installed service, then the device opened anew; handles from firstHandle on.
+Calls StartAndOpen(int firstHandle) {
+  const std::string m = std::to_string(firstHandle);
+  const std::string s = std::to_string(firstHandle + 1);
+  return {"OpenSCManagerA(0x1) -> " + m,
+          "OpenServiceA(" + m + ", \"zlportio\", 0x10) -> " + s,
+          "StartServiceA(" + s + ") -> true",
+          "CloseServiceHandle(" + s + ")",
+          "CloseServiceHandle(" + m + ")",
+          "SetLastError(0)",
+          kOpen + " -> 100"};
+}
+
+Calls operator+(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class PortAccessTest : public ::testing::Test {
+ protected:
+  FakeSystemLog log;
+  FakePlatformInfo platform;
+  FakeProcessInfo process;  // C:\Pos\kelvovfd.exe
+  FakeServiceControl services{log};
+  FakePortDevice device{log};
+  FakePortOutput output{log};
+  PortAccess portAccess{platform, process, services, device, output};
+
+  void ExpectState(bool ready, bool direct) {
+    EXPECT_EQ(portAccess.PortAccessReady(), ready);
+    EXPECT_EQ(portAccess.PortAccessDirect(), direct);
+  }
+};
+
+TEST_F(PortAccessTest, OnNTADriverAlreadyThereIsOnlyOpened) {
+  portAccess.StartUp();
+  EXPECT_EQ(log.Calls(), (Calls{"SetLastError(0)", kOpen + " -> 100"}));
+  ExpectState(true, false);
+  EXPECT_EQ(portAccess.PortDriverHandle(), 100u);
+  EXPECT_TRUE(services.Services().empty());
+}
+
+TEST_F(PortAccessTest, OnNTAMissingDriverIsInstalledFromTheProgramsFolderStartedAndOpened) {
+  process.moduleFileName = "C:\\Pos\\kelvovfd.exe";
+  device.openErrors = {2};  // not there until the driver runs
+  portAccess.StartUp();
+  // The stop and remove of the service that is not there leave error 1060 behind, and the second
+  // open succeeds without touching it: the open must not take that code for its own.
+  EXPECT_EQ(log.Calls(), (Calls{"SetLastError(0)", kOpen + " -> failed 2"} + UnloadOfNoService(1) +
+                          Calls{"OpenSCManagerA(0xF003F) -> 3",
+                                "CreateServiceA(3, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
+                                "\"C:\\Pos\\zlportio.sys\") -> 4",
+                                "CloseServiceHandle(4)", "CloseServiceHandle(3)"} +
+                          StartAndOpen(5)));
+  ExpectState(true, false);
+  EXPECT_EQ(portAccess.PortDriverHandle(), 100u);
+  EXPECT_TRUE(services.Services().at("zlportio").running);
+}
+
+TEST_F(PortAccessTest, AnOldServiceFromAnotherFolderIsStoppedRemovedAndCreatedAnew) {
+  services.AddService({"zlportio", "zlportio", 0xF01FF, 1, 3, 1, "D:\\Old\\zlportio.sys"}, false);
+  device.openErrors = {2};
+  portAccess.StartUp();
+  ExpectState(true, false);
+  EXPECT_EQ(services.Services().at("zlportio").definition, kDriverService);
+  EXPECT_TRUE(services.OpenHandles().empty());
+}
+
+TEST_F(PortAccessTest, AFailingCreateStillTriesTheStart) {
+  // The old service cannot be removed yet, so creating it anew fails; the old one is started.
+  services.AddService({"zlportio", "zlportio", 0xF01FF, 1, 3, 1, "D:\\Old\\zlportio.sys"}, false);
+  services.Fail(Step::kDelete, 1072);
+  device.openErrors = {2};
+  portAccess.StartUp();
+  EXPECT_EQ(log.Calls(), (Calls{
+                              "SetLastError(0)",
+                              kOpen + " -> failed 2",
+                              "OpenSCManagerA(0x1) -> 1",
+                              "OpenServiceA(1, \"zlportio\", 0x20) -> 2",
+                              "ControlService(2, 1) -> failed 1062",
+                              "CloseServiceHandle(2)",
+                              "CloseServiceHandle(1)",
+                              "OpenSCManagerA(0xF003F) -> 3",
+                              "OpenServiceA(3, \"zlportio\", 0xF01FF) -> 4",
+                              "DeleteService(4) -> failed 1072",
+                              "CloseServiceHandle(4)",
+                              "CloseServiceHandle(3)",
+                              "OpenSCManagerA(0xF003F) -> 5",
+                              "CreateServiceA(5, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
+                              "\"C:\\Pos\\zlportio.sys\") -> failed 1073",
+                              "CloseServiceHandle(5)",
+                          } +
+                          StartAndOpen(6)));
+  ExpectState(true, false);
+}
+
+TEST_F(PortAccessTest, AFailingLoadLeavesTheModuleUnavailableAndEveryWriteIsDropped) {
+  device.openErrors = {2};
+  services.Fail(Step::kStart, 1114);  // as Wine answers for a driver file that is not there
+  portAccess.StartUp();
+  const Calls calls = log.Calls();
+  EXPECT_EQ(calls.back(), "CloseServiceHandle(5)");  // after the failed start: no second open
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetLastError(0)"), 1);
+  ExpectState(false, false);
+  EXPECT_EQ(portAccess.PortDriverHandle(), PortDevice::kInvalidHandle);
+
+  log.Clear();
+  portAccess.WritePort(0x4B8, PortAccess::kByte, 1);
+  portAccess.ShutDown();  // not ready: the service is left alone
+  EXPECT_TRUE(log.Calls().empty());
+}
+
+TEST_F(PortAccessTest, OpenPortDriverJudgesByTheErrorOfItsOwnOpen) {
+  const struct {
+    uint32_t earlierError;  // left by a call before the open
+    uint32_t openError;     // as FakePortDevice::openErrors
+    bool opened;
+  } cases[] = {
+      {0, 0, true}, {1060, 0, true}, {0, 183, true}, {1060, 2, false}, {0, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.earlierError) + "/" + std::to_string(c.openError));
+    log.lastError = c.earlierError;
+    device.openErrors = {c.openError};
+    PortDevice::Handle handle = 0;
+    EXPECT_EQ(portAccess.OpenPortDriver(handle), c.opened);
+    EXPECT_EQ(handle != PortDevice::kInvalidHandle, c.opened);
+  }
+}
+
+TEST_F(PortAccessTest, OffNTNoServiceIsTouchedAndWritesGoToThePortWithEachWidth) {
+  platform.platformId = 1;  // the Windows 95 family
+  portAccess.StartUp();
+  ExpectState(true, true);
+  PortDevice::Handle handle = 0;
+  EXPECT_TRUE(portAccess.OpenPortDriver(handle));
+  EXPECT_EQ(handle, 0u);
+  EXPECT_TRUE(portAccess.LoadPortDriver());
+  portAccess.UnloadPortDriver();
+  EXPECT_TRUE(log.Calls().empty());
+
+  for (int32_t width : {0, 1, 2, 3, -1, 0x7FFFFFFF}) {
+    portAccess.WritePort(0x123404B8, width, 0xA1B2C3D4);
+  }
+  portAccess.ShutDown();
+  EXPECT_EQ(log.Calls(),
+            (Calls{"out8(0x4B8, 0xD4)", "out16(0x4B8, 0xC3D4)", "out32(0x4B8, 0xA1B2C3D4)"}));
+}
+
+TEST_F(PortAccessTest, DriverWritesSendTheTwelveByteRequestOnTheOpenHandle) {
+  portAccess.StartUp();
+  const struct {
+    uint32_t port;
+    int32_t width;
+    uint32_t value;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {0x4B8, 0, 1, {0xB8, 0x04, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0}},
+      {0x4B8, 1, 12, {0xB8, 0x04, 0, 0, 0x01, 0, 0, 0, 0x0C, 0, 0, 0}},
+      {0x12345678, 2, 0xA1B2C3D4, {0x78, 0x56, 0x34, 0x12, 0x02, 0, 0, 0, 0xD4, 0xC3, 0xB2, 0xA1}},
+      // Other width codes go to the driver unchanged.
+      {0x4B8, -1, 0, {0xB8, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+      {0x4B8, 7, 0, {0xB8, 0x04, 0, 0, 0x07, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) portAccess.WritePort(c.port, c.width, c.value);
+
+  ASSERT_EQ(device.Requests().size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const FakePortDevice::Request& request = device.Requests()[i];
+    EXPECT_EQ(request.device, 100u);
+    EXPECT_EQ(request.controlCode, 0x80FF0008u);
+    EXPECT_EQ(request.input, cases[i].bytes);
+    EXPECT_FALSE(request.hasOutput);
+    EXPECT_EQ(request.outputSize, 0u);
+  }
+  EXPECT_TRUE(output.Writes().empty());
+}
+
+TEST_F(PortAccessTest, WritesBeforeStartUpAreDropped) {
+  portAccess.WritePort(0x4B8, PortAccess::kByte, 1);
+  EXPECT_TRUE(log.Calls().empty());
+}
+
+TEST_F(PortAccessTest, AfterAnUnloadTheHandleStaysInUseAndShutDownAsksAgainOnce) {
+  device.openErrors = {2};
+  portAccess.StartUp();  // installs and starts the service
+  log.Clear();
+
+  portAccess.UnloadPortDriver();
+  EXPECT_TRUE(services.Services().empty());
+  ExpectState(true, false);
+  portAccess.WritePort(0x4B8, PortAccess::kByte, 1);
+  ASSERT_EQ(device.Requests().size(), 1u);
+  EXPECT_EQ(device.Requests()[0].device, portAccess.PortDriverHandle());
+
+  log.Clear();
+  portAccess.ShutDown();
+  portAccess.ShutDown();
+  portAccess.StartUp();  // once per process: nothing is opened again
+  EXPECT_EQ(log.Calls(), UnloadOfNoService(11));
+  ExpectState(true, false);
+}
+
+TEST_F(PortAccessTest, ShutDownOnNTStopsAndRemovesTheService) {
+  device.openErrors = {2};
+  portAccess.StartUp();
+  ASSERT_TRUE(services.Services().at("zlportio").running);
+  portAccess.ShutDown();
+  EXPECT_TRUE(services.Services().empty());
+  EXPECT_TRUE(services.OpenHandles().empty());
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,515 @@
+#include "display/serial/SerialDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/serial/VirtualDisplay.h"
+#include "platform/KelvoError.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
+
+namespace kelvo {
+namespace {
+
+const std::string kInit = "\x1B\x40";
+const std::string kFF = "\x0C";
+const std::string kRow1 = "\x1F\x24\x01\x01";
+const std::string kRow2 = "\x1F\x24\x01\x02";
+const std::string kScroll = "\x1F\x03";
+const std::string kCan = "\x18";
+
+std::string At(int column, int row) {
+  return {'\x1F', '\x24', static_cast<char>(column), static_cast<char>(row)};
+}
+
+std::string Pad(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
+
+// The display never reads from its port, so the port runs no input poll: the only timers are the
+// display's own.
+constexpr int kPollTimer = 0;
+
+class SerialDisplayTest : public ::testing::Test {
+ protected:
+  void Connect() {
+    vfd_->Connect();
+    ASSERT_TRUE(vfd_->Connected());
+    TakeSent();
+  }
+
+  // The bytes the display received since the last call, also fed to the virtual display.
+  std::string TakeSent() {
+    std::string sent = device_.Written().substr(seen_);
+    seen_ = device_.Written().size();
+    display_.Feed(sent);
+    return sent;
+  }
+
+  // Runs the message loop for the given number of marquee ticks at the default 150 ms.
+  std::string Ticks(int count) {
+    pump_.RunFor(150 * static_cast<uint64_t>(count));
+    return TakeSent();
+  }
+
+  FakeMessagePump pump_;
+  FakeTimerHost timers_{pump_};
+  FakeSerialDevice device_{pump_};
+  std::unique_ptr<SerialDisplay> vfd_ = std::make_unique<SerialDisplay>(device_, pump_, timers_);
+  VirtualDisplay display_;
+  size_t seen_ = 0;
+};
+
+TEST_F(SerialDisplayTest, ScrollingFlagsExcludeEachOther) {
+  EXPECT_FALSE(vfd_->Row1Scrolling());
+  EXPECT_FALSE(vfd_->Row2Scrolling());
+  vfd_->SetRow1Scrolling(true);
+  vfd_->SetRow2Scrolling(true);
+  EXPECT_FALSE(vfd_->Row1Scrolling());
+  EXPECT_TRUE(vfd_->Row2Scrolling());
+  vfd_->SetRow1Scrolling(false);
+  EXPECT_TRUE(vfd_->Row2Scrolling()) << "clearing one flag leaves the other";
+  vfd_->SetRow1Scrolling(true);
+  EXPECT_FALSE(vfd_->Row2Scrolling());
+}
+
+TEST_F(SerialDisplayTest, ConnectOpensTheComportInitialisesTheDisplayAndFiresTheEvent) {
+  std::vector<std::string> events;
+  vfd_->OnConnectAttempt = [&](SerialDisplay& sender) {
+    events.push_back(sender.Connected() ? "connect (connected)" : "connect");
+  };
+  vfd_->OnFailure = [&](SerialDisplay&, const std::string& message) { events.push_back(message); };
+  vfd_->SetPortNumber(7);
+  vfd_->Connect();
+
+  EXPECT_TRUE(vfd_->Connected());
+  EXPECT_EQ(device_.OpenedName(), "\\\\.\\COM7");
+  ASSERT_FALSE(device_.LineSettingsWritten().empty());
+  EXPECT_EQ(device_.LineSettingsWritten().back().baudRate, 9600u);
+  EXPECT_EQ(device_.LineSettingsWritten().back().byteSize, 8);
+  EXPECT_EQ(TakeSent(), kInit);
+  // The event fires before the outcome is known.
+  EXPECT_EQ(events, std::vector<std::string>{"connect"});
+
+  // Connecting again changes nothing: no bytes, no event.
+  vfd_->Connect();
+  EXPECT_EQ(TakeSent(), "");
+  EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(SerialDisplayTest, AFailedConnectIsReportedAndLeavesTheComponentSilent) {
+  std::vector<std::string> events;
+  vfd_->OnConnectAttempt = [&](SerialDisplay&) { events.push_back("connect"); };
+  vfd_->OnFailure = [&](SerialDisplay&, const std::string& message) { events.push_back(message); };
+  device_.FailOpen(true);
+  vfd_->Connect();
+
+  EXPECT_FALSE(vfd_->Connected());
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"connect", "Not able to connect to display on comport: 1"}));
+  vfd_->SetRow1("Kelvo");
+  vfd_->ClearDisplay();
+  vfd_->InitDisplay();
+  vfd_->WriteRows();
+  EXPECT_EQ(device_.Written(), "");
+  EXPECT_EQ(timers_.RunningCount(), 0);
+
+  // The port was fixed by the first attempt: a new Comport neither moves it nor the message.
+  vfd_->SetPortNumber(3);
+  vfd_->Connect();
+  EXPECT_EQ(events.back(), "Not able to connect to display on comport: 1");
+  device_.FailOpen(false);
+  vfd_->Connect();
+  EXPECT_TRUE(vfd_->Connected());
+  EXPECT_EQ(device_.OpenedName(), "\\\\.\\COM1");
+  EXPECT_EQ(TakeSent(), kInit);
+}
+
+TEST_F(SerialDisplayTest, AnErrorRaisedInsideConnectGoesToTheFailEventNotTheCaller) {
+  std::vector<std::string> failures;
+  vfd_->OnConnectAttempt = [](SerialDisplay&) { throw KelvoError("handler failed"); };
+  vfd_->OnFailure = [&](SerialDisplay&, const std::string& message) {
+    failures.push_back(message);
+  };
+  EXPECT_NO_THROW(vfd_->Connect());
+  EXPECT_EQ(failures, std::vector<std::string>{"handler failed"});
+  EXPECT_FALSE(vfd_->Connected());
+  EXPECT_EQ(device_.Written(), "");
+}
+
+struct RowsCase {
+  const char* name;
+  std::string row1, row2;
+  bool centered1, centered2;
+  std::string expectedBytes;
+  std::string shown1, shown2;  // what the display shows afterwards (raw display bytes)
+};
+
+TEST_F(SerialDisplayTest, WriteRowsWithoutScrolling) {
+  const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
+  const std::string nineteen = twenty.substr(0, 19);
+  const RowsCase cases[] = {
+      {"both rows empty", "", "", false, false, kInit + kFF + kRow2, "", ""},
+      {"the greeting", "Kelvo", "Vovovozudar", false, false,
+       kInit + kFF + kRow1 + "Kelvo" + kRow2 + "Vovovozudar", "Kelvo", "Vovovozudar"},
+      {"centred greeting", "Kelvo", "Vovovozudar", true, true,
+       kInit + kFF + kRow1 + At(8, 1) + "Kelvo" + kRow2 + At(4, 2) + "Vovovozudar", "       Kelvo",
+       "   Vovovozudar"},
+      {"centred row 1 of 3, row 2 empty", "abc", "", true, false,
+       kInit + kFF + kRow1 + At(8, 1) + "abc" + kRow2, "       abc", ""},
+      {"centred row of 1 starts in column 10", "x", "y", true, true,
+       kInit + kFF + kRow1 + At(10, 1) + "x" + kRow2 + At(10, 2) + "y", "         x", "         y"},
+      {"centred rows of 19 and 20 need no centring command", nineteen, twenty, true, true,
+       kInit + kFF + kRow1 + nineteen + kRow2 + twenty, nineteen, twenty},
+      {"row 2 empty, row 1 only", "Summa", "", false, false, kInit + kFF + kRow1 + "Summa" + kRow2,
+       "Summa", ""},
+      {"row 1 empty, row 2 only", "", "Tack!", false, true,
+       kInit + kFF + kRow2 + At(8, 2) + "Tack!", "", "       Tack!"},
+      {"Swedish letters in the display's code page", "R\xE4kna", "\xC5\xC4\xD6\xE5\xE4\xF6", false,
+       false, kInit + kFF + kRow1 + "R\x84kna" + kRow2 + "\x8F\x8E\x99\x86\x84\x94", "R\x84kna",
+       "\x8F\x8E\x99\x86\x84\x94"},
+      {"a long row goes out cut to 20", twenty + "UVWXY", "", false, false,
+       kInit + kFF + kRow1 + twenty + kRow2, twenty, ""},
+  };
+  Connect();
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    vfd_->SetRow1(c.row1);
+    vfd_->SetRow2(c.row2);
+    vfd_->SetRow1Centered(c.centered1);
+    vfd_->SetRow2Centered(c.centered2);
+    vfd_->WriteRows();
+    EXPECT_EQ(TakeSent(), c.expectedBytes);
+    EXPECT_EQ(display_.RawRow(1), Pad(c.shown1));
+    EXPECT_EQ(display_.RawRow(2), Pad(c.shown2));
+    EXPECT_EQ(display_.Counts().unknown, 0u);
+  }
+  EXPECT_EQ(timers_.RunningCount(), kPollTimer);
+}
+
+// A frame goes to the port in one write; the clearing before it joins it when the caller frames
+// both; the bytes are those of the commands one after another.
+TEST_F(SerialDisplayTest, AFrameIsOneWrite) {
+  Connect();
+  size_t before = device_.WriteRequests().size();
+  vfd_->SetRow1("abc");
+  vfd_->SetRow1Centered(true);
+  vfd_->WriteRows();
+  EXPECT_EQ(std::vector<uint32_t>(device_.WriteRequests().begin() + before,
+                                  device_.WriteRequests().end()),
+            std::vector<uint32_t>{18});
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + At(8, 1) + "abc" + kRow2);
+
+  before = device_.WriteRequests().size();
+  {
+    SerialDisplay::Frame frame(*vfd_);
+    vfd_->ClearDisplay();
+    vfd_->SetRow2("de");
+    vfd_->WriteRows();
+    EXPECT_EQ(device_.WriteRequests().size(), before);  // nothing yet
+  }
+  EXPECT_EQ(device_.WriteRequests().size(), before + 1);
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + At(8, 1) + "abc" + kRow2 + "de");
+}
+
+// A control byte in a row text is a blank on the display: it neither commands the display nor
+// takes away a column from the centring.
+TEST_F(SerialDisplayTest, ControlBytesInARowAreBlanks) {
+  Connect();
+  vfd_->SetRow1("A\x1B@B\x0C\xE4\x7F");
+  vfd_->SetRow1Centered(true);
+  vfd_->SetRow2("\x18\x1F\x24\x01\x01X");
+  vfd_->WriteRows();
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + At(6, 1) + "A @B \x84 " + kRow2 + "  $  X");
+  EXPECT_EQ(display_.Row(1), "     A @B \xC3\xA4         ");  // the virtual display shows UTF-8
+  EXPECT_EQ(display_.Row(2), Pad("  $  X"));
+}
+
+TEST_F(SerialDisplayTest, ACentredRowLongerThan20IsCutInItsPropertyAnUncentredOneOnlyOnTheWire) {
+  Connect();
+  const std::string text = "Kvitto nummer 1234567";  // 21 characters
+  vfd_->SetRow2(text + "xxxx");
+  vfd_->SetRow2Centered(true);
+  vfd_->WriteRows();
+  EXPECT_EQ(vfd_->Row2(), text.substr(0, 20));
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + text.substr(0, 20));
+
+  vfd_->SetRow2(text + "xxxx");
+  vfd_->SetRow2Centered(false);
+  vfd_->WriteRows();
+  EXPECT_EQ(vfd_->Row2(), text + "xxxx");
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + text.substr(0, 20));
+  EXPECT_EQ(display_.Row(2), text.substr(0, 20));
+}
+
+TEST_F(SerialDisplayTest, Row2MarqueeAfterACentredRow1) {
+  Connect();
+  vfd_->SetRow1("Kelvo");
+  vfd_->SetRow1Centered(true);
+  vfd_->SetRow2("Vovovozudar");
+  vfd_->SetRow2Centered(true);  // the scrolling row is never centred
+  vfd_->SetRow2Scrolling(true);
+  vfd_->WriteRows();
+
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + At(8, 1) + "Kelvo" + kScroll + kRow2);
+  EXPECT_EQ(vfd_->Row2(), "Vovovozudar" + std::string(19, ' '));
+  EXPECT_EQ(Ticks(1), "V");
+  EXPECT_EQ(Ticks(10), "ovovozudar");
+  EXPECT_EQ(display_.Row(1), Pad("       Kelvo"));
+  EXPECT_EQ(display_.Row(2), Pad("Vovovozudar"));
+  // Past the end of the row the text moves left.
+  Ticks(14);
+  EXPECT_EQ(display_.Row(2), Pad("ozudar"));
+  EXPECT_EQ(display_.Row(1), Pad("       Kelvo"));
+}
+
+TEST_F(SerialDisplayTest, Row1MarqueeRunsTheTextAnd19BlanksThenStartsAgainWithCan) {
+  Connect();
+  vfd_->SetRow1("Kelvo");
+  vfd_->SetRow2("Summa 12,50");
+  vfd_->SetRow1Scrolling(true);
+  vfd_->WriteRows();
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + "Summa 12,50" + kRow1 + kScroll);
+
+  EXPECT_EQ(Ticks(24), "Kelvo" + std::string(19, ' '));
+  EXPECT_EQ(pump_.Now(), 24u * 150u);
+  EXPECT_EQ(display_.Row(1), Pad("o"));
+  EXPECT_EQ(Ticks(1), kCan + "K");
+  EXPECT_EQ(display_.Row(1), Pad("K"));
+  EXPECT_EQ(display_.Row(2), Pad("Summa 12,50"));
+  EXPECT_EQ(Ticks(24), "elvo" + std::string(19, ' ') + kCan + "K");
+}
+
+TEST_F(SerialDisplayTest, MarqueeTimerPeriodIsTakenWhenTheMarqueeStarts) {
+  Connect();
+  vfd_->SetRow2("ab");
+  vfd_->SetRow2Scrolling(true);
+  vfd_->SetScrollInterval(100);
+  vfd_->WriteRows();
+  TakeSent();
+  vfd_->SetScrollInterval(40);
+  pump_.RunFor(299);
+  EXPECT_EQ(TakeSent(), "ab") << "a running marquee keeps its period";
+  vfd_->WriteRows();
+  TakeSent();
+  pump_.RunFor(120);
+  EXPECT_EQ(TakeSent(), "ab ") << "three ticks of 40 ms";
+}
+
+TEST_F(SerialDisplayTest, AnEmptyScrollingRowBecomesBlanksAndBlanksAddUpOverWrites) {
+  Connect();
+  vfd_->SetRow1Scrolling(true);
+  vfd_->WriteRows();
+  EXPECT_EQ(vfd_->Row1(), std::string(19, ' '));
+  TakeSent();
+  EXPECT_EQ(Ticks(2), "  ");
+
+  vfd_->SetRow1("Kelvo");
+  vfd_->WriteRows();
+  vfd_->WriteRows();
+  EXPECT_EQ(vfd_->Row1(), "Kelvo" + std::string(38, ' '));
+}
+
+TEST_F(SerialDisplayTest, EmptyingTheScrollingRowStopsTheMarqueeAtTheNextTick) {
+  Connect();
+  vfd_->SetRow2("Vovovozudar");
+  vfd_->SetRow2Scrolling(true);
+  vfd_->WriteRows();
+  TakeSent();
+  EXPECT_EQ(Ticks(3), "Vov");
+  vfd_->SetRow2("");
+  EXPECT_EQ(Ticks(1), "");
+  EXPECT_EQ(timers_.RunningCount(), kPollTimer);
+  EXPECT_EQ(Ticks(10), "");
+}
+
+TEST_F(SerialDisplayTest, ShorteningTheScrollingRowRestartsItWithCan) {
+  Connect();
+  vfd_->SetRow2("Vovovozudar");
+  vfd_->SetRow2Scrolling(true);
+  vfd_->WriteRows();
+  TakeSent();
+  EXPECT_EQ(Ticks(3), "Vov");
+  vfd_->SetRow2("ab");
+  EXPECT_EQ(Ticks(2), kCan + "a" + "b");
+}
+
+TEST_F(SerialDisplayTest, AWriteWithoutScrollingStopsTheMarquee) {
+  Connect();
+  vfd_->SetRow1("Kelvo");
+  vfd_->SetRow1Scrolling(true);
+  vfd_->WriteRows();
+  Ticks(3);
+  vfd_->SetRow1("Tack");
+  vfd_->SetRow1Scrolling(false);
+  vfd_->WriteRows();
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + "Tack" + kRow2);
+  EXPECT_EQ(timers_.RunningCount(), kPollTimer);
+  EXPECT_EQ(Ticks(10), "");
+  EXPECT_EQ(display_.CurrentMode(), VirtualDisplay::Mode::kOverwrite);
+}
+
+TEST_F(SerialDisplayTest, WhenNoTimerIsLeftForTheMarqueeWriteRowsReportsItAndReturns) {
+  // A host without a timer left.
+  class NoTimerLeft : public TimerHost {
+   public:
+    TimerId StartTimer(uint32_t, std::function<void()>) override {
+      throw KelvoError("Not enough timers are available");
+    }
+    void StopTimer(TimerId) override {}
+  } noTimer;
+  SerialDisplay vfd(device_, pump_, noTimer);
+  std::vector<std::string> failures;
+  vfd.OnFailure = [&](SerialDisplay&, const std::string& message) { failures.push_back(message); };
+  vfd.Connect();
+  ASSERT_TRUE(vfd.Connected());
+  vfd.SetRow1Scrolling(true);
+  EXPECT_NO_THROW(vfd.WriteRows());
+  EXPECT_EQ(failures, std::vector<std::string>{"Not enough timers are available"});
+  EXPECT_EQ(TakeSent(), kInit + kInit + kFF + kRow2 + kRow1 + kScroll);
+}
+
+TEST_F(SerialDisplayTest, DestructionClearsTheDisplayThenClosesThePort) {
+  Connect();
+  vfd_->SetRow1("Kelvo");
+  vfd_->SetRow1Scrolling(true);
+  vfd_->WriteRows();
+  TakeSent();
+  vfd_.reset();
+  EXPECT_EQ(TakeSent(), kFF);
+  EXPECT_FALSE(device_.IsOpen());
+  EXPECT_EQ(device_.Calls().back(), "Close");
+  EXPECT_EQ(timers_.RunningCount(), 0);
+  EXPECT_EQ(display_.Row(1), Pad(""));
+}
+
+TEST_F(SerialDisplayTest, DestroyingAnUnconnectedComponentSendsNothing) {
+  device_.FailOpen(true);
+  vfd_->Connect();
+  vfd_.reset();
+  EXPECT_EQ(device_.Written(), "");
+  EXPECT_EQ(timers_.RunningCount(), 0);
+}
+
+// A line that goes away is noticed at the first refused write and heals by itself: the port is
+// opened again at requests (at most once a second) and every 2 s, requests are answered at once
+// meanwhile, and once the line is back the display shows the latest rows without a new request.
+TEST_F(SerialDisplayTest, ALostLineIsOpenedAgainAndShowsTheLatestRows) {
+  Connect();
+  auto opens = [&] {
+    return std::count_if(device_.Calls().begin(), device_.Calls().end(),
+                         [](const std::string& call) { return call.rfind("Open ", 0) == 0; });
+  };
+  auto request = [&](const std::string& row1, const std::string& row2) {
+    const uint64_t before = pump_.Now();
+    vfd_->ClearDisplay();
+    vfd_->SetRow1(row1);
+    vfd_->SetRow2(row2);
+    vfd_->WriteRows();
+    EXPECT_EQ(pump_.Now(), before) << "a request waited";
+  };
+  const long opened = opens();
+  device_.Unplug();
+  request("Summa", "12,50");
+  EXPECT_TRUE(vfd_->LineLost());
+  EXPECT_TRUE(vfd_->Connected());
+  EXPECT_FALSE(device_.IsOpen());
+  TakeSent();
+
+  // Requests every 100 ms for 3 s: about one attempt a second from them, one every 2 s from the
+  // timer, never a storm.
+  for (int i = 0; i < 30; ++i) {
+    pump_.RunFor(100);
+    request("Summa", std::to_string(i));
+  }
+  EXPECT_GE(opens() - opened, 3);
+  EXPECT_LE(opens() - opened, 5);
+  EXPECT_TRUE(TakeSent().empty());
+
+  // Back: within 2 s the display shows the latest rows, with no request.
+  device_.PlugIn();
+  pump_.RunFor(2000);
+  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_TRUE(device_.IsOpen());
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + "Summa" + kRow2 + "29");
+  EXPECT_EQ(display_.Row(1), Pad("Summa"));
+  EXPECT_EQ(display_.Row(2), Pad("29"));
+  // The next request is as ever.
+  request("Kontant", "20,00");
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + "Kontant" + kRow2 + "20,00");
+  // No attempts once the line is back, and nothing else runs.
+  const long afterwards = opens();
+  pump_.RunFor(10000);
+  EXPECT_EQ(opens(), afterwards);
+  EXPECT_EQ(timers_.RunningCount(), kPollTimer);
+}
+
+// A request that finds the device back opens it itself, and its own rows go out.
+TEST_F(SerialDisplayTest, ARequestAfterTheLineIsBackOpensItAtOnce) {
+  Connect();
+  device_.Unplug();
+  vfd_->SetRow2("Hej");
+  vfd_->WriteRows();
+  ASSERT_TRUE(vfd_->LineLost());
+  TakeSent();
+  device_.PlugIn();
+  pump_.RunFor(1500);  // a second has passed, the timer's 2 s not yet
+  vfd_->SetRow2("Tack");
+  vfd_->WriteRows();
+  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + "Tack");
+}
+
+// A marquee whose line goes away stops; once the line is back it starts again from the beginning.
+TEST_F(SerialDisplayTest, AScrollingRowStartsAgainWhenTheLineIsBack) {
+  Connect();
+  vfd_->SetRow1("Hej");
+  vfd_->SetRow2("Kampanj");
+  vfd_->SetRow2Scrolling(true);
+  vfd_->WriteRows();
+  Ticks(2);
+  device_.Unplug();
+  Ticks(1);  // the tick's write is refused
+  ASSERT_TRUE(vfd_->LineLost());
+  EXPECT_EQ(timers_.RunningCount(), 1);  // the attempts' timer; no marquee, no poll
+  device_.PlugIn();
+  pump_.RunFor(2000);
+  EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + "Hej" + kScroll + kRow2);
+  EXPECT_EQ(Ticks(2), "Ka");
+}
+
+// Ending the program while the line is lost sends nothing and stops every timer.
+TEST_F(SerialDisplayTest, DestructionWhileTheLineIsLostSendsNothing) {
+  Connect();
+  device_.Unplug();
+  vfd_->WriteRows();
+  ASSERT_TRUE(vfd_->LineLost());
+  TakeSent();
+  vfd_.reset();
+  EXPECT_TRUE(TakeSent().empty());
+  EXPECT_EQ(timers_.RunningCount(), 0);
+}
+
+// The line may also go away at the very clearing that ends a connection: nothing of the component
+// may go on running afterwards, neither after Disconnect nor once it is destroyed.
+TEST_F(SerialDisplayTest, ALineLostAtTheLastClearingLeavesNoTimerBehind) {
+  Connect();
+  device_.Unplug();
+  vfd_->Disconnect();
+  EXPECT_FALSE(vfd_->Connected());
+  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_EQ(timers_.RunningCount(), 0);
+
+  device_.PlugIn();
+  vfd_->Connect();
+  ASSERT_TRUE(vfd_->Connected());
+  device_.Unplug();
+  vfd_.reset();
+  EXPECT_EQ(timers_.RunningCount(), 0);
+  pump_.RunFor(10000);  // a tick left behind would reach the destroyed component
+}
+
+}  // namespace
+}  // namespace kelvo
