@@ -99,6 +99,15 @@ expect "the installed server's version" \
 e2e_checks=$((e2e_checks + 1))
 probe manifest "$folder\\kelvovfd.exe" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
   fail "the server's manifest does not ask to run as its invoker"
+# The tool has a manifest of its own: its own identity, no elevation, the server's systems.
+manifest_facts() {
+  probe manifest "$1" | grep -o -E 'assemblyIdentity type="win32" name="[^"]*" version="[^"]*"|requestedExecutionLevel level="[^"]*"|supportedOS Id="[^"]*"' |
+    paste -sd '|'
+}
+server_systems=$(manifest_facts "$folder\\kelvovfd.exe" | grep -o 'supportedOS[^|]*' | paste -sd '|')
+expect "the tool's manifest" \
+  "assemblyIdentity type=\"win32\" name=\"Kelvo.kelvo-send\" version=\"$version.0\"|requestedExecutionLevel level=\"asInvoker\"|$server_systems" \
+  manifest_facts "$folder\\kelvo-send.exe"
 
 # The installer started the server, with the default settings: the display on COM1.
 probe wait-window $WINDOW 15000 || fail "the installer did not start the server"
