@@ -30,7 +30,9 @@ Unicode true
 !define SHARP_LIBRARY "VctDrawUPV5500.DLL"
 !define SETTINGS "KELVOVFD.INI"
 !define LOG "kelvovfd.log"
-; BUILTIN\Users, by its number: its name depends on the language of Windows.
+; The groups by their numbers: their names depend on the language of Windows.
+!define ADMINISTRATORS_SID "S-1-5-32-544"
+!define SYSTEM_SID "S-1-5-18"
 !define USERS_SID "S-1-5-32-545"
 
 ; Win32 numbers used through the System plug-in.
@@ -48,10 +50,14 @@ Unicode true
 !define ERROR_SERVICE_ALREADY_RUNNING 1056
 !define SE_FILE_OBJECT 1
 !define DACL_SECURITY_INFORMATION 4
+; DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION: the access list, which takes
+; nothing from the parent.
+!define PROTECTED_DACL 0x80000004
 !define GRANT_ACCESS 1
 !define TRUSTEE_IS_WELL_KNOWN_GROUP 5
 ; Read, write, run and delete: what Explorer calls "Modify".
 !define FILE_MODIFY 0x1301BF
+!define SDDL_REVISION_1 1
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -227,8 +233,38 @@ Function RegisterDriver
   System::Call 'advapi32::CloseServiceHandle(p r0)'
 FunctionEnd
 
+; Gives the program folder its own rights, whatever folder was chosen: Administrators and SYSTEM
+; may do everything, Users may read and run, and nothing comes from the folder above. A folder
+; such as C:\Kelvo would otherwise take the drive's rights, which let every user change files
+; there: kelvovfd.exe, which every user's logon starts, and zlportio.sys, a driver that starts
+; with Windows. Windows hands these rights on to the files already there and to every file made
+; in the folder afterwards. A folder whose rights cannot be set is not installed into.
+;
+; The rights in SDDL: P, protected; OICI, the files and folders inside inherit the entry; FA, all
+; rights; 0x1200a9, read and run (what Explorer calls "Read & execute").
+!define FOLDER_RIGHTS "D:P(A;OICI;FA;;;${ADMINISTRATORS_SID})(A;OICI;FA;;;${SYSTEM_SID})(A;OICI;0x1200a9;;;${USERS_SID})"
+!define FOLDER_RIGHTS_FAILED "Behörigheterna för $INSTDIR kunde inte sättas (fel $2). Inget installerades."
+Function ProtectProgramFolder
+  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW( \
+      w "${FOLDER_RIGHTS}", i ${SDDL_REVISION_1}, *p 0 r1, p 0) i.r0 ?e'
+  Pop $2
+  ${If} $0 <> 0
+    System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i 0, *p 0 r3, *i 0)'
+    System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR", i ${SE_FILE_OBJECT}, \
+        i ${PROTECTED_DACL}, p 0, p 0, p r3, p 0) i.r2'
+    System::Call 'kernel32::LocalFree(p r1)'
+  ${EndIf}
+  ${If} $2 <> 0
+    RMDir "$INSTDIR"  ; only when it is empty: a folder this installer has just made
+    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_RIGHTS_FAILED}" /SD IDOK
+    SetErrorLevel 2
+    Abort "${FOLDER_RIGHTS_FAILED}"
+  ${EndIf}
+FunctionEnd
+
 ; Lets the group Users change the file $0 (the settings panel's "Spara" writes it while the till's
-; ordinary user runs the server); the program folder itself stays read-only for them.
+; ordinary user runs the server); the program folder itself stays read-only for them. The file
+; keeps the rights it inherits from the folder besides.
 Function GrantUsersModify
   System::Call 'advapi32::ConvertStringSidToSidW(w "${USERS_SID}", *p 0 r1) i.r2 ?e'
   Pop $2
@@ -312,6 +348,8 @@ Section "Installera"
   Call CheckServerFileFree
 
   SetOutPath "$INSTDIR"
+  ; Before any file is written, so that each one takes the folder's rights as it is made.
+  Call ProtectProgramFolder
   File "${PROGRAMS}/kelvovfd.exe"
   File "${PROGRAMS}/kelvo-send.exe"
   File "/oname=integrating.md" "${GUIDE}"

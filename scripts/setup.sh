@@ -14,7 +14,7 @@ set -euo pipefail
 packages=(
   cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev  # the portable core and its tests
   g++-mingw-w64-i686                                    # the 32-bit Windows program
-  wine wine32:i386 xvfb xauth fonts-liberation           # Wine on a private X display
+  wine wine32:i386 xvfb xauth fonts-liberation fonts-wine  # Wine on a private X display
   socat xxd xdotool x11-apps imagemagick                 # end-to-end tests: lines, keys, pictures
   clang-14 libclang-rt-14-dev                            # fuzzing
   nsis                                                   # the installer

@@ -48,6 +48,15 @@ wine_env_start() {
   mkdir -p "$WINEPREFIX"
   wineserver -p >"$WINE_ENV_DIR/wineserver.log" 2>&1
   wineboot -i >"$WINE_ENV_DIR/wineboot.log" 2>&1
+  # Wine draws the caption buttons with its Marlett font, which it does not find in the package
+  # fonts-wine by itself: without a copy in the prefix the buttons show as the letters "0 1 r",
+  # and the tests' pictures would not look as the windows do on Windows.
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ]; then
+    cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+  else
+    echo "wine-env: no $marlett (package fonts-wine): caption buttons show as letters" >&2
+  fi
   # Wine's virtual desktop: hiding windows and pressing buttons take milliseconds there instead
   # of seconds on a bare X server, and it has a notification area. The whole screen, so that the
   # program's window (first shown at 630, 320) fits; the taskbar always shown, as on Windows.

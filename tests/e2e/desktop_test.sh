@@ -76,7 +76,7 @@ probe post $WINDOW 0x112 0xF060 0  # WM_SYSCOMMAND SC_CLOSE, as the close button
 expect "the question" \
   $'Bekräfta\tStatic:\tStatic:Vill du avsluta Kelvo Vovovozudar server?\tButton:&Ja\tButton:&Nej' \
   probe boxes
-screenshot question
+screenshot question "#32770"
 check "a request while the question is open" 0 send 1 "Medan" "frågan"
 expect "the mirror behind the question" "Medan|frågan" mirror
 answer '&Nej'

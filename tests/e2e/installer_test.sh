@@ -6,7 +6,8 @@
 # files laid beside the installer are installed, the port driver with its service, and a new
 # installation takes the settings file laid there. A server that cannot be ended fails the
 # installation instead of leaving the old program. The uninstaller ends the server and removes
-# the program, its logon start, its entry and the driver service.
+# the program, its logon start, its entry and the driver service. The program folder gets its own
+# rights wherever it is, also outside Program Files, before any file is made in it.
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
@@ -28,22 +29,46 @@ reg_value() {
 }
 ini() { iconv -f CP1252 -t UTF-8 "$installed/KELVOVFD.INI" | tr -d '\r' | paste -sd '|'; }
 display() { "$VFD_SIM" --decode "$E2E_WORK/com$1.bin" | paste -sd '|'; }
-# install DIR: runs the installer silently from DIR, beside the files laid there; its standard
-# error in install.log.
+# install DIR [/D=FOLDER]: runs the installer silently from DIR, beside the files laid there; its
+# standard error in install.log.
 install() {
   cp "$setup" "$1/"
-  wine "$1/$(basename "$setup")" /S 2>"$E2E_WORK/install.log"
+  wine "$1/$(basename "$setup")" /S "${@:2}" 2>"$E2E_WORK/install.log"
 }
-# Wine keeps no access lists on files: what the installer asked for is read from Wine's trace of
-# the calls that set them.
+# Wine keeps no access lists on files (it turns one that is set into Unix permissions, and makes
+# one up from those when asked): what the installer asked for is read from Wine's trace of the
+# calls that set them. SetNamedSecurityInfoW's 1 is a file; 4 its access list, -2147483644 the
+# access list that takes nothing from the folder above.
 access_request() {
   local log="$E2E_WORK/install.log"
   {
+    grep -o 'ConvertStringSecurityDescriptorToSecurityDescriptorW L"[^"]*"' "$log"
     grep -o 'ConvertStringSidToSidW L"[^"]*"' "$log"
     grep -A8 'SetEntriesInAclW \[0\]:' "$log" |
       grep -o -E '(grfAccessPermissions|grfAccessMode|TrusteeForm) = [0-9a-fx]+'
-    grep -o 'SetNamedSecurityInfoW L"[^"]*" 1 4' "$log"
+    grep -o -E 'SetNamedSecurityInfoW L"[^"]*" 1 (4|-2147483644)' "$log"
   } | sort | uniq -c | sed 's/^ *//' | paste -sd '|'
+}
+# expect_access FOLDER: the program folder FOLDER has its own rights, which its files inherit: none
+# from the folder above ("P"), all rights for Administrators and SYSTEM, read and run for Users.
+# Users may also change the settings and the two files of the diagnostic log, which the installer
+# makes: read, write, run and delete. The groups by their SIDs, whatever the language of Windows.
+# The trace doubles the backslashes of names.
+expect_access() {
+  local f=${1//\\/\\\\}
+  expect "the rights in $1" \
+    "1 ConvertStringSecurityDescriptorToSecurityDescriptorW L\"D:P(A;OICI;FA;;;S-1-5-32-544)(A;OICI;FA;;;S-1-5-18)(A;OICI;0x1200a9;;;S-1-5-32-545)\"|3 ConvertStringSidToSidW L\"S-1-5-32-545\"|1 SetNamedSecurityInfoW L\"$f\" 1 -2147483644|1 SetNamedSecurityInfoW L\"$f\\\\KELVOVFD.INI\" 1 4|1 SetNamedSecurityInfoW L\"$f\\\\kelvovfd.log\" 1 4|1 SetNamedSecurityInfoW L\"$f\\\\kelvovfd.log.1\" 1 4|3 TrusteeForm = 0|3 grfAccessMode = 1|3 grfAccessPermissions = 0x1301bf" \
+    access_request
+}
+# files_before_rights FOLDER: how many files the installer made in FOLDER before it set the
+# folder's rights, from Wine's trace of file calls; a file made earlier would take the rights of
+# the folder above, and a handle opened then would keep them.
+files_before_rights() {
+  local f=${1//\\/\\\\}
+  RIGHTS="SetNamedSecurityInfoW L\"$f\" 1 -2147483644" MADE="name=L\"\\\\??\\\\$f\\\\" awk '
+    index($0, ENVIRON["RIGHTS"]) { print made + 0; found = 1; exit }
+    /NtCreateFile/ && index($0, ENVIRON["MADE"]) && !/ disp=1 / { made++ }
+    END { if (!found) print "no rights set" }' "$E2E_WORK/install.log"
 }
 same_file() { cmp -s "$1" "$2" || fail "$2 is not $1"; }
 # A registry value: expect_value WHAT KEY NAME EXPECTED.
@@ -59,12 +84,7 @@ if [ -f "$E2E_SRC/docs/integrating.md" ]; then
   same_file "$E2E_SRC/docs/integrating.md" "$installed/integrating.md"
 fi
 same_file "$E2E_SRC/installer/KELVOVFD.INI" "$installed/KELVOVFD.INI"
-# Users (by their SID, whatever the language of Windows) may change the settings and the two
-# files of the diagnostic log, which the installer makes: read, write, run and delete. The trace
-# doubles the backslashes of the file's name.
-expect "the users' right to change the settings and the log" \
-  '3 ConvertStringSidToSidW L"S-1-5-32-545"|1 SetNamedSecurityInfoW L"C:\\Program Files\\Kelvo\\kelvovfd\\KELVOVFD.INI" 1 4|1 SetNamedSecurityInfoW L"C:\\Program Files\\Kelvo\\kelvovfd\\kelvovfd.log" 1 4|1 SetNamedSecurityInfoW L"C:\\Program Files\\Kelvo\\kelvovfd\\kelvovfd.log.1" 1 4|3 TrusteeForm = 0|3 grfAccessMode = 1|3 grfAccessPermissions = 0x1301bf' \
-  access_request
+expect_access "$folder"
 expect_value "the start at logon" "$run_key" kelvovfd "\"$folder\\kelvovfd.exe\""
 expect_value "DisplayName" "$uninstall_key" DisplayName "Kelvo vovovozudar server"
 expect_value "DisplayVersion" "$uninstall_key" DisplayVersion "$version"
@@ -79,6 +99,15 @@ expect "the installed server's version" \
 e2e_checks=$((e2e_checks + 1))
 probe manifest "$folder\\kelvovfd.exe" | grep -q 'requestedExecutionLevel level="asInvoker"' ||
   fail "the server's manifest does not ask to run as its invoker"
+# The tool has a manifest of its own: its own identity, no elevation, the server's systems.
+manifest_facts() {
+  probe manifest "$1" | grep -o -E 'assemblyIdentity type="win32" name="[^"]*" version="[^"]*"|requestedExecutionLevel level="[^"]*"|supportedOS Id="[^"]*"' |
+    paste -sd '|'
+}
+server_systems=$(manifest_facts "$folder\\kelvovfd.exe" | grep -o 'supportedOS[^|]*' | paste -sd '|')
+expect "the tool's manifest" \
+  "assemblyIdentity type=\"win32\" name=\"Kelvo.kelvo-send\" version=\"$version.0\"|requestedExecutionLevel level=\"asInvoker\"|$server_systems" \
+  manifest_facts "$folder\\kelvo-send.exe"
 
 # The installer started the server, with the default settings: the display on COM1.
 probe wait-window $WINDOW 15000 || fail "the installer did not start the server"
@@ -174,5 +203,23 @@ wine "$installed/uninstall.exe" /S
 for _ in $(seq 1 150); do [ -e "$installed" ] || break; sleep 0.1; done
 e2e_checks=$((e2e_checks + 1))
 [ -e "$installed" ] && fail "the program folder is still there after the second uninstallation"
+
+# 7. A folder outside Program Files, which would take the rights of the drive (where every user
+# may change files) if it had none of its own. The uninstaller still removes it.
+kelvo='C:\Kelvo'
+kelvo_installed="$WINEPREFIX/drive_c/Kelvo"
+WINEDEBUG=trace+advapi,trace+security,trace+file check "installation into $kelvo" 0 \
+  install "$E2E_WORK/plain" "/D=$kelvo"
+same_file "$E2E_BIN/kelvovfd.exe" "$kelvo_installed/kelvovfd.exe"
+expect_access "$kelvo"
+expect "files made in $kelvo before its rights were set" 0 files_before_rights "$kelvo"
+expect_value "the start at logon from $kelvo" "$run_key" kelvovfd "\"$kelvo\\kelvovfd.exe\""
+probe wait-window $WINDOW 15000 || fail "the installer did not start the server in $kelvo"
+e2e_checks=$((e2e_checks + 1))
+wine "$kelvo_installed/uninstall.exe" /S
+for _ in $(seq 1 150); do [ -e "$kelvo_installed" ] || break; sleep 0.1; done
+e2e_checks=$((e2e_checks + 1))
+[ -e "$kelvo_installed" ] && fail "$kelvo is still there: $(ls "$kelvo_installed")"
+expect_value "the start at logon from $kelvo removed" "$run_key" kelvovfd ""
 
 finish
