@@ -53,7 +53,7 @@ struct ServerPart {
              PortAccess& portAccess, MirrorRows& mirror, DiagnosticLog& log)
       : serialDisplay(serialDevice, pump, timers),
         sharpFrames(
-            [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kLineDisplay); }),
+            [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kSharpTerminal); }),
         router(state, pump, oposDisplay, serialDisplay, sharpFrames),
         connection(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
         configuration(profileStore, process, settings, state, connection, router, mirror, dialogs,
@@ -79,7 +79,7 @@ struct ServerPart {
   SettingsFields settings;
   Win32SerialDevice serialDevice;
   SerialDisplay serialDisplay;
-  OleLineDisplay oposDisplay{OleLineDisplay::Kind::kOposLineDisplay};
+  OleLineDisplay oposDisplay{OleLineDisplay::Kind::kOposDevice};
   SharpFrames sharpFrames;
   DisplayRouter router;
   DisplayConnection connection;

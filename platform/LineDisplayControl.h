@@ -11,7 +11,7 @@
 
 namespace kelvo {
 
-// An OPOS line display control: the main window's TOPOSLineDisplay, or the TLineDisplay of a
+// An OPOS line display control: the one for OPOS devices by name, or the display control of a
 // Sharp terminal frame. Rows are numbered from 0, columns from 0.
 //
 // Every method returns the control's 32-bit result code, which the program does not look at: it

@@ -4,7 +4,7 @@
 
 namespace kelvo {
 
-// The two rows on the main window that mirror the customer display (la_Rad1 and la_Rad2). They
+// The two rows on the main window that mirror the customer display. They
 // show texts exactly as received, unconverted.
 class MirrorRows {
  public:

@@ -4,7 +4,8 @@
 #      over 10 s (under Wine each timer message costs several, one per Wine server call): with no
 #      display connected and the pointer away from the icon; with the pointer resting on the icon
 #      (the 20 ms pointer poll runs then) and away again; with the serial display on a
-#      pseudo-terminal (its 50 ms input poll runs);
+#      pseudo-terminal; and, for comparison, a bare window program (a hidden window and its
+#      message loop, nothing else);
 #   2. the time from choosing "Öppna" in the icon menu to the window being visible, 10 times.
 # Usage: bench/wine/desktop_bench.sh [WINDOWS_BUILD_DIR]   (default build/windows)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
@@ -70,3 +71,13 @@ program=$(pgrep -f 'kelvovfd.exe' | tail -1)
 sleep 1
 echo "idle, serial display, pointer away: $(wakeups "$program") wake-ups/s"
 stop_server
+
+# 4. The floor: a window program that does nothing.
+wine "$E2E_BIN/winprobe.exe" bare-window &
+bare_wine=$!
+probe wait-window KelvoBareWindow 15000 || true
+sleep 2
+bare=$(pgrep -f 'winprobe.exe bare-window' | tail -1)
+echo "bare window program: $(wakeups "$bare") wake-ups/s"
+kill "$bare" "$bare_wine" 2>/dev/null || true
+wait "$bare_wine" 2>/dev/null || true

@@ -23,7 +23,7 @@ struct OleControlClass {
 namespace {
 
 // {49EDDE15-DE45-11D5-858D-006008C9A3C7}
-constexpr OleControlClass kOposLineDisplayClass = {
+constexpr OleControlClass kOposDeviceClass = {
     .clsid = {0x49EDDE15, 0xDE45, 0x11D5, {0x85, 0x8D, 0x00, 0x60, 0x08, 0xC9, 0xA3, 0xC7}},
     .open = 44,
     .close = 45,
@@ -37,7 +37,7 @@ constexpr OleControlClass kOposLineDisplayClass = {
     .scrollText = 61};
 
 // {D3AC4640-297C-11CF-BD98-444553540000}
-constexpr OleControlClass kLineDisplayClass = {
+constexpr OleControlClass kSharpTerminalClass = {
     .clsid = {0xD3AC4640, 0x297C, 0x11CF, {0xBD, 0x98, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}},
     .open = 43,
     .close = 41,
@@ -166,7 +166,7 @@ int32_t Int32Of(VARIANT& value, const char* name) {
 }  // namespace
 
 OleLineDisplay::OleLineDisplay(Kind kind)
-    : class_(kind == Kind::kOposLineDisplay ? kOposLineDisplayClass : kLineDisplayClass) {
+    : class_(kind == Kind::kOposDevice ? kOposDeviceClass : kSharpTerminalClass) {
   propertyIds_.fill(DISPID_UNKNOWN);
   // Any failure (most often a class that is not registered) leaves the closed device. The
   // controls are in-process ActiveX controls; asking for a local server as well would only let

@@ -36,8 +36,8 @@ struct OleControlClass;
 class OleLineDisplay : public LineDisplayControl {
  public:
   enum class Kind {
-    kOposLineDisplay,  // TOPOSLineDisplay, the main window's control
-    kLineDisplay,      // TLineDisplay, the control of a Sharp terminal frame
+    kOposDevice,     // the control for any OPOS line display, by its device name
+    kSharpTerminal,  // the Sharp terminal's own display control, one per Sharp frame
   };
 
   explicit OleLineDisplay(Kind kind);

@@ -27,6 +27,8 @@
 //   winprobe handle CLASS           prints the handle of the first window of CLASS
 //   winprobe menu KEY...            waits for an open context menu (5 s) and posts the keys to
 //                                   it: down, up, return, escape
+//   winprobe bare-window            makes a hidden window and runs its message loop until ended:
+//                                   what an idle window program costs, for comparisons
 //   winprobe timed-menu CLASS KEY... as menu, then prints the milliseconds from the last key until
 //                                   the window of CLASS is visible (10 s at most; exit 1 after)
 //   winprobe focus CLASS            prints the class and text of the window that has the keyboard
@@ -258,8 +260,24 @@ int Usage() {
       "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
       "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
       "CLASS KEY... | focus CLASS | "
-      "tooltips | version FILE | manifest FILE\n");
+      "tooltips | version FILE | manifest FILE | bare-window\n");
   return 2;
+}
+
+// A window program that does nothing: one hidden window and its message loop.
+int BareWindow() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"KelvoBareWindow";
+  if (RegisterClassW(&windowClass) == 0) return 1;
+  if (CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                      windowClass.hInstance, nullptr) == nullptr) {
+    return 1;
+  }
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  return 0;
 }
 
 }  // namespace
@@ -268,6 +286,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   std::wstring command = argv[1];
   if (command == L"version" && argc == 3) return PrintVersion(argv[2]);
+  if (command == L"bare-window" && argc == 2) return BareWindow();
   if (command == L"manifest" && argc == 3) return PrintManifest(argv[2]);
   if (command == L"wait-window" && argc == 4) {
     const DWORD limit = static_cast<DWORD>(_wtoi(argv[3]));

@@ -182,10 +182,10 @@ struct ControlClassCase {
 };
 
 const ControlClassCase kClasses[] = {
-    {"TOPOSLineDisplay", OleLineDisplay::Kind::kOposLineDisplay,
+    {"TOPOSLineDisplay", OleLineDisplay::Kind::kOposDevice,
      L"{49EDDE15-DE45-11D5-858D-006008C9A3C7}", 44, 45, 53, 54, 56, 57, 58, 59, 60, 61},
-    {"TLineDisplay", OleLineDisplay::Kind::kLineDisplay, L"{D3AC4640-297C-11CF-BD98-444553540000}",
-     43, 41, 1200, 1201, 52, 55, 56, 50, 51, 53},
+    {"TLineDisplay", OleLineDisplay::Kind::kSharpTerminal,
+     L"{D3AC4640-297C-11CF-BD98-444553540000}", 43, 41, 1200, 1201, 52, 55, 56, 50, 51, 53},
 };
 
 std::wstring Call(int id, const std::wstring& rest) { return std::to_wstring(id) + L" " + rest; }
@@ -328,7 +328,7 @@ TEST_F(OleLineDisplayTest, ACallTheControlRejectsRaisesTheControlsMessage) {
     ControlFactory factory(control);
     c.arrange(control);
     Registration registration(kClasses[0].clsid, factory);
-    OleLineDisplay display(OleLineDisplay::Kind::kOposLineDisplay);
+    OleLineDisplay display(OleLineDisplay::Kind::kOposDevice);
     try {
       c.act(display);
       ADD_FAILURE() << "nothing raised";
@@ -385,7 +385,7 @@ TEST_F(OleLineDisplayTest, AControlThatCannotBeCreatedIsAClosedDevice) {
     ControlFactory factory(control);
     c.arrange(control, factory);
     Registration registration(kClasses[1].clsid, factory);
-    OleLineDisplay display(OleLineDisplay::Kind::kLineDisplay);
+    OleLineDisplay display(OleLineDisplay::Kind::kSharpTerminal);
     EXPECT_NO_THROW(ExpectClosedDevice(display));
     EXPECT_TRUE(control.calls.empty());
   }
@@ -393,7 +393,7 @@ TEST_F(OleLineDisplayTest, AControlThatCannotBeCreatedIsAClosedDevice) {
 
 TEST(OleLineDisplayApartment, AThreadOutsideCOMGetsAClosedDeviceAndStaysOutside) {
   std::thread([] {
-    OleLineDisplay display(OleLineDisplay::Kind::kOposLineDisplay);
+    OleLineDisplay display(OleLineDisplay::Kind::kOposDevice);
     EXPECT_EQ(104, display.Open("Unit1"));
     APTTYPE type;
     APTTYPEQUALIFIER qualifier;
