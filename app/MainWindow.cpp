@@ -115,17 +115,13 @@ LRESULT MainWindow::OnCaptionsRequested() {
 
 LRESULT MainWindow::OnCopyData(LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-  if (data != nullptr) {
-    try {
-      intake_.HandleRequest(
-          DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData));
-    } catch (...) {
-      // The request ends here and its error goes to the operator's box. The cash register gets
-      // its answer first: it must not wait until someone at the till presses OK.
-      ReplyMessage(0);
-      throw;
-    }
-  }
+  if (data == nullptr) return 0;
+  // The request is copied out of the sender's buffer, which is valid only until the answer, and
+  // the cash register gets its answer before any work starts: it never waits for a device.
+  const DisplayRequest request =
+      DecodeRequest(static_cast<uint32_t>(data->dwData), data->cbData, data->lpData);
+  ReplyMessage(0);
+  intake_.HandleRequest(request);
   return 0;  // the cash register reads nothing from the answer
 }
 
@@ -140,7 +136,10 @@ LRESULT MainWindow::OnQueryEndSession() {
 }
 
 LRESULT MainWindow::OnEndSession(WPARAM wParam) {
-  if (wParam != FALSE) application_.Quit();
+  if (wParam == FALSE) return 0;
+  // Windows may end the process as soon as this returns: the drawers asked for are opened first.
+  intake_.FinishDrawers(kFinishDrawersMs);
+  application_.Quit();
   return 0;
 }
 

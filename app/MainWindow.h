@@ -34,6 +34,8 @@ class MainWindow : public Window {
  public:
   static constexpr wchar_t kClassName[] = L"TF_Veridazudavuravu";
   static constexpr wchar_t kCaption[] = L"Kelvo vovovozudar";
+  // How long the program's end waits for drawer requests still being served.
+  static constexpr uint32_t kFinishDrawersMs = 5000;
 
   MainWindow(Win32Application& application, Dialogs& dialogs, RequestIntake& intake,
              OperatorCommands& commands, TrayIcon& trayIcon, LedMirrorRows& mirror,

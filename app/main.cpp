@@ -17,6 +17,7 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/OleLineDisplay.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32BackgroundWork.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32DrawerLibrary.h"
 #include "platform/win32/Win32MenuDisplay.h"
@@ -58,8 +59,10 @@ struct ServerPart {
         connection(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
         configuration(profileStore, process, settings, state, connection, router, mirror, dialogs,
                       log),
-        drawer(settings, pump, portAccess, drawerLibrary, log),
-        intake(state, router, mirror, drawer) {
+        drawerWork(ErrorReportOf(dialogs)),
+        drawer(settings, timers, portAccess, drawerWork, drawerLibrary, log),
+        intake(state, router, mirror, drawer, pump, ErrorReportOf(dialogs)) {
+    configuration.OnSettingsRead = [this] { intake.SettingsRead(); };
     serialDisplay.OnFailure = [&log](SerialDisplay&, const std::string& message) {
       log.Record("Serial display: " + message);
     };
@@ -86,6 +89,8 @@ struct ServerPart {
   Win32ProfileStore profileStore;
   Configuration configuration;
   Win32DrawerLibrary drawerLibrary;
+  // The drawer library's calls, on a thread of their own; gone before the library is.
+  Win32BackgroundWork drawerWork;
   DrawerOpener drawer;
   RequestIntake intake;
 };
@@ -101,8 +106,8 @@ struct ShellPart {
       : trayIcon(notificationArea, application, timers, pump, true),
         menus([&application] { return application.MenuOwner(); }),
         settingsPanel(server.settings, pump, ErrorReportOf(dialogs)),
-        commands(application, trayIcon, dialogs, server.configuration, settingsPanel, menus,
-                 reinterpret_cast<NotificationArea::IconHandle>(icon)),
+        commands(application, trayIcon, dialogs, server.configuration, server.intake, settingsPanel,
+                 menus, reinterpret_cast<NotificationArea::IconHandle>(icon)),
         mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel) {
   }
   ShellPart(const ShellPart&) = delete;
@@ -159,6 +164,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     shell.commands.StartUp();
     if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
     pump.Run();
+    server.intake.FinishDrawers(MainWindow::kFinishDrawersMs);
     windowsDialogs.SetOwner(nullptr);
   } catch (const std::exception& error) {
     dialogs.ShowErrorReport(error.what());

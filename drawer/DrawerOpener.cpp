@@ -1,69 +1,99 @@
 #include "drawer/DrawerOpener.h"
 
 #include <exception>
+#include <memory>
 #include <string>
-
-#include "platform/MessageWait.h"
+#include <utility>
 
 namespace kelvo {
 
-namespace {
+DrawerOpener::DrawerOpener(const SettingsFields& settings, TimerHost& timers,
+                           PortAccess& portAccess, BackgroundWork& work, DrawerLibrary& library,
+                           DiagnosticLog& log)
+    : settings_(settings),
+      portAccess_(portAccess),
+      work_(work),
+      library_(library),
+      log_(log),
+      pulseTimer_(timers, kPulseMs, [this](Timer& timer) {
+        timer.Stop();
+        EndPulse("");
+      }) {}
 
-constexpr char kNone[] = "Anv\xE4nds ej";
-
-}  // namespace
-
-void DrawerOpener::OpenCashDrawer() {
-  const std::string& kind = settings_.drawerKind;
-  if (kind == "OLIVETTI") {
-    PulseOlivettiDrawer();
-  } else if (kind == "OLIVETTIVX") {
-    PulseOlivettiVXDrawer();
-  } else if (kind == "SHARPUPV5500D1") {
-    OpenSharpDrawer(1);
-  } else if (kind == "SHARPUPV5500D2") {
-    OpenSharpDrawer(2);
-  } else if (!kind.empty() && kind != kNone) {
-    log_.Record("Drawer not opened: \"" + kind + "\" is no drawer kind");
+void DrawerOpener::EndPulse(const std::string& failure) {
+  if (std::function<void(const std::string&)> end = std::exchange(pulseEnd_, nullptr)) {
+    end(failure);
   }
 }
 
-void DrawerOpener::PulseOlivettiDrawer() { Pulse("OLIVETTI", PortAccess::kByte, 1, 0); }
-
-// The word writes 12 to port 0x4B8 and 0 to port 0x4B9.
-void DrawerOpener::PulseOlivettiVXDrawer() { Pulse("OLIVETTIVX", PortAccess::kWord, 12, 1); }
-
-void DrawerOpener::OpenSharpDrawer(int32_t drawer) {
-  const std::string name = "Sharp drawer " + std::to_string(drawer);
-  // A drawer that does not open is never reported; the cash register carries on either way.
-  try {
-    if (library_.OpenDrawer(drawer)) {
-      log_.Record(name + " opened");
-    } else {
-      log_.Record(name + " not opened: the drawer library or its OpenDrawer is missing");
-    }
-  } catch (const std::exception& error) {
-    log_.Record(name + " not opened: " + error.what());
+void DrawerOpener::OpenCashDrawer(std::function<void()> done) {
+  const std::string& text = settings_.drawerKind;
+  switch (ParseDrawerKind(text)) {
+    case DrawerKind::kOlivetti:
+      return Pulse("OLIVETTI", PortAccess::kByte, 1, 0, std::move(done));
+    case DrawerKind::kOlivettiVx:
+      // The word writes 12 to port 0x4B8 and 0 to port 0x4B9.
+      return Pulse("OLIVETTIVX", PortAccess::kWord, 12, 1, std::move(done));
+    case DrawerKind::kSharp1:
+      return OpenSharpDrawer(1, std::move(done));
+    case DrawerKind::kSharp2:
+      return OpenSharpDrawer(2, std::move(done));
+    case DrawerKind::kUnknown:
+      log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind");
+      break;
+    case DrawerKind::kNone:
+      break;
   }
+  done();
+}
+
+void DrawerOpener::OpenSharpDrawer(int32_t drawer, std::function<void()> done) {
+  struct Outcome {
+    bool found = false;
+    std::string error;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  work_.Run(
+      [&library = library_, drawer, outcome] {
+        try {
+          outcome->found = library.OpenDrawer(drawer);
+        } catch (const std::exception& error) {
+          outcome->error = error.what();
+        }
+      },
+      [this, drawer, outcome, done = std::move(done)] {
+        // A drawer that does not open is never reported; the cash register carries on either way.
+        const std::string name = "Sharp drawer " + std::to_string(drawer);
+        if (!outcome->error.empty()) {
+          log_.Record(name + " not opened: " + outcome->error);
+        } else if (outcome->found) {
+          log_.Record(name + " opened");
+        } else {
+          log_.Record(name + " not opened: the drawer library or its OpenDrawer is missing");
+        }
+        done();
+      });
 }
 
 void DrawerOpener::Pulse(const char* kind, int32_t firstWidth, uint32_t firstValue,
-                         uint32_t secondValue) {
+                         uint32_t secondValue, std::function<void()> done) {
   const std::string name = std::string(kind) + " drawer";
-  try {
-    if (!portAccess_.PortAccessReady()) {
-      log_.Record(name + " not opened: no port access (the port driver is missing or refused)");
-      return;
-    }
-    portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
-    WaitWithMessages(pump_, kPulseMs);
+  if (!portAccess_.PortAccessReady()) {
+    log_.Record(name + " not opened: no port access (the port driver is missing or refused)");
+    return done();
+  }
+  portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
+  pulseEnd_ = [this, name, secondValue, done = std::move(done)](const std::string& failure) {
     portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
     portAccess_.UnloadPortDriver();
-    log_.Record(name + " opened");
+    log_.Record(name + (failure.empty() ? " opened" : " not opened: " + failure));
+    done();
+  };
+  try {
+    pulseTimer_.Start(kPulseMs);
   } catch (const std::exception& error) {
-    log_.Record(name + " not opened: " + error.what());
-  } catch (...) {
-    log_.Record(name + " not opened");
+    // Without a timer the pulse ends at once: the solenoid must never stay on.
+    EndPulse(error.what());
   }
 }
 

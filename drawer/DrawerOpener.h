@@ -1,56 +1,65 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
+#include "drawer/DrawerKind.h"
 #include "drawer/PortAccess.h"
+#include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DrawerLibrary.h"
-#include "platform/MessagePump.h"
+#include "platform/Timer.h"
+#include "platform/TimerHost.h"
 #include "server/CashDrawer.h"
 #include "server/SettingsFields.h"
 
 namespace kelvo {
 
-// Opens the cash drawer of the kind in the settings panel's drawer box, read afresh at every
-// request (saved or not), compared whole and case-sensitively:
-//   "OLIVETTI"        byte 1 to port 0x4B8, 200 ms, byte 0
-//   "OLIVETTIVX"      word 12 to port 0x4B8, 200 ms, byte 1
-//   "SHARPUPV5500D1"  OpenDrawer(1) of the Sharp drawer library
-//   "SHARPUPV5500D2"  OpenDrawer(2)
-//   anything else, "Används ej" and the empty text included: nothing.
+// Opens the cash drawer of the kind in the settings panel's drawer field, read afresh at every
+// request (saved or not; see DrawerKind):
+//   Olivetti         byte 1 to port 0x4B8, 200 ms, byte 0
+//   Olivetti VX      word 12 to port 0x4B8, 200 ms, byte 1
+//   Sharp 1 and 2    OpenDrawer(1) or OpenDrawer(2) of the Sharp drawer library
+//   none, unknown    nothing
 // No failure is ever shown or reported: with the port module not ready an Olivetti pulse does
 // nothing, a missing drawer library makes the Sharp kinds do nothing, and an error inside the
 // library (a fault in its code included) ends that call silently. Each opening, and each reason a
 // drawer did not open, is recorded in the diagnostic log; so is a drawer text that names no kind.
 //
-// The 200 ms wait of a pulse dispatches messages, so another request, a drawer request included,
-// can run inside it; a nested pulse runs to its end before the outer one goes on. Every pulse ends
-// by stopping and removing the port driver's service while the port module stays ready on its
-// open handle.
+// Nothing here blocks the program's thread. The pulse's 200 ms run on a timer, between other
+// messages. The drawer library is called on the background work's thread, the only thread that
+// ever calls it, since nothing is known of its safety from others and its OpenDrawer may hold the
+// solenoid for as long as it likes; its outcome is logged once the call has come back. Every
+// pulse ends by stopping and removing the port driver's service while the port module stays ready
+// on its open handle.
 class DrawerOpener : public CashDrawer {
  public:
   static constexpr uint32_t kDrawerPort = 0x4B8;
-  static constexpr int32_t kPulseMs = 200;
+  static constexpr uint32_t kPulseMs = 200;
 
-  DrawerOpener(const SettingsFields& settings, MessagePump& pump, PortAccess& portAccess,
-               DrawerLibrary& library, DiagnosticLog& log = NoDiagnosticLog())
-      : settings_(settings), pump_(pump), portAccess_(portAccess), library_(library), log_(log) {}
+  DrawerOpener(const SettingsFields& settings, TimerHost& timers, PortAccess& portAccess,
+               BackgroundWork& work, DrawerLibrary& library,
+               DiagnosticLog& log = NoDiagnosticLog());
 
-  void OpenCashDrawer() override;
-
-  // Any error inside a pulse ends it where it happened, silently.
-  void PulseOlivettiDrawer();
-  void PulseOlivettiVXDrawer();
-  void OpenSharpDrawer(int32_t drawer);
+  void OpenCashDrawer(std::function<void()> done) override;
 
  private:
-  void Pulse(const char* kind, int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
+  void Pulse(const char* kind, int32_t firstWidth, uint32_t firstValue, uint32_t secondValue,
+             std::function<void()> done);
+  void OpenSharpDrawer(int32_t drawer, std::function<void()> done);
+  // Ends the pulse in progress: the second write, then done; failure says why the drawer did not
+  // open (empty: it did).
+  void EndPulse(const std::string& failure);
 
   const SettingsFields& settings_;
-  MessagePump& pump_;
   PortAccess& portAccess_;
+  BackgroundWork& work_;
   DrawerLibrary& library_;
   DiagnosticLog& log_;
+  Timer pulseTimer_;
+  // The end of the pulse in progress.
+  std::function<void(const std::string& failure)> pulseEnd_;
 };
 
 }  // namespace kelvo

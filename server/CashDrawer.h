@@ -1,13 +1,18 @@
 #pragma once
 
+#include <functional>
+
 namespace kelvo {
 
-// Opens the cash drawer of the kind chosen in the settings. Failures are never reported; the
-// drawer pulse may dispatch messages while it waits.
+// Opens the cash drawer of the kind chosen in the settings. Failures are never reported to the
+// operator. An opening may take time (a pulse, a vendor's library holding the solenoid) but never
+// blocks the caller or dispatches messages: done runs once it has ended, from the message
+// dispatch, or before OpenCashDrawer returns when there was nothing to wait for. One opening at a
+// time: the caller starts the next one once done has run.
 class CashDrawer {
  public:
   virtual ~CashDrawer() = default;
-  virtual void OpenCashDrawer() = 0;
+  virtual void OpenCashDrawer(std::function<void()> done) = 0;
 };
 
 }  // namespace kelvo

@@ -77,6 +77,7 @@ void Configuration::LoadSettings() {
               ", Div_FastC1=" + centre1 + ", Div_FastC2=" + centre2 +
               "; [CASHDRAWER] ID=" + fields_.drawerKind);
   if (std::function<void()> onFieldsFilled = OnFieldsFilled) onFieldsFilled();
+  if (std::function<void()> onSettingsRead = OnSettingsRead) onSettingsRead();
 
   state_.displayActive = true;
   state_.displayIdentifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);

@@ -61,8 +61,10 @@ class Configuration {
   // stays open and nothing is read back.
   void SaveSettings(const std::function<void()>& hidePanel);
 
-  // Runs each time LoadSettings has filled the panel's fields, before the display is connected.
+  // Run each time LoadSettings has filled the panel's fields, before the display is connected: the
+  // first for the panel, the second for the request intake.
   std::function<void()> OnFieldsFilled;
+  std::function<void()> OnSettingsRead;
 
  private:
   ProfileStore& store_;

@@ -1,18 +1,18 @@
 #include "ui/OperatorCommands.h"
 
-#include <exception>
-
 namespace kelvo {
 
 OperatorCommands::OperatorCommands(Application& application, TrayIcon& trayIcon, Dialogs& dialogs,
-                                   Configuration& configuration, SettingsPanel& panel,
-                                   MenuDisplay& menus, NotificationArea::IconHandle icon)
+                                   Configuration& configuration, RequestIntake& intake,
+                                   SettingsPanel& panel, MenuDisplay& menus,
+                                   NotificationArea::IconHandle icon)
     : windowMenu(menus),
       iconMenu(menus),
       application_(application),
       trayIcon_(trayIcon),
       dialogs_(dialogs),
       configuration_(configuration),
+      intake_(intake),
       panel_(panel) {
   windowMenu.Add({"Inst\xE4llningar", [this] { OpenSettings(); }});
   windowMenu.Add({"F\xF6rminska", [this] { SendWindowToIcon(); }});
@@ -44,11 +44,7 @@ void OperatorCommands::KeepWindowHiddenAtStart(TrayIcon& sender, bool& showAtSta
 void OperatorCommands::StartUp() {
   // An error a display control raises while connecting ends the loading; it is reported, and the
   // icon is set up all the same, so that the program still lives in the notification area.
-  try {
-    configuration_.LoadSettings();
-  } catch (const std::exception& error) {
-    dialogs_.ShowErrorReport(error.what());
-  }
+  intake_.RunSettingsWork([this] { configuration_.LoadSettings(); });
   trayIcon_.SetConvention(IconConvention::kVersion3);
   trayIcon_.SetMinimizeToTray(true);
 }
@@ -84,7 +80,8 @@ void OperatorCommands::CloseWindow() {
 void OperatorCommands::CloseSettings() { panel_.SetPanelVisible(false); }
 
 void OperatorCommands::SaveSettings() {
-  configuration_.SaveSettings([this] { panel_.SetPanelVisible(false); });
+  intake_.RunSettingsWork(
+      [this] { configuration_.SaveSettings([this] { panel_.SetPanelVisible(false); }); });
 }
 
 }  // namespace kelvo

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MenuDisplay.h"
 #include "server/Configuration.h"
+#include "server/RequestIntake.h"
 #include "ui/PopupMenu.h"
 #include "ui/SettingsPanel.h"
 #include "ui/TrayIcon.h"
@@ -17,10 +18,10 @@ namespace kelvo {
 // program keeps exactly one of two things on the desktop: the window with its taskbar entry, or
 // the icon in the notification area.
 //
-// Every command runs on the GUI thread from a window message. The question, the menus and the
-// configuration's display connection dispatch messages, so a request can arrive in any of them.
-// Errors raised by the configuration propagate to the caller (the window procedure), except those
-// of the start-up's loading, which are reported here so that start-up goes on.
+// Every command runs on the GUI thread from a window message. The question and the menus dispatch
+// messages, so a request can arrive in any of them. Loading and saving the settings are display
+// work of the request intake: they wait for the display work in progress, and their errors are
+// shown in the standard error report.
 class OperatorCommands {
  public:
   static constexpr char kCloseQuestion[] = "Vill du avsluta Kelvo Vovovozudar server?";
@@ -30,8 +31,8 @@ class OperatorCommands {
   // notification area at once, before any configuration is read, and keeps the main window hidden
   // when the program starts. The panel is the main window's: it is only used once that exists.
   OperatorCommands(Application& application, TrayIcon& trayIcon, Dialogs& dialogs,
-                   Configuration& configuration, SettingsPanel& panel, MenuDisplay& menus,
-                   NotificationArea::IconHandle icon);
+                   Configuration& configuration, RequestIntake& intake, SettingsPanel& panel,
+                   MenuDisplay& menus, NotificationArea::IconHandle icon);
   OperatorCommands(const OperatorCommands&) = delete;
   OperatorCommands& operator=(const OperatorCommands&) = delete;
 
@@ -40,7 +41,8 @@ class OperatorCommands {
   PopupMenu iconMenu;
 
   // Once the main window exists: loads the configuration (connects the display and greets), then
-  // switches the icon to the version-3 convention and minimising to the notification area.
+  // switches the icon to the version-3 convention and minimising to the notification area. The
+  // loading is the first display work, so it runs at once.
   void StartUp();
 
   void OpenSettings();      // "Inställningar": the settings panel, focus in the identifier
@@ -56,7 +58,7 @@ class OperatorCommands {
   void CloseWindow();
 
   void CloseSettings();  // "S&täng": hides the panel, nothing saved
-  void SaveSettings();   // "&Spara": saves, hides the panel, loads again
+  void SaveSettings();   // "&Spara": saves, hides the panel, loads again (as display work)
 
  private:
   // The icon's start-up event: the main window stays hidden and has no taskbar entry.
@@ -66,6 +68,7 @@ class OperatorCommands {
   TrayIcon& trayIcon_;
   Dialogs& dialogs_;
   Configuration& configuration_;
+  RequestIntake& intake_;
   SettingsPanel& panel_;
 };
 

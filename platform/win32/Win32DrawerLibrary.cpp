@@ -6,10 +6,10 @@ namespace kelvo {
 
 bool Win32DrawerLibrary::OpenDrawer(int32_t drawer) {
   if (openDrawer_ == nullptr) {
-    if (!module_) module_.reset(LoadLibraryA(kFileName));
-    if (!module_) return false;
+    if (module_ == nullptr) module_ = LoadLibraryA(kFileName);
+    if (module_ == nullptr) return false;
     openDrawer_ = reinterpret_cast<OpenDrawerFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_.get(), "OpenDrawer")));
+        reinterpret_cast<void*>(GetProcAddress(module_, "OpenDrawer")));
     if (openDrawer_ == nullptr) return false;
   }
   const OpenDrawerFunction openDrawer = openDrawer_;

@@ -3,14 +3,16 @@
 #include <windows.h>
 
 #include "platform/DrawerLibrary.h"
-#include "platform/win32/Handles.h"
 
 namespace kelvo {
 
 // VctDrawUPV5500.DLL, loaded from the normal DLL search path the first time a drawer is opened,
 // and looked for again at the next request as long as it is missing. OpenDrawer is found by that
-// undecorated name and called with the stdcall convention. The library stays loaded until the
-// object is destroyed.
+// undecorated name and called with the stdcall convention.
+//
+// The program calls it on one background thread only. Once loaded, the library stays loaded until
+// the process ends: a call into it may still be running on that thread when the program ends, and
+// its code must not go from under it.
 class Win32DrawerLibrary : public DrawerLibrary {
  public:
   static constexpr char kFileName[] = "VctDrawUPV5500.DLL";
@@ -20,7 +22,7 @@ class Win32DrawerLibrary : public DrawerLibrary {
  private:
   using OpenDrawerFunction = void(WINAPI*)(int32_t drawer);
 
-  UniqueModule module_;
+  HMODULE module_ = nullptr;
   OpenDrawerFunction openDrawer_ = nullptr;
 };
 

@@ -49,6 +49,8 @@
 //
 // With KELVO_OPOS_FAULT set, a call whose text contains its value is logged with "fault" in place
 // of its result and then writes through a null pointer, as a faulty vendor control might.
+// With KELVO_OPOS_SLOW_MS set to a number, every DisplayTextAt takes that many milliseconds before
+// it answers, as a slow device behind its service object does.
 
 #include <oaidl.h>
 #include <objbase.h>
@@ -136,6 +138,13 @@ std::wstring FaultText() {
   wchar_t text[256];
   const DWORD length = GetEnvironmentVariableW(L"KELVO_OPOS_FAULT", text, 256);
   return length > 0 && length < 256 ? std::wstring(text, length) : std::wstring();
+}
+
+// KELVO_OPOS_SLOW_MS: how long each DisplayTextAt takes; 0 when unset.
+DWORD SlowMs() {
+  wchar_t text[16];
+  const DWORD length = GetEnvironmentVariableW(L"KELVO_OPOS_SLOW_MS", text, 16);
+  return length > 0 && length < 16 ? static_cast<DWORD>(_wtoi(text)) : 0;
 }
 
 std::string Utf8(std::wstring_view text) {
@@ -588,6 +597,7 @@ class LineDisplay final : public IDispatch {
       case kDisplayText:
         return device_.DisplayText(call.text, n[0]);
       case kDisplayTextAt:
+        if (const DWORD slow = SlowMs(); slow > 0) Sleep(slow);
         return device_.DisplayTextAt(n[0], n[1], call.text, n[2]);
       case kScrollText:
         return device_.ScrollText(n[0], n[1]);

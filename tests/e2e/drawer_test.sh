@@ -9,13 +9,11 @@ prepare_app "$E2E_BIN/stand-in/VctDrawUPV5500.DLL"
 calls="$app/VctDrawUPV5500.log"  # the stand-in library logs its calls beside itself
 
 
-# expect_calls LINES: the library has logged exactly these calls, joined by "|".
-expect_calls() {
-  local got=""
-  [ -e "$calls" ] && got=$(tr -d '\r' <"$calls" | paste -sd '|')
-  e2e_checks=$((e2e_checks + 1))
-  [ "$got" = "$1" ] || fail "the drawer library got [$got], expected [$1]"
-}
+# The calls the library has logged, joined by "|".
+logged_calls() { [ -e "$calls" ] && tr -d '\r' <"$calls" | paste -sd '|'; }
+# expect_calls LINES: the library has logged exactly these calls (within 5 s: the register has its
+# answer before the drawer opens).
+expect_calls() { expect "the drawer library's calls" "$1" logged_calls; }
 
 no_boxes() {
   local boxes

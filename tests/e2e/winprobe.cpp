@@ -29,6 +29,9 @@
 //                                   it: down, up, return, escape
 //   winprobe bare-window            makes a hidden window and runs its message loop until ended:
 //                                   what an idle window program costs, for comparisons
+//   winprobe copy-window            the same with a window of the server's class that copies the
+//                                   text of each WM_COPYDATA and answers 0: the least a request
+//                                   can cost, for comparisons
 //   winprobe timed-menu CLASS KEY... as menu, then prints the milliseconds from the last key until
 //                                   the window of CLASS is visible (10 s at most; exit 1 after)
 //   winprobe focus CLASS            prints the class and text of the window that has the keyboard
@@ -260,16 +263,27 @@ int Usage() {
       "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
       "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
       "CLASS KEY... | focus CLASS | "
-      "tooltips | version FILE | manifest FILE | bare-window\n");
+      "tooltips | version FILE | manifest FILE | bare-window | copy-window\n");
   return 2;
 }
 
-// A window program that does nothing: one hidden window and its message loop.
-int BareWindow() {
+// Answers each WM_COPYDATA with 0 once its text has been copied.
+LRESULT CALLBACK CopyingWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COPYDATA) return DefWindowProcW(hwnd, message, wParam, lParam);
+  static std::string copy;
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (data != nullptr && data->lpData != nullptr) {
+    copy.assign(static_cast<const char*>(data->lpData), data->cbData);
+  }
+  return 0;
+}
+
+// A window program that does nothing but run its message loop: one hidden window of windowClass.
+int BareWindow(const wchar_t* className, WNDPROC procedure) {
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpfnWndProc = procedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"KelvoBareWindow";
+  windowClass.lpszClassName = className;
   if (RegisterClassW(&windowClass) == 0) return 1;
   if (CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                       windowClass.hInstance, nullptr) == nullptr) {
@@ -286,7 +300,10 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   std::wstring command = argv[1];
   if (command == L"version" && argc == 3) return PrintVersion(argv[2]);
-  if (command == L"bare-window" && argc == 2) return BareWindow();
+  if (command == L"bare-window" && argc == 2) return BareWindow(L"KelvoBareWindow", DefWindowProcW);
+  if (command == L"copy-window" && argc == 2) {
+    return BareWindow(L"TF_Veridazudavuravu", CopyingWindowProcedure);
+  }
   if (command == L"manifest" && argc == 3) return PrintManifest(argv[2]);
   if (command == L"wait-window" && argc == 4) {
     const DWORD limit = static_cast<DWORD>(_wtoi(argv[3]));

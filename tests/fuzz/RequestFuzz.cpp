@@ -23,7 +23,6 @@
 
 #include "display/serial/SerialDisplay.h"
 #include "display/serial/VirtualDisplay.h"
-#include "platform/MessageWait.h"
 #include "server/DisplayRequest.h"
 #include "server/DisplayRouter.h"
 #include "server/RequestIntake.h"
@@ -50,21 +49,27 @@ constexpr int kMaxRequests = 16;
 // Long enough for the reopening timer to try twice once the device is back.
 constexpr uint64_t kReopenTriesMs = 2 * SerialDisplay::kReopenIntervalMs + 100;
 
-// The mirror rows, and a drawer whose pulse waits 200 ms dispatching messages, as the real one
-// does, so that requests arriving meanwhile run nested inside it.
+// The mirror rows, and a drawer whose pulse takes 200 ms, as the real one does, so that requests
+// arrive meanwhile. Two openings at once are counted too.
 struct MirrorAndDrawer : MirrorRows, CashDrawer {
-  explicit MirrorAndDrawer(MessagePump& pump) : pump_(pump) {}
+  explicit MirrorAndDrawer(FakeMessagePump& pump) : pump_(pump) {}
   void SetRow1Caption(const std::string&) override {}
   void SetRow2Caption(const std::string&) override {}
-  void OpenCashDrawer() override {
+  void OpenCashDrawer(std::function<void()> done) override {
     ++opened;
-    WaitWithMessages(pump_, 200);
+    if (++inProgress > 1) ++overlapping;
+    pump_.PostAfter(200, [this, done = std::move(done)] {
+      --inProgress;
+      done();
+    });
   }
 
   int opened = 0;
+  int inProgress = 0;
+  int overlapping = 0;
 
  private:
-  MessagePump& pump_;
+  FakeMessagePump& pump_;
 };
 
 bool MovesCursor(const VirtualDisplay::LogEntry& entry) {
@@ -148,7 +153,8 @@ void Run(const uint8_t* data, size_t size) {
   state.centreRow2 = (setUp & kCentre2) != 0;
   DisplayRouter router(state, pump, opos, *vfd, sharpFrames);
   MirrorAndDrawer mirror(pump);
-  RequestIntake intake(state, router, mirror, mirror);
+  RequestIntake intake(state, router, mirror, mirror, pump, nullptr);
+  intake.SettingsRead();
 
   vfd->Connect();
   KELVO_FUZZ_CHECK(vfd->Connected(), "the fake port did not open");
@@ -188,11 +194,13 @@ void Run(const uint8_t* data, size_t size) {
       intake.HandleRequest(DecodeRequest(code, static_cast<uint32_t>(buffer.size()), text));
     });
   }
-  uint64_t end = arrival;
+  // Every drawer opening, one after another, has time to end.
+  uint64_t end = arrival + 200u * (kMaxRequests + 1);
   if (trouble == kUnplugged) end = std::max<uint64_t>(end, 20u * plugInAt) + kReopenTriesMs;
   pump.RunFor(end);
 
   KELVO_FUZZ_CHECK(mirror.opened == drawerRequests, "the drawer did not open once per request 3");
+  KELVO_FUZZ_CHECK(mirror.overlapping == 0, "two drawer openings ran at once");
   vfd.reset();
   KELVO_FUZZ_CHECK(timers.RunningCount() == 0, "a timer of the display outlives it");
 

@@ -10,6 +10,7 @@
 #include "platform/LoggedDialogs.h"
 #include "server/Configuration.h"
 #include "server/DisplayRouter.h"
+#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeDrawerLibrary.h"
 #include "tests/support/FakeLineDisplay.h"
@@ -130,11 +131,16 @@ TEST(DrawerEventsTest, EachDrawerRequestSaysWhetherTheDrawerOpenedAndWhyNot) {
   PortAccess portAccess{platform, process, services, device, output};
   SettingsFields settings;
   RecordingLog log;
-  DrawerOpener drawer{settings, pump, portAccess, library, log};
+  FakeTimerHost timers{pump};
+  FakeBackgroundWork work{pump};
+  DrawerOpener drawer{settings, timers, portAccess, work, library, log};
 
+  // Each opening to its end, one after another.
   const auto open = [&](const char* kind) {
     settings.drawerKind = kind;
-    drawer.OpenCashDrawer();
+    bool done = false;
+    drawer.OpenCashDrawer([&] { done = true; });
+    while (!done) pump.RunFor(10);
   };
   open("OLIVETTI");  // before the port module has started
   portAccess.StartUp();

@@ -22,12 +22,15 @@ struct Mirror : MirrorRows, CashDrawer {
   std::string row1, row2;
   void SetRow1Caption(const std::string& text) override { row1 = text; }
   void SetRow2Caption(const std::string& text) override { row2 = text; }
-  void OpenCashDrawer() override {}
+  void OpenCashDrawer(std::function<void()> done) override { done(); }
 };
 
 class DisplayRouterTest : public ::testing::Test {
  protected:
-  DisplayRouterTest() { state.displayActive = true; }
+  DisplayRouterTest() {
+    state.displayActive = true;
+    intake.SettingsRead();
+  }
 
   void ConnectSerial() {
     vfd.SetPortNumber(3);
@@ -51,7 +54,7 @@ class DisplayRouterTest : public ::testing::Test {
   ServerState state;
   DisplayRouter router{state, pump, opos, vfd, sharpFrames};
   Mirror mirror;
-  RequestIntake intake{state, router, mirror, mirror};
+  RequestIntake intake{state, router, mirror, mirror, pump, nullptr};
 };
 
 TEST_F(DisplayRouterTest, SerialTwoRowsAreWrittenByTheDisplayComponent) {
@@ -139,9 +142,9 @@ TEST_F(DisplayRouterTest, AnErrorClearingForLabelValueRowsReachesTheCaller) {
   EXPECT_EQ(opos.calls, (Calls{"DestroyWindow", "ClearText"}));
 }
 
-// A request that arrives during the 100 ms wait is shown at once; the first request then writes
-// its own rows, while the mirror keeps the second's.
-TEST_F(DisplayRouterTest, ARequestNestedInTheOposWaitEndsUnderTheFirstRequestsRows) {
+// A request that arrives during the 100 ms wait waits for the first request to end and is shown
+// then: the display and the mirror end on the newest rows.
+TEST_F(DisplayRouterTest, ARequestDuringTheOposWaitIsShownAfterTheFirstAndTheDisplayEndsOnIt) {
   pump.PostAt(40, [&] { intake.HandleRequest({1, "Andra\xA4raden"}); });
   intake.HandleRequest({1, "F\xF6rsta\xA4raden"});
   Calls written;
@@ -150,10 +153,10 @@ TEST_F(DisplayRouterTest, ARequestNestedInTheOposWaitEndsUnderTheFirstRequestsRo
       written.push_back(call);
     }
   }
-  EXPECT_EQ(written, (Calls{"DisplayTextAt(0,0,Andra,0)", "DisplayTextAt(0,0,F\x94rsta,0)"}));
+  EXPECT_EQ(written, (Calls{"DisplayTextAt(0,0,F\x94rsta,0)", "DisplayTextAt(0,0,Andra,0)"}));
   EXPECT_EQ(opos.calls.back(), "DisplayTextAt(1,0,raden,0)");
   EXPECT_EQ(mirror.row1, "Andra");
-  EXPECT_EQ(pump.Now(), 140u);  // the nested request's own wait ran from 40 to 140
+  EXPECT_EQ(pump.Now(), 200u);  // the second request's own wait ran from 100 to 200
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/KelvoError.h"
+#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeDrawerLibrary.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakePlatformInfo.h"
@@ -15,6 +16,7 @@
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeServiceControl.h"
 #include "tests/support/FakeSystemLog.h"
+#include "tests/support/FakeTimerHost.h"
 
 namespace kelvo {
 namespace {
@@ -71,9 +73,19 @@ class DrawerOpenerTest : public ::testing::Test {
   FakePortDevice device{log};
   FakePortOutput output{log};
   FakeDrawerLibrary library{log};
+  FakeTimerHost timers{pump};
+  FakeBackgroundWork work{pump};
   PortAccess portAccess{platform, process, services, device, output};
   SettingsFields settings;
-  DrawerOpener drawer{settings, pump, portAccess, library};
+  DrawerOpener drawer{settings, timers, portAccess, work, library};
+
+  // Opens the drawer and runs the messages until the opening has ended; returns when that was.
+  uint64_t Open() {
+    bool done = false;
+    drawer.OpenCashDrawer([&] { done = true; });
+    while (!done) pump.RunFor(1);
+    return pump.Now();
+  }
 
   // The module in its Driver state, with the driver's service running, and a clean log.
   void StartDriver() {
@@ -108,7 +120,7 @@ TEST_F(DrawerOpenerTest, TheKindIsTheWholeTextOfTheDrawerBoxCaseSensitive) {
     SCOPED_TRACE(c.kind);
     log.Clear();
     settings.drawerKind = c.kind;
-    drawer.OpenCashDrawer();
+    Open();
     EXPECT_EQ(log.Calls(), c.calls);
   }
 }
@@ -116,18 +128,30 @@ TEST_F(DrawerOpenerTest, TheKindIsTheWholeTextOfTheDrawerBoxCaseSensitive) {
 TEST_F(DrawerOpenerTest, TheKindIsReadAtEveryRequest) {
   StartDriver();
   settings.drawerKind = "SHARPUPV5500D1";
-  drawer.OpenCashDrawer();
+  Open();
   settings.drawerKind = "OLIVETTI";
-  drawer.OpenCashDrawer();
+  Open();
   settings.drawerKind = "SHARPUPV5500D2";
-  drawer.OpenCashDrawer();
+  Open();
   EXPECT_EQ(DrawerCalls(log), (Calls{"OpenDrawer(1)", kWriteByte1, kWriteByte0, "OpenDrawer(2)"}));
 }
 
 TEST_F(DrawerOpenerTest, APulseWritesWaitsAtLeast200MsWritesAgainAndUnloadsTheDriver) {
   StartDriver();
   settings.drawerKind = "OLIVETTIVX";
-  drawer.OpenCashDrawer();
+  // The wait holds nothing: the call returns at once, other messages run during the pulse, and
+  // the opening ends with the second write.
+  bool done = false;
+  drawer.OpenCashDrawer([&] { done = true; });
+  EXPECT_EQ(pump.Now(), 0u);
+  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteWord12}));
+  bool other = false;
+  pump.PostAt(50, [&] { other = true; });
+  pump.RunFor(199);
+  EXPECT_TRUE(other);
+  EXPECT_FALSE(done);
+  pump.RunFor(1);
+  EXPECT_TRUE(done);
 
   EXPECT_EQ(DrawerCalls(log), (Calls{kWriteWord12, kWriteByte1}));
   ASSERT_EQ(device.Requests().size(), 2u);
@@ -144,9 +168,9 @@ TEST_F(DrawerOpenerTest, APulseWritesWaitsAtLeast200MsWritesAgainAndUnloadsTheDr
 TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTheirUnloadFailsQuietly) {
   StartDriver();
   settings.drawerKind = "OLIVETTI";
-  drawer.OpenCashDrawer();
+  Open();
   log.Clear();
-  drawer.OpenCashDrawer();
+  Open();
 
   EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteByte0}));
   ASSERT_EQ(device.Requests().size(), 4u);
@@ -168,49 +192,49 @@ TEST_F(DrawerOpenerTest, WithThePortModuleNotReadyAPulseDoesNothing) {
   log.Clear();
   for (const char* kind : {"OLIVETTI", "OLIVETTIVX"}) {
     settings.drawerKind = kind;
-    drawer.OpenCashDrawer();
+    EXPECT_EQ(Open(), 0u) << "ended at once";
   }
   EXPECT_TRUE(log.Calls().empty());
+}
+
+// Without a timer for its end, a pulse ends at once: the solenoid never stays on.
+TEST_F(DrawerOpenerTest, WithoutATimerThePulseEndsAtOnce) {
+  class NoTimerLeft : public TimerHost {
+   public:
+    TimerId StartTimer(uint32_t, std::function<void()>) override {
+      throw KelvoError("Not enough timers are available");
+    }
+    void StopTimer(TimerId) override {}
+  } noTimer;
+  DrawerOpener drawerWithoutTimers{settings, noTimer, portAccess, work, library};
+  StartDriver();
+  settings.drawerKind = "OLIVETTI";
+  bool done = false;
+  EXPECT_NO_THROW(drawerWithoutTimers.OpenCashDrawer([&] { done = true; }));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteByte0}));
+}
+
+// The library is called on the background work's thread; the opening ends when the call has come
+// back, however long the library holds it, and the program's thread waits for none of it.
+TEST_F(DrawerOpenerTest, TheLibrarysCallRunsInTheBackgroundAndEndsTheOpeningWhenItComesBack) {
+  work.jobMs = 200;
+  settings.drawerKind = "SHARPUPV5500D2";
+  bool done = false;
+  drawer.OpenCashDrawer([&] { done = true; });
   EXPECT_EQ(pump.Now(), 0u);
-}
-
-TEST_F(DrawerOpenerTest, ADrawerRequestInsideTheWaitRunsToItsEndBeforeThePulseGoesOn) {
-  StartDriver();
-  settings.drawerKind = "OLIVETTI";
-  pump.PostAt(50, [&] {
-    settings.drawerKind = "OLIVETTIVX";
-    drawer.OpenCashDrawer();
-  });
-  drawer.OpenCashDrawer();
-
-  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteWord12, kWriteByte1, kWriteByte0}));
-  std::vector<uint64_t> times;
-  for (const auto& request : device.Requests()) times.push_back(request.atMs);
-  EXPECT_EQ(times, (std::vector<uint64_t>{0, 50, 250, 250}));
-  // The nested pulse unloaded the driver before the outer one wrote its last byte; the outer
-  // unload then finds no service.
-  const Calls calls = LoggedCalls(log);
-  const auto outerLast = std::find(calls.begin(), calls.end(), kWriteByte0);
-  ASSERT_NE(outerLast, calls.end());
-  EXPECT_EQ(std::count_if(calls.begin(), outerLast, IsDeletion), 1);
-  EXPECT_EQ(std::count_if(calls.begin(), outerLast, FindsNoService), 0);
-  EXPECT_EQ(std::count_if(outerLast, calls.end(), IsDeletion), 0);
-  EXPECT_EQ(std::count_if(outerLast, calls.end(), FindsNoService), 2);
-  EXPECT_TRUE(services.OpenHandles().empty());
-}
-
-TEST_F(DrawerOpenerTest, AnErrorInsideThePulseEndsItSilently) {
-  StartDriver();
-  settings.drawerKind = "OLIVETTI";
-  pump.PostAt(100, [] { throw std::runtime_error("handler failed"); });
-  EXPECT_NO_THROW(drawer.OpenCashDrawer());
-  EXPECT_EQ(LoggedCalls(log), (Calls{kWriteByte1}));  // no second write, no unload
+  pump.RunFor(199);
+  EXPECT_EQ(work.jobsRun, 1);
+  EXPECT_EQ(DrawerCalls(log), (Calls{"OpenDrawer(2)"}));
+  EXPECT_FALSE(done);
+  pump.RunFor(1);
+  EXPECT_TRUE(done);
 }
 
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {
   library.present = false;
   settings.drawerKind = "SHARPUPV5500D2";
-  EXPECT_NO_THROW(drawer.OpenCashDrawer());
+  EXPECT_NO_THROW(Open());
   EXPECT_TRUE(log.Calls().empty());
 }
 

@@ -64,7 +64,7 @@ struct MemoryStore : ProfileStore {
   }
 };
 
-struct Display : DisplayConnector, DisplayRouting, MirrorRows {
+struct Display : DisplayConnector, DisplayRouting, MirrorRows, CashDrawer {
   Log& log;
   std::function<void()> duringConnect;
   explicit Display(Log& l) : log(l) {}
@@ -81,6 +81,7 @@ struct Display : DisplayConnector, DisplayRouting, MirrorRows {
                           const std::string&) override {}
   void SetRow1Caption(const std::string&) override {}
   void SetRow2Caption(const std::string&) override {}
+  void OpenCashDrawer(std::function<void()> done) override { done(); }
 };
 
 struct PanelView : SettingsPanel {
@@ -108,8 +109,8 @@ struct Program {
   }
 
   void StartUp() {
-    form =
-        std::make_unique<OperatorCommands>(app, tray, dialogs, configuration, view, menus, kIcon);
+    form = std::make_unique<OperatorCommands>(app, tray, dialogs, configuration, intake, view,
+                                              menus, kIcon);
     app.hasMainWindow = true;  // the main window is made once the commands exist
     form->StartUp();
   }
@@ -134,6 +135,7 @@ struct Program {
   SettingsFields settings;
   ServerState state;
   Configuration configuration{store, process, settings, state, display, display, display, dialogs};
+  RequestIntake intake{state, display, display, display, pump, ErrorReportOf(dialogs)};
   TrayIcon tray{area, app, timers, pump, true};
   std::unique_ptr<OperatorCommands> form;
 };
@@ -305,14 +307,16 @@ TEST_F(OperatorCommandsTest, SettingsPanelOpensClosesAndSaves) {
   EXPECT_EQ(log.events, expected);
 }
 
-// A refused write is the caller's to report; the panel stays open and nothing is read back.
+// A refused write is reported; the panel stays open and nothing is read back.
 TEST_F(OperatorCommandsTest, ARefusedSaveKeepsThePanelOpen) {
   StartUp();
   form->OpenSettings();
   store.refusedKey = "Div_FastC1";
   log.events.clear();
-  EXPECT_THROW(form->SaveSettings(), KelvoError);
+  EXPECT_NO_THROW(form->SaveSettings());
   EXPECT_EQ(log.events, Events{"write LCD/ID=Unit1"});
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].rfind("Error report: Unable to write to ", 0), 0u) << dialogs.shown[0];
   EXPECT_TRUE(view.visible);
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+namespace kelvo {
+
+// Work that may block for long (a vendor's library holding a drawer's solenoid, a printer that does
+// not answer) done away from the program's thread, so that the window, the cash register's
+// requests and the display never wait for it.
+//
+// Jobs run one at a time, in the order given, always on the same thread of their own: code that
+// is not known to be safe from several threads (a vendor's library) is only ever called from that
+// one thread. Each job's completion runs afterwards on the program's thread, from its message
+// dispatch, in the same order. A job must touch nothing the program's thread uses; it hands its
+// result to its completion through what both capture. An exception that leaves a job is dropped.
+//
+// Destroying the object waits a little for the job that is running; one that is stuck in code
+// that never returns is abandoned with its thread, which ends with the process. Jobs not started
+// yet, and the completions of jobs not finished, are dropped.
+class BackgroundWork {
+ public:
+  using Job = std::function<void()>;
+  using Completion = std::function<void()>;
+
+  virtual ~BackgroundWork() = default;
+
+  // Queues job; completion runs on the program's thread once it has run.
+  virtual void Run(Job job, Completion completion) = 0;
+};
+
+}  // namespace kelvo
