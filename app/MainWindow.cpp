@@ -33,13 +33,14 @@ constexpr PaintedLabel kVersionLabel{{363, 119, 363 + 25, 119 + 16}, KELVO_VERSI
 
 MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, RequestIntake& intake,
                        OperatorCommands& commands, TrayIcon& trayIcon, LedMirrorRows& mirror,
-                       SettingsPanelWindow& settingsPanel)
+                       SettingsPanelWindow& settingsPanel, ProgramEnd& programEnd)
     : Window(ErrorReportOf(dialogs)),
       application_(application),
       intake_(intake),
       commands_(commands),
       trayIcon_(trayIcon),
       mirror_(mirror),
+      programEnd_(programEnd),
       labelFont_(MakeFont(L"Arial", 13, FW_BOLD)) {
   DrawDisplayPicture(picture_);
   RECT frame{0, 0, kClientWidth, kClientHeight};
@@ -137,8 +138,8 @@ LRESULT MainWindow::OnQueryEndSession() {
 
 LRESULT MainWindow::OnEndSession(WPARAM wParam) {
   if (wParam == FALSE) return 0;
-  // Windows may end the process as soon as this returns: the drawers asked for are opened first.
-  intake_.FinishDrawers(kFinishDrawersMs);
+  // Windows may end the process as soon as this returns: the program ends here, devices let go of.
+  programEnd_.Run();
   application_.Quit();
   return 0;
 }

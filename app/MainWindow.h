@@ -8,6 +8,7 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Window.h"
+#include "server/ProgramEnd.h"
 #include "server/RequestIntake.h"
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
@@ -34,12 +35,10 @@ class MainWindow : public Window {
  public:
   static constexpr wchar_t kClassName[] = L"TF_Veridazudavuravu";
   static constexpr wchar_t kCaption[] = L"Kelvo vovovozudar";
-  // How long the program's end waits for drawer requests still being served.
-  static constexpr uint32_t kFinishDrawersMs = 5000;
 
   MainWindow(Win32Application& application, Dialogs& dialogs, RequestIntake& intake,
              OperatorCommands& commands, TrayIcon& trayIcon, LedMirrorRows& mirror,
-             SettingsPanelWindow& settingsPanel);
+             SettingsPanelWindow& settingsPanel, ProgramEnd& programEnd);
   ~MainWindow() override;
 
  private:
@@ -64,6 +63,7 @@ class MainWindow : public Window {
   OperatorCommands& commands_;
   TrayIcon& trayIcon_;
   LedMirrorRows& mirror_;
+  ProgramEnd& programEnd_;
   UniqueFont labelFont_;  // Arial bold, 13 pixels: the maker and version labels
   GdiCanvas picture_;     // the picture of a display, drawn once
   GdiCanvas frame_;       // the whole client area, composed off-screen at each paint

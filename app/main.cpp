@@ -34,6 +34,7 @@
 #include "server/Configuration.h"
 #include "server/DisplayConnection.h"
 #include "server/DisplayRouter.h"
+#include "server/ProgramEnd.h"
 #include "server/RequestIntake.h"
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
@@ -55,7 +56,7 @@ struct ServerPart {
       : serialDisplay(serialDevice, pump, timers),
         sharpFrames(
             [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kSharpTerminal); }),
-        router(state, pump, oposDisplay, serialDisplay, sharpFrames),
+        router(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
         connection(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
         configuration(profileStore, process, settings, state, connection, router, mirror, dialogs,
                       log),
@@ -96,24 +97,30 @@ struct ServerPart {
 };
 
 // What the operator sees and uses: the icon in the notification area and its menu, the commands,
-// the settings panel and, made last so that it never exists half-wired, the main window. The icon
-// is in the notification area from the commands' making on. Its destruction takes the window
-// first, then the icon.
+// the settings panel and, made last so that it never exists half-wired, the main window; and the
+// program's end. The icon is in the notification area from the commands' making on. Its
+// destruction takes the window first, then the icon.
 struct ShellPart {
   ShellPart(Win32Application& application, Dialogs& dialogs, Win32MessagePump& pump,
             TimerHost& timers, NotificationArea& notificationArea, ServerPart& server,
-            LedMirrorRows& mirror, HICON icon)
+            LedMirrorRows& mirror, HICON icon, PortAccess& portAccess, DiagnosticLog& log)
       : trayIcon(notificationArea, application, timers, pump, true),
+        programEnd(server.intake, server.connection, log,
+                   [this, &portAccess] {
+                     trayIcon.RemoveTrayIcon();
+                     portAccess.ShutDown();
+                   }),
         menus([&application] { return application.MenuOwner(); }),
         settingsPanel(server.settings, pump, ErrorReportOf(dialogs)),
         commands(application, trayIcon, dialogs, server.configuration, server.intake, settingsPanel,
                  menus, reinterpret_cast<NotificationArea::IconHandle>(icon)),
-        mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel) {
-  }
+        mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel,
+                   programEnd) {}
   ShellPart(const ShellPart&) = delete;
   ShellPart& operator=(const ShellPart&) = delete;
 
   TrayIcon trayIcon;
+  ProgramEnd programEnd;
   Win32MenuDisplay menus;
   SettingsPanelWindow settingsPanel;
   OperatorCommands commands;
@@ -157,14 +164,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LedMirrorRows mirror;
     ServerPart server(pump, timers, dialogs, process, portAccess, mirror, log);
     ShellPart shell(application, dialogs, pump, timers, notificationArea, server, mirror,
-                    icon.get());
+                    icon.get(), portAccess, log);
     application.SetMainWindow(shell.mainWindow.Handle());
     windowsDialogs.SetOwner(shell.mainWindow.Handle());
 
     shell.commands.StartUp();
     if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
     pump.Run();
-    server.intake.FinishDrawers(MainWindow::kFinishDrawersMs);
+    shell.programEnd.Run();
     windowsDialogs.SetOwner(nullptr);
   } catch (const std::exception& error) {
     dialogs.ShowErrorReport(error.what());
@@ -172,7 +179,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     log.Record("Ended after an error");
     return 1;
   }
-  portAccess.ShutDown();
-  log.Record("Ended");
   return pump.ExitCode();
 }

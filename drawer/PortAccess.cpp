@@ -49,7 +49,7 @@ void PortAccess::StartUp() {
 void PortAccess::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
-  if (portAccessReady_) UnloadPortDriver();
+  UnloadPortDriver();
 }
 
 void PortAccess::WritePort(uint32_t port, int32_t width, uint32_t value) {
@@ -78,7 +78,8 @@ void PortAccess::WritePort(uint32_t port, int32_t width, uint32_t value) {
 }
 
 void PortAccess::UnloadPortDriver() {
-  if (!IsNT()) return;
+  if (!IsNT() || !ownService_) return;
+  ownService_ = false;
   StopNamedService(services_, kServiceName);
   RemoveNamedService(services_, kServiceName);
 }
@@ -97,9 +98,10 @@ bool PortAccess::OpenPortDriver(PortDevice::Handle& handle) {
 
 bool PortAccess::LoadPortDriver() {
   if (!IsNT()) return true;
-  UnloadPortDriver();
   const std::string path = FolderOf(process_.ModuleFileName()) + kDriverFileName;
-  InstallDriverService(services_, path, kServiceName);
+  // A service that is there already (the installer's) is the shop's, whatever folder it names:
+  // it is only started.
+  if (InstallDriverService(services_, path, kServiceName) == 0) ownService_ = true;
   return StartNamedService(services_, kServiceName) == 0;
 }
 

@@ -28,6 +28,11 @@ namespace kelvo {
 // Nothing is reported and nothing is raised: a write the module cannot make is dropped. The device
 // handle, once open, stays open for the life of the object, also after the service has been stopped
 // and removed, and keeps reaching the driver. Everything runs on one thread.
+//
+// The driver's service may be the shop's: the installer makes it, started with Windows, so that
+// the till's ordinary user never needs administrator rights. Such a service, or any that is there
+// when the module goes to install one, is only ever started; the module stops and removes only a
+// service it created itself.
 class PortAccess {
  public:
   static constexpr char kServiceName[] = "zlportio";
@@ -58,22 +63,23 @@ class PortAccess {
   // Chooses direct output off NT; on NT opens the driver's device, or loads the driver and opens
   // it then. Runs once; later calls do nothing.
   void StartUp();
-  // Stops and removes the driver service when the module is ready. Runs once.
+  // Stops and removes the driver service the module created itself, if it is still there. Runs
+  // once.
   void ShutDown();
 
   // Writes value with the width code (kByte, kWord, kDoubleWord) to port. Direct: the low 8, 16
   // or all 32 bits of value, and nothing for any other code. Driver: the request goes to the
   // driver as it is, width unchecked; whether it worked is not looked at. Unavailable: nothing.
   void WritePort(uint32_t port, int32_t width, uint32_t value);
-  // On NT stops and removes the driver service, ignoring failures (it may be gone already). The
-  // state and the open handle stay as they are.
+  // On NT stops and removes the driver service the module created itself, ignoring failures; a
+  // service it did not create is left alone. The state and the open handle stay as they are.
   void UnloadPortDriver();
   // Off NT true at once. On NT sets handle to the device opened anew (kInvalidHandle when it could
   // not be opened) and tells whether the open worked, by the last error: none, or "already exists".
   bool OpenPortDriver(PortDevice::Handle& handle);
-  // Off NT true at once. On NT removes any service of the driver's name left from earlier (perhaps
-  // pointing to another folder), installs the driver from the program's folder and starts it; true
-  // when the start worked. A failed install does not stop the start from being tried.
+  // Off NT true at once. On NT installs the driver from the program's folder as a service, unless
+  // a service of its name is there already, and starts the service; true when the start worked. A
+  // failed install does not stop the start from being tried.
   bool LoadPortDriver();
 
   bool PortAccessReady() const { return portAccessReady_; }
@@ -90,6 +96,7 @@ class PortAccess {
   PortOutput& output_;
   bool started_ = false;
   bool shutDown_ = false;
+  bool ownService_ = false;  // the driver's service is one this module created
   bool portAccessReady_ = false;
   bool portAccessDirect_ = false;
   PortDevice::Handle portDriverHandle_ = 0;

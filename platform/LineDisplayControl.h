@@ -21,7 +21,9 @@ namespace kelvo {
 // A control that the platform cannot create (no OPOS on the till) behaves as a closed device:
 // every operation reports OPOS_E_NOSERVICE (104) through ResultCode() and raises nothing.
 // A call that the control itself rejects with an error (as opposed to a result code) raises
-// KelvoError with the control's own message.
+// KelvoError with the control's own message. A fault inside the control's own code abandons the
+// call and raises VendorFault: from then on Faulted() is true, and the program calls nothing on
+// the control but Open, which connects it anew and clears the mark.
 class LineDisplayControl {
  public:
   static constexpr int32_t kNoService = 104;  // OPOS_E_NOSERVICE
@@ -48,6 +50,8 @@ class LineDisplayControl {
   virtual void SetMarqueeFormat(int32_t value) = 0;
   virtual void SetMarqueeUnitWait(int32_t value) = 0;
   virtual void SetMarqueeRepeatWait(int32_t value) = 0;
+
+  virtual bool Faulted() = 0;
 };
 
 }  // namespace kelvo

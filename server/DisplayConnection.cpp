@@ -1,16 +1,20 @@
 #include "server/DisplayConnection.h"
 
-#include <algorithm>
 #include <charconv>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
 #include "server/TextUtils.h"
 #include "server/opos/OposClaim.h"
 
 namespace kelvo {
 
 namespace {
+
+using Display = ServerState::Display;
 
 // A whole decimal number with an optional sign, or nothing.
 bool ParsePortNumber(const std::string& text, int32_t& number) {
@@ -21,54 +25,101 @@ bool ParsePortNumber(const std::string& text, int32_t& number) {
   return error == std::errc() && end == last && first != last;
 }
 
-constexpr char kOposFailure[] = "the OPOS device did not open, claim and enable in any attempt";
-
-void LetGo(LineDisplayControl& control) {
-  try {
-    DisableReleaseClose(control);
-  } catch (const std::exception&) {
-  }
-}
-
-}  // namespace
-
-bool DisplayConnection::ConnectDisplay(const std::string& identifier) {
-  const std::string low = LowerCase(identifier);
-  std::string failure;
-  bool connected = false;
-  try {
-    if (low.find("sharp") != std::string::npos) {
-      connected = ConnectSharp(identifier, failure);
-    } else if (low.find("comport") != std::string::npos) {
-      connected = ConnectSerial(identifier, failure);
-    } else {
-      connected = ConnectOpos(identifier, failure);
-    }
-  } catch (const std::exception& error) {
-    log_.Record("Display \"" + identifier + "\" not connected: " + error.what());
-    throw;
-  }
-  log_.Record("Display \"" + identifier + "\" " +
-              (connected ? std::string("connected") : "not connected: " + failure));
-  return connected;
-}
-
-bool DisplayConnection::ConnectSerial(const std::string& identifier, std::string& failure) {
-  // "Epson kompatibel comport 3" -> "3". The word is looked for as written, so an identifier with
-  // it in other letters yields no number.
+// "Epson kompatibel comport 3" -> 3. The word is looked for as written, so an identifier with it
+// in other letters yields no number.
+std::optional<int32_t> ComPortOf(const std::string& identifier) {
   std::string port = identifier;
   ReplaceSubstring("comport", port, "]", false);
   port = ExtractField(port, 2, ']');
   ReplaceSubstring(" ", port, "", true);
   int32_t number = 0;
-  if (!ParsePortNumber(port, number)) {
+  if (!ParsePortNumber(port, number)) return std::nullopt;
+  return number;
+}
+
+Display KindOf(const std::string& identifier) {
+  const std::string low = LowerCase(identifier);
+  if (low.find("sharp") != std::string::npos) return Display::kSharp;
+  if (low.find("comport") != std::string::npos) return Display::kSerial;
+  return Display::kOpos;
+}
+
+constexpr char kOposFailure[] = "the OPOS device did not open, claim and enable in any attempt";
+
+}  // namespace
+
+bool DisplayConnection::ConnectDisplay(const std::string& identifier) {
+  const Display kind = KindOf(identifier);
+  std::string failure;
+  bool connected = false;
+  try {
+    // The serial display that stays on its port is the display in charge already.
+    const std::optional<int32_t> port = ComPortOf(identifier);
+    const bool samePort = kind == Display::kSerial && state_.display == Display::kSerial && port &&
+                          *port == vfd_.OpenPortNumber();
+    if (!samePort) LetGoOfDisplay();
+    switch (kind) {
+      case Display::kSharp:
+        connected = ConnectSharp(identifier, failure);
+        break;
+      case Display::kSerial:
+        connected = ConnectSerial(identifier, failure);
+        break;
+      default:
+        connected = ConnectOpos(identifier, failure);
+        break;
+    }
+  } catch (const std::exception& error) {
+    log_.Record("Display \"" + identifier + "\" not connected: " + error.what());
+    throw;
+  }
+  state_.display = connected ? kind : Display::kNone;
+  log_.Record("Display \"" + identifier + "\" " +
+              (connected ? std::string("connected") : "not connected: " + failure));
+  return connected;
+}
+
+void DisplayConnection::LetGoOfDisplay() {
+  const Display display = state_.display;
+  state_.display = Display::kNone;
+  switch (display) {
+    case Display::kSerial:
+      vfd_.Disconnect();
+      break;
+    case Display::kOpos:
+      LetGo(opos_);
+      break;
+    case Display::kSharp:
+      if (SharpDisplayFrame* frame = sharpFrames_.Newest(); frame != nullptr && frame->control) {
+        LetGo(*frame->control);
+      }
+      break;
+    case Display::kNone:
+      break;
+  }
+}
+
+void DisplayConnection::LetGo(LineDisplayControl& control) {
+  if (control.Faulted()) return;
+  try {
+    DisableReleaseClose(control);
+  } catch (const VendorFault& fault) {
+    log_.Record("Display control faulted while it was let go of: " + std::string(fault.what()));
+    throw;
+  } catch (const KelvoError&) {
+  }
+}
+
+bool DisplayConnection::ConnectSerial(const std::string& identifier, std::string& failure) {
+  const std::optional<int32_t> number = ComPortOf(identifier);
+  if (!number) {
     failure = "no COM port number after \"comport\"";
     return false;
   }
-  if (vfd_.OpenPortNumber() != 0 && vfd_.OpenPortNumber() != number) vfd_.Disconnect();
-  failure = "COM" + std::to_string(number) + " could not be opened";
+  if (vfd_.OpenPortNumber() != 0 && vfd_.OpenPortNumber() != *number) vfd_.Disconnect();
+  failure = "COM" + std::to_string(*number) + " could not be opened";
   try {
-    vfd_.SetPortNumber(number);
+    vfd_.SetPortNumber(*number);
     vfd_.Connect();
     return vfd_.Connected();
   } catch (const std::exception& error) {
@@ -78,38 +129,26 @@ bool DisplayConnection::ConnectSerial(const std::string& identifier, std::string
 }
 
 bool DisplayConnection::ConnectSharp(const std::string& identifier, std::string& failure) {
-  if (sharpConnected_) {
-    sharpConnected_ = false;
-    if (SharpDisplayFrame* previous = sharpFrames_.Newest();
-        previous != nullptr && previous->control) {
-      LetGo(*previous->control);
-    }
-  }
   SharpDisplayFrame* frame = nullptr;
   try {
     frame = &sharpFrames_.Create();
   } catch (const std::exception& error) {
     failure = std::string("no Sharp display control: ") + error.what();
   }
-  state_.sharpMode = true;
   // Without a new frame there is no control to try: as if every attempt failed.
   if (frame == nullptr || frame->control == nullptr) {
     if (failure.empty()) failure = "no Sharp display control";
     return false;
   }
-  sharpConnected_ = OpenClaimEnable(*frame->control, identifier, nullptr);
-  if (!sharpConnected_) failure = kOposFailure;
-  return sharpConnected_;
+  if (OpenClaimEnable(*frame->control, identifier, nullptr)) return true;
+  failure = kOposFailure;
+  return false;
 }
 
 bool DisplayConnection::ConnectOpos(const std::string& identifier, std::string& failure) {
-  if (oposConnected_) {
-    oposConnected_ = false;
-    LetGo(opos_);
-  }
-  oposConnected_ = OpenClaimEnable(opos_, identifier, &pump_);
-  if (!oposConnected_) failure = kOposFailure;
-  return oposConnected_;
+  if (OpenClaimEnable(opos_, identifier, &pump_)) return true;
+  failure = kOposFailure;
+  return false;
 }
 
 }  // namespace kelvo

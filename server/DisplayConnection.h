@@ -12,29 +12,20 @@
 
 namespace kelvo {
 
-// Turns a display identifier into a connected display. The lower-cased identifier decides the
-// kind: containing "sharp", the Sharp terminal's display (a new frame each time, and sharpMode for
-// good); else containing "comport", the serial display on the COM port whose number follows the
-// word (spaces removed; the word itself must be in lower case); else an OPOS device of that name
-// on the main window's control.
+// Turns a display identifier into a connected display, the one display that receives rows
+// (ServerState::display). The lower-cased identifier decides the kind: containing "sharp", the
+// Sharp terminal's display (a new frame each time); else containing "comport", the serial display
+// on the COM port whose number follows the word (spaces removed; the word itself must be in lower
+// case); else an OPOS device of that name on the OPOS control.
 //
 // Serial failures of any kind give false. OPOS and Sharp: 20 failed attempts give false; errors
 // raised by the controls propagate to the caller. The OPOS branch dispatches messages while it
 // tries (about 4 s for a device that never opens); the others do not.
 //
-// Connecting again (after the settings are saved) first lets go of what the last connection of
-// the same kind holds, so that the new connection is real:
-// - an OPOS device left open, claimed and enabled on the main window's control is disabled,
-//   released and closed (a second Open would be refused, and the clean-up's successful Close
-//   would then count as a connection to a device that is in fact closed);
-// - the newest Sharp frame's device, if that connection succeeded, likewise, before the new frame
-//   is made (its claim is exclusive: the new frame could never claim the device);
-// - a serial display whose port is not the one the identifier now names is disconnected (its
-//   display cleared, its port closed), so that the new port is opened.
-// Errors raised while letting go are ignored: the old device is no longer wanted.
-//
-// Each connection is recorded in the diagnostic log: the identifier, and whether it connected or
-// why not.
+// Connecting lets go of the display in charge first, whatever its kind, so that exactly one
+// display receives rows afterwards (see LetGoOfDisplay); only the serial display that stays on the
+// same port is kept as it is. Each connection is recorded in the diagnostic log: the identifier,
+// and whether it connected or why not.
 class DisplayConnection : public DisplayConnector {
  public:
   DisplayConnection(ServerState& state, MessagePump& pump, LineDisplayControl& opos,
@@ -44,11 +35,19 @@ class DisplayConnection : public DisplayConnector {
 
   bool ConnectDisplay(const std::string& identifier) override;
 
+  // Lets go of the display in charge, which then is none: the serial display is cleared and its
+  // port closed; an OPOS control (the OPOS device's, or the newest Sharp frame's) is disabled,
+  // released and closed, unless it has faulted (then it is not called at all). Errors the control
+  // reports while it is let go of are ignored (it is no longer wanted); a fault inside its code is
+  // logged and raised.
+  void LetGoOfDisplay();
+
  private:
   // Each gives the outcome and, when it is false, why.
   bool ConnectSerial(const std::string& identifier, std::string& failure);
   bool ConnectSharp(const std::string& identifier, std::string& failure);
   bool ConnectOpos(const std::string& identifier, std::string& failure);
+  void LetGo(LineDisplayControl& control);
 
   ServerState& state_;
   MessagePump& pump_;
@@ -56,9 +55,6 @@ class DisplayConnection : public DisplayConnector {
   SerialDisplay& vfd_;
   SharpFrames& sharpFrames_;
   DiagnosticLog& log_;
-  // Whether the last connection of the kind left its control open, claimed and enabled.
-  bool oposConnected_ = false;
-  bool sharpConnected_ = false;
 };
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include "server/DisplayRouter.h"
 
 #include "display/serial/DisplayCharset.h"
+#include "platform/VendorFault.h"
 #include "server/TextUtils.h"
 #include "server/opos/OposRows.h"
 
@@ -13,15 +14,29 @@ std::string LabelValueRow(const std::string& label, const std::string& value) {
 }  // namespace
 
 LineDisplayControl* DisplayRouter::Control() const {
-  if (!state_.sharpMode) return &opos_;
-  // A Sharp frame that could not be made leaves no control to talk to.
-  SharpDisplayFrame* frame = sharpFrames_.Newest();
-  return frame != nullptr ? frame->control.get() : nullptr;
+  LineDisplayControl* control = nullptr;
+  if (state_.display == ServerState::Display::kOpos) {
+    control = &opos_;
+  } else if (state_.display == ServerState::Display::kSharp) {
+    SharpDisplayFrame* frame = sharpFrames_.Newest();
+    control = frame != nullptr ? frame->control.get() : nullptr;
+  }
+  return control != nullptr && !control->Faulted() ? control : nullptr;
+}
+
+void DisplayRouter::OnControl(const std::function<void()>& show) {
+  try {
+    show();
+  } catch (const VendorFault& fault) {
+    log_.Record("Display control faulted: " + std::string(fault.what()) +
+                "; it is not used again until the display is connected anew");
+    throw;
+  }
 }
 
 void DisplayRouter::ShowTwoRows(const std::string& row1, bool centred1, bool scroll1,
                                 const std::string& row2, bool centred2, bool scroll2) {
-  if (vfd_.Connected()) {
+  if (state_.display == ServerState::Display::kSerial) {
     // The clearing and the new rows reach the display in one write.
     SerialDisplay::Frame frame(vfd_);
     vfd_.ClearDisplay();
@@ -36,7 +51,9 @@ void DisplayRouter::ShowTwoRows(const std::string& row1, bool centred1, bool scr
     return;
   }
   if (LineDisplayControl* control = Control()) {
-    ShowTwoRowsOnControl(*control, pump_, row1, centred1, scroll1, row2, centred2, scroll2);
+    OnControl([&] {
+      ShowTwoRowsOnControl(*control, pump_, row1, centred1, scroll1, row2, centred2, scroll2);
+    });
   }
 }
 
@@ -44,7 +61,7 @@ void DisplayRouter::ShowLabelValueRows(const std::string& label1, const std::str
                                        const std::string& label2, const std::string& value2) {
   const std::string row1 = LabelValueRow(label1, value1);
   const std::string row2 = LabelValueRow(label2, value2);
-  if (vfd_.Connected()) {
+  if (state_.display == ServerState::Display::kSerial) {
     SerialDisplay::Frame frame(vfd_);
     vfd_.ClearDisplay();
     vfd_.SetRow2(ConvertDisplayText(row2));
@@ -57,7 +74,7 @@ void DisplayRouter::ShowLabelValueRows(const std::string& label1, const std::str
     return;
   }
   if (LineDisplayControl* control = Control()) {
-    ShowLabelValueRowsOnControl(*control, row1, row2);
+    OnControl([&] { ShowLabelValueRowsOnControl(*control, row1, row2); });
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "display/serial/SerialDisplay.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "server/DisplayRouting.h"
@@ -11,15 +13,17 @@
 
 namespace kelvo {
 
-// Routes rows to the display in use, chosen again on every call: the serial display when it is
-// connected; else, once a Sharp terminal display has been connected, the newest Sharp frame's
-// control; else the main window's OPOS control. A control that is closed simply ignores what it is
-// sent, which is the normal state after a failed connection.
+// Routes rows to the display in charge (ServerState::display), chosen again on every call: the
+// serial display, the OPOS control, or the newest Sharp frame's control; with none (after a
+// failed connection) nothing is sent. A control that has faulted counts as no display: nothing is
+// sent to it until it is connected anew. A fault inside a control's code while it shows rows is
+// recorded in the diagnostic log and raised.
 class DisplayRouter : public DisplayRouting {
  public:
   DisplayRouter(const ServerState& state, MessagePump& pump, LineDisplayControl& opos,
-                SerialDisplay& vfd, const SharpFrames& sharpFrames)
-      : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames) {}
+                SerialDisplay& vfd, const SharpFrames& sharpFrames,
+                DiagnosticLog& log = NoDiagnosticLog())
+      : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames), log_(log) {}
 
   // Serial: the rows and flags go to the display component, which centres, cuts and scrolls.
   // OPOS: see ShowTwoRowsOnControl (blanking and a 100 ms wait that dispatches messages).
@@ -32,14 +36,18 @@ class DisplayRouter : public DisplayRouting {
                           const std::string& label2, const std::string& value2) override;
 
  private:
-  // The OPOS control in use when the serial display is not connected, or none.
+  // The OPOS control in charge that may be called, or none.
   LineDisplayControl* Control() const;
+  // Runs show, which calls the control; a fault in the control's code is logged on its way to the
+  // caller.
+  void OnControl(const std::function<void()>& show);
 
   const ServerState& state_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
   SerialDisplay& vfd_;
   const SharpFrames& sharpFrames_;
+  DiagnosticLog& log_;
 };
 
 }  // namespace kelvo

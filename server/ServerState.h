@@ -15,8 +15,9 @@ struct ServerState {
   bool centreRow2 = false;
   // The display identifier of the configuration.
   std::string displayIdentifier;
-  // Set by the first connection of a Sharp terminal display, never reset.
-  bool sharpMode = false;
+  // The display that receives rows: the one the last connection took, until it is let go of.
+  enum class Display { kNone, kSerial, kOpos, kSharp };
+  Display display = Display::kNone;
 };
 
 }  // namespace kelvo

@@ -195,6 +195,7 @@ OleLineDisplay::~OleLineDisplay() {
 }
 
 int32_t OleLineDisplay::Open(const std::string& deviceName) {
+  faulted_ = false;
   Arguments arguments;
   arguments.Text(deviceName);
   return CallMethod(class_.open, "Open", arguments.Parameters());
@@ -302,7 +303,7 @@ DISPID OleLineDisplay::PropertyId(Property property) {
     LPOLESTR names[] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
     HRESULT result = E_FAIL;
-    CallVendor(name, [&] {
+    CallControl(name, [&] {
       result = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     });
     if (FAILED(result)) throw KelvoError(Failure(name, "saknas", result));
@@ -316,11 +317,20 @@ void OleLineDisplay::Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS&
   ExceptionInfo exception;
   UINT argumentError = 0;
   HRESULT outcome = E_FAIL;
-  CallVendor(name, [&] {
+  CallControl(name, [&] {
     outcome = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result,
                                exception.Get(), &argumentError);
   });
   if (FAILED(outcome)) throw KelvoError(exception.Message(outcome, name));
+}
+
+void OleLineDisplay::CallControl(const char* name, const std::function<void()>& call) {
+  try {
+    CallVendor(name, call);
+  } catch (const VendorFault&) {
+    faulted_ = true;
+    throw;
+  }
 }
 
 }  // namespace kelvo

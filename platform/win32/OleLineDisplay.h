@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/LineDisplayControl.h"
@@ -27,8 +28,9 @@ struct OleControlClass;
 // reads it, property settings change nothing, nothing is raised. A call that the control rejects
 // raises KelvoError with the control's own description (in code page 1252), or a text naming the
 // operation and the error code when it gives none; so does a property the control lacks, or a
-// result that is not a number. A fault inside the control's code abandons the call and raises
-// VendorFault (a KelvoError); a control whose creation faults is a closed device.
+// result that is not a number. A fault inside the control's code abandons the call, marks the
+// control faulted until the next Open and raises VendorFault (a KelvoError); a control whose
+// creation faults is a closed device.
 //
 // A control may dispatch window messages inside a call (its service object may live in another
 // process, and COM calls from this apartment wait that way), so a nested request may call this
@@ -64,6 +66,7 @@ class OleLineDisplay : public LineDisplayControl {
   void SetMarqueeFormat(int32_t value) override;
   void SetMarqueeUnitWait(int32_t value) override;
   void SetMarqueeRepeatWait(int32_t value) override;
+  bool Faulted() override { return faulted_; }
 
  private:
   enum Property {
@@ -80,10 +83,13 @@ class OleLineDisplay : public LineDisplayControl {
   void PutProperty(Property property, VARIANT value);
   DISPID PropertyId(Property property);
   void Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS& parameters, VARIANT* result);
+  // Calls into the control's code; a fault there marks the control faulted.
+  void CallControl(const char* name, const std::function<void()>& call);
 
   const OleControlClass& class_;
   Microsoft::WRL::ComPtr<IDispatch> control_;  // empty: the closed device
   std::array<DISPID, kPropertyCount> propertyIds_;
+  bool faulted_ = false;
 };
 
 }  // namespace kelvo

@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <cstdio>
 #include <exception>
 #include <utility>
 
@@ -90,18 +89,7 @@ __attribute__((noinline)) bool RunGuarded(Guard& guard, const std::function<void
   return true;
 }
 
-std::string Hex(uintptr_t value, int digits) {
-  char text[2 + 2 * sizeof(uintptr_t) + 1];
-  std::snprintf(text, sizeof text, "0x%0*lX", digits, static_cast<unsigned long>(value));
-  return text;
-}
-
 }  // namespace
-
-VendorFault::VendorFault(const std::string& call, uint32_t code, uintptr_t address)
-    : KelvoError(call + " avbr\xF6ts: fel " + Hex(code, 8) +
-                 " i leverant\xF6rens kod p\xE5 adress " + Hex(address, 8)),
-      code_(code) {}
 
 void CallVendor(const char* what, const std::function<void()>& call) {
   Guard guard;

@@ -6,22 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
 
 namespace kelvo {
-
-// A processor fault (an access violation, an illegal instruction, a division by zero, ...) or any
-// other structured exception that code we do not own let escape: a vendor's drawer library, an
-// OPOS control. The call that faulted was abandoned.
-class VendorFault : public KelvoError {
- public:
-  VendorFault(const std::string& call, uint32_t code, uintptr_t address);
-
-  uint32_t Code() const { return code_; }
-
- private:
-  uint32_t code_;
-};
 
 // Runs call, which calls into a vendor's code, so that a fault inside that code abandons the
 // call instead of ending the program: the vendor's frames are left as they are (none of their

@@ -20,26 +20,21 @@ void DisableReleaseClose(LineDisplayControl& control) {
 
 bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName,
                      MessagePump* pump) {
-  int32_t result = 0;
-  for (int attempt = 1;; ++attempt) {
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     if (pump != nullptr) pump->ProcessMessages();
     control.Open(deviceName);
     if (control.ResultCode() == 0) {
       control.Claim(kClaimTimeoutMs);
       if (control.ResultCode() == 0) {
         control.SetDeviceEnabled(true);
-        if (control.ResultCode() != 0) DisableReleaseClose(control);
-      } else {
-        DisableReleaseClose(control);
+        if (control.ResultCode() == 0) return true;
       }
-    } else {
-      if (pump != nullptr) WaitWithMessages(*pump, kWaitAfterFailedOpenMs);
-      DisableReleaseClose(control);
+    } else if (pump != nullptr) {
+      WaitWithMessages(*pump, kWaitAfterFailedOpenMs);
     }
-    result = control.ResultCode();
-    if (result == 0 || attempt >= kMaxAttempts) break;
+    DisableReleaseClose(control);
   }
-  return result == 0;
+  return false;
 }
 
 }  // namespace kelvo

@@ -8,9 +8,10 @@
 namespace kelvo {
 
 // Opens, claims (1000 ms) and enables the OPOS device deviceName on control, in up to 20
-// attempts. An attempt that fails anywhere disables, releases and closes the control; the attempt
-// counts as successful when ResultCode reads 0 after its last call (after a clean-up, that is the
-// result of Close). True when an attempt succeeded.
+// attempts. An attempt succeeds only when the open, the claim and the enabling all did (ResultCode
+// 0 after each); one that fails anywhere disables, releases and closes the control, and the next
+// attempt follows. True when an attempt succeeded: the device is then open, claimed and enabled.
+// A device that another program has claimed, or that refuses to be enabled, is not connected.
 //
 // With a pump (the main window's control), each attempt first dispatches the waiting messages and
 // a failed open is followed by a 200 ms wait that dispatches messages too; requests are then

@@ -4,6 +4,7 @@
 #include "display/serial/RowLayout.h"
 #include "platform/KelvoError.h"
 #include "platform/MessageWait.h"
+#include "platform/VendorFault.h"
 
 namespace kelvo {
 
@@ -52,6 +53,8 @@ void ShowTwoRowsOnControl(LineDisplayControl& control, MessagePump& pump, const 
     control.DisplayTextAt(1, 0, std::string(30, ' '), kNormal);
     WaitWithMessages(pump, kBlankWaitMs);
     control.DestroyWindow();
+  } catch (const VendorFault&) {
+    throw;
   } catch (const KelvoError&) {
   }
   control.ClearText();
@@ -75,6 +78,8 @@ void ShowLabelValueRowsOnControl(LineDisplayControl& control, const std::string&
                                  const std::string& row2) {
   try {
     control.DestroyWindow();
+  } catch (const VendorFault&) {
+    throw;
   } catch (const KelvoError&) {
   }
   control.ClearText();

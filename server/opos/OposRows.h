@@ -13,14 +13,16 @@ namespace kelvo {
 
 // Blanks the display and waits 100 ms (dispatching messages: a nested request may write the
 // display meanwhile), ends any marquee window, clears the display and writes the rows: static
-// rows at column 0 or centred, or one row as a marquee (row 1 wins when both scroll). Errors of
-// the blanking calls are swallowed; any later error propagates and ends the operation.
+// rows at column 0 or centred, or one row as a marquee (row 1 wins when both scroll). Errors the
+// control reports during the blanking are swallowed; any later error, and a fault inside the
+// control's code at any point, propagates and ends the operation.
 void ShowTwoRowsOnControl(LineDisplayControl& control, MessagePump& pump, const std::string& row1,
                           bool centred1, bool scroll1, const std::string& row2, bool centred2,
                           bool scroll2);
 
 // Writes two composed rows, row 2 first, with no blanking, no wait and no centring. Only an error
-// of the first call (DestroyWindow) is swallowed.
+// the control reports at the first call (DestroyWindow) is swallowed; a fault inside its code is
+// not.
 void ShowLabelValueRowsOnControl(LineDisplayControl& control, const std::string& row1,
                                  const std::string& row2);
 

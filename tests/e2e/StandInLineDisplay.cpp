@@ -49,6 +49,8 @@
 //
 // With KELVO_OPOS_FAULT set, a call whose text contains its value is logged with "fault" in place
 // of its result and then writes through a null pointer, as a faulty vendor control might.
+// With KELVO_OPOS_CLAIMED set, the device is claimed by another program: Claim answers 102
+// (OPOS_E_CLAIMED) and claims nothing.
 // With KELVO_OPOS_SLOW_MS set to a number, every DisplayTextAt takes that many milliseconds before
 // it answers, as a slow device behind its service object does.
 
@@ -89,6 +91,7 @@ constexpr wchar_t kServerKey[] = L"CLSID\\{49EDDE15-DE45-11D5-858D-006008C9A3C7}
 
 constexpr int32_t kSuccess = 0;            // OPOS_SUCCESS
 constexpr int32_t kErrorClosed = 101;      // OPOS_E_CLOSED
+constexpr int32_t kErrorClaimed = 102;     // OPOS_E_CLAIMED
 constexpr int32_t kErrorNotClaimed = 103;  // OPOS_E_NOTCLAIMED
 constexpr int32_t kErrorDisabled = 105;    // OPOS_E_DISABLED
 constexpr int32_t kErrorIllegal = 106;     // OPOS_E_ILLEGAL
@@ -239,6 +242,7 @@ class Device {
   int32_t Claim(int32_t timeoutMs) {
     if (state_ == State::kClosed) return kErrorClosed;
     if (timeoutMs < -1) return kErrorIllegal;  // -1: wait forever
+    if (GetEnvironmentVariableW(L"KELVO_OPOS_CLAIMED", nullptr, 0) > 0) return kErrorClaimed;
     if (state_ == State::kOpen) state_ = State::kClaimed;
     return kSuccess;
   }

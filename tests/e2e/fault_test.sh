@@ -5,7 +5,7 @@
 # KELVOVFD.INI records the start, the configuration, the display's connection and the fault, and
 # none of the requests' texts. A log that cannot be written costs nothing. A fault inside an OPOS
 # control ends its request with the standard error report (the register has its answer while the
-# box is still open), and the next requests are shown.
+# box is still open), and the control is not called again.
 . "$(dirname "$0")/lib.sh" "$1"
 
 [ -x "$VFD_SIM" ] || { fail "no $VFD_SIM: build the linux preset first"; finish; exit 1; }
@@ -98,10 +98,14 @@ kill -0 "$krasch_pid" 2>/dev/null && fail "the register still waits while the er
 check "the faulting request was answered" 0 wait "$krasch_pid"
 screenshot vendor-fault-report
 probe press-box "Kelvo vovovozudar" || fail "the error report could not be closed"
+# The faulted control is not called again (until it is connected anew): the requests reach the
+# mirror only.
+: >"$KELVO_OPOS_LOG"
 check "a request after the fault" 0 send 1 Hej Igen
-expect "the request on the OPOS display" "|Hej                 |Igen                |" last_rows
 check "label/value rows after the fault" 0 send 2 Summa 43,50 Kontant 50,00
-expect "label/value rows on the OPOS display" "|Summa          43,50|Kontant        50,00|" last_rows
+expect "the mirror after the fault" "Summa 43,50|Kontant 50,00" mirror
+e2e_checks=$((e2e_checks + 1))
+[ ! -s "$KELVO_OPOS_LOG" ] || fail "the faulted control was called again: $(cat "$KELVO_OPOS_LOG")"
 no_boxes
 stop_server
 logged "Error shown to the operator: DisplayTextAt avbröts: fel 0xC0000005 i leverantörens kod på adress 0x[0-9A-F]{8}"

@@ -147,6 +147,31 @@ window_menu() {
   probe post TF_Veridazudavuravu 0x205 0 0x00640064 && probe menu "$@" || fail "no window menu"
 }
 
+# The control that has the keyboard focus in the server's window, as "Class:text".
+focus() { probe focus TF_Veridazudavuravu; }
+focused_class() { focus | cut -d: -f1; }
+# Keys from the keyboard, to the window in the foreground (the pointer keeps the X focus on the
+# desktop).
+keys() {
+  xdotool mousemove 200 200
+  xdotool key --delay 50 "$@"
+}
+type_text() { xdotool type --delay 20 "$1"; }
+# "Öppna" in the icon's menu, and "Inställningar" in the window's.
+open_window() {
+  wait_for_output 1 probe tray-icons KelvoTrayIconHandler || fail "no icon"
+  icon_menu down return
+}
+open_settings() { window_menu down return; }
+# The settings panel opened, the display identifier replaced by IDENTIFIER, and "&Spara" (Alt+S).
+save_display() {
+  open_settings
+  wait_for_output Edit focused_class || fail "no focus in the display identifier"
+  keys Home shift+End
+  type_text "$1"
+  keys alt+s
+}
+
 # Saves a picture of the window of CLASS, of a part of the screen (WxH+X+Y) or of the whole screen
 # as NAME.png among the test artifacts in the build folder.
 E2E_ARTIFACTS="$E2E_BIN/e2e-artifacts"

@@ -12,19 +12,6 @@ prepare_app "$E2E_BIN/stand-in/VctDrawUPV5500.DLL"
 calls="$app/VctDrawUPV5500.log"
 ini() { iconv -f CP1252 -t UTF-8 "$app/KELVOVFD.INI" | tr -d '\r' | paste -sd '|'; }
 
-focus() { probe focus $WINDOW; }
-# Keys from the keyboard, to the window in the foreground (the pointer keeps the X focus on the
-# desktop).
-keys() {
-  xdotool mousemove 200 200
-  xdotool key --delay 50 "$@"
-}
-type_text() { xdotool type --delay 20 "$1"; }
-open_window() {
-  wait_for_output 1 probe tray-icons KelvoTrayIconHandler || fail "no icon"
-  icon_menu down return
-}
-open_settings() { window_menu down return; }
 
 # 1. The panel, its tab order, and a drawer kind left unsaved.
 start_com_port 3

@@ -158,6 +158,7 @@ void Run(const uint8_t* data, size_t size) {
 
   vfd->Connect();
   KELVO_FUZZ_CHECK(vfd->Connected(), "the fake port did not open");
+  state.display = ServerState::Display::kSerial;
   switch (trouble) {
     case kNone:
       break;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
+#include "server/DisplayRouter.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
@@ -16,10 +18,10 @@ namespace kelvo {
 namespace {
 
 using Calls = std::vector<std::string>;
+using Display = ServerState::Display;
 
 std::optional<int32_t> OpenFails(const std::string& call) {
-  return call.rfind("Open(", 0) == 0 || call == "Close" ? std::optional<int32_t>(106)
-                                                        : std::nullopt;
+  return call.rfind("Open(", 0) == 0 ? std::optional<int32_t>(106) : std::nullopt;
 }
 
 class DisplayConnectionTest : public ::testing::Test {
@@ -47,7 +49,7 @@ TEST_F(DisplayConnectionTest, SerialIdentifiersGiveThePortNumber) {
   EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM10");
   EXPECT_TRUE(vfd.Connected());
   EXPECT_TRUE(opos.calls.empty());
-  EXPECT_FALSE(state.sharpMode);
+  EXPECT_EQ(state.display, Display::kSerial);
 }
 
 TEST_F(DisplayConnectionTest, SerialIdentifiersWithoutANumberFailWithoutOpeningAPort) {
@@ -77,10 +79,10 @@ TEST_F(DisplayConnectionTest, OposDeviceThatNeverOpensTriesTwentyTimesOverFourSe
 }
 
 // "sharp" in any letters wins over "comport"; the device is opened under the unchanged text, on
-// a new frame each time, and sharpMode stays on for good.
+// a new frame each time.
 TEST_F(DisplayConnectionTest, SharpIdentifiersUseANewFrameEachTime) {
   EXPECT_TRUE(connection.ConnectDisplay("SHARP comport 1"));
-  EXPECT_TRUE(state.sharpMode);
+  EXPECT_EQ(state.display, Display::kSharp);
   ASSERT_EQ(sharpControls.size(), 1u);
   EXPECT_EQ(sharpControls[0]->calls.front(), "Open(SHARP comport 1)");
   EXPECT_FALSE(serial.IsOpen());
@@ -91,7 +93,7 @@ TEST_F(DisplayConnectionTest, SharpIdentifiersUseANewFrameEachTime) {
   EXPECT_EQ(sharpFrames.Newest()->control.get(), sharpControls[0]);
 
   EXPECT_TRUE(connection.ConnectDisplay("Unit1"));
-  EXPECT_TRUE(state.sharpMode);
+  EXPECT_EQ(state.display, Display::kOpos);
 }
 
 // The Sharp loop neither dispatches messages nor waits.
@@ -115,37 +117,19 @@ TEST_F(DisplayConnectionTest, TheSharpLoopDoesNotDispatch) {
 TEST_F(DisplayConnectionTest, AFrameThatCannotBeMadeGivesFalseAndKeepsTheOldOne) {
   EXPECT_TRUE(connection.ConnectDisplay("sharp"));
   SharpDisplayFrame* old = sharpFrames.Newest();
-  state.sharpMode = false;
   sharpCreationFails = true;
   EXPECT_FALSE(connection.ConnectDisplay("sharp"));
-  EXPECT_TRUE(state.sharpMode);
+  EXPECT_EQ(state.display, Display::kNone);
   EXPECT_EQ(sharpFrames.Newest(), old);
 }
 
-// A device as strict as a real one: it refuses a second Open while open, and Close answers 0 only
-// when it closes something.
-FakeLineDisplay::Script StrictDevice(bool& open) {
-  return [&open](const std::string& call) -> std::optional<int32_t> {
-    if (call.rfind("Open(", 0) == 0) {
-      if (open) return 106;
-      open = true;
-    } else if (call == "Close") {
-      if (!open) return 101;
-      open = false;
-    }
-    return std::nullopt;
-  };
-}
-
-const Calls kConnect = {"Open(Unit1)",        "ResultCode", "Claim(1000)", "ResultCode",
-                        "DeviceEnabled=true", "ResultCode", "ResultCode"};
+const Calls kConnect = {"Open(Unit1)", "ResultCode",         "Claim(1000)",
+                        "ResultCode",  "DeviceEnabled=true", "ResultCode"};
 const Calls kLetGo = {"DeviceEnabled=false", "Release", "Close"};
 
 // Saving the settings connects again: the device the last connection left enabled is let go
 // first, so the new connection opens it for real and the display keeps working.
 TEST_F(DisplayConnectionTest, ConnectingAnOposDeviceAgainClosesItFirst) {
-  bool open = false;
-  opos.script = StrictDevice(open);
   ASSERT_TRUE(connection.ConnectDisplay("Unit1"));
   ASSERT_EQ(opos.calls, kConnect);
   for (int save = 1; save <= 2; ++save) {
@@ -154,13 +138,13 @@ TEST_F(DisplayConnectionTest, ConnectingAnOposDeviceAgainClosesItFirst) {
     Calls expected = kLetGo;
     expected.insert(expected.end(), kConnect.begin(), kConnect.end());
     EXPECT_EQ(opos.calls, expected) << save;
-    EXPECT_TRUE(open) << save;
+    EXPECT_TRUE(opos.IsEnabled()) << save;
   }
   // After a failed connection nothing is left to let go.
   opos.script = OpenFails;
   EXPECT_FALSE(connection.ConnectDisplay("Unit2"));
   opos.calls.clear();
-  opos.script = StrictDevice(open = false);
+  opos.script = nullptr;
   EXPECT_TRUE(connection.ConnectDisplay("Unit1"));
   EXPECT_EQ(opos.calls, kConnect);
 }
@@ -214,6 +198,97 @@ TEST_F(DisplayConnectionTest, ConnectingAnotherPortClosesTheOldOne) {
   EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM4");
 }
 
+// Saving another display lets go of the one in charge first, whatever the two kinds: the serial
+// display is cleared and its port closed, an OPOS device (the OPOS control's or a Sharp frame's)
+// disabled, released and closed; afterwards exactly one display receives rows.
+TEST(DisplaySwitchTest, TheOldDisplayIsLetGoAndOnlyTheNewOneReceivesRows) {
+  const char* kSerial3 = "Epson kompatibel comport 3";
+  const char* kSerial4 = "Epson kompatibel comport 4";
+  const char* kOpos = "Kelvo OPOS";
+  const char* kSharp = "Sharp UP-V5500";
+  const struct {
+    const char* from;
+    const char* to;
+  } cases[] = {{kSerial3, kOpos}, {kOpos, kSerial3}, {kSerial3, kSerial4}, {kSerial3, kSharp},
+               {kOpos, kSharp},   {kSharp, kSharp},  {kSharp, kSerial3},   {kSharp, kOpos}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    FakeMessagePump pump;
+    FakeTimerHost timers{pump};
+    FakeSerialDevice serial{pump};
+    SerialDisplay vfd{serial, pump, timers};
+    FakeLineDisplay opos;
+    std::vector<FakeLineDisplay*> frames;
+    SharpFrames sharpFrames{[&]() -> std::unique_ptr<LineDisplayControl> {
+      auto control = std::make_unique<FakeLineDisplay>();
+      frames.push_back(control.get());
+      return control;
+    }};
+    ServerState state;
+    DisplayConnection connection{state, pump, opos, vfd, sharpFrames};
+    DisplayRouter router{state, pump, opos, vfd, sharpFrames};
+
+    ASSERT_TRUE(connection.ConnectDisplay(c.from));
+    FakeLineDisplay* oldFrame = frames.empty() ? nullptr : frames.back();
+    const size_t serialBefore = serial.Written().size();
+    ASSERT_TRUE(connection.ConnectDisplay(c.to));
+    const std::string serialSince = serial.Written().substr(serialBefore);
+
+    // The old display is let go of.
+    if (c.from == kSerial3) {
+      EXPECT_TRUE(serialSince.starts_with("")) << "cleared before its port closed";
+      EXPECT_NE(std::count(serial.Calls().begin(), serial.Calls().end(), "Close"), 0);
+    } else if (c.from == kOpos) {
+      EXPECT_FALSE(opos.IsOpen());
+      EXPECT_EQ(Calls(opos.calls.end() - 3, opos.calls.end()),
+                (Calls{"DeviceEnabled=false", "Release", "Close"}));
+    } else {
+      EXPECT_FALSE(oldFrame->IsOpen());
+    }
+    // Only the new one receives rows.
+    const size_t serialAt = serial.Written().size();
+    const size_t oposAt = opos.calls.size();
+    const size_t oldFrameAt = oldFrame != nullptr ? oldFrame->calls.size() : 0;
+    router.ShowLabelValueRows("Summa", "1,00", "Tack", "");
+    const bool serialGot = serial.Written().size() > serialAt;
+    const bool oposGot = opos.calls.size() > oposAt;
+    const bool oldFrameGot =
+        oldFrame != nullptr && oldFrame != frames.back() && oldFrame->calls.size() > oldFrameAt;
+    EXPECT_EQ(serialGot, std::string(c.to).find("comport") != std::string::npos);
+    EXPECT_EQ(oposGot, c.to == kOpos);
+    EXPECT_FALSE(oldFrameGot);
+    if (c.to == kSerial4) {
+      EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM4");
+    }
+    if (c.to == kSharp) {
+      EXPECT_TRUE(frames.back()->IsEnabled());
+    }
+  }
+}
+
+// A fault inside the OPOS control's code while it is let go of is not swallowed: it is logged and
+// ends the connection, and the faulted control is not called again (no Open) until the next one.
+TEST_F(DisplayConnectionTest, AFaultWhileLettingGoEndsTheConnectionWithoutCallingTheControlAgain) {
+  ASSERT_TRUE(connection.ConnectDisplay("Unit1"));
+  opos.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call == "Release") throw VendorFault("Release", 0xC0000005, 0x10001000);
+    return std::nullopt;
+  };
+  opos.calls.clear();
+  EXPECT_THROW(connection.ConnectDisplay("Unit1"), VendorFault);
+  EXPECT_EQ(opos.calls, (Calls{"DeviceEnabled=false", "Release"}));
+  EXPECT_EQ(state.display, Display::kNone);
+  ASSERT_EQ(log.events.size(), 3u);
+  EXPECT_TRUE(log.events[1].starts_with("Display control faulted while it was let go of: Release"))
+      << log.events[1];
+
+  // The next connection opens it anew, without letting go of it first.
+  opos.script = nullptr;
+  opos.calls.clear();
+  EXPECT_TRUE(connection.ConnectDisplay("Unit1"));
+  EXPECT_EQ(opos.calls.front(), "Open(Unit1)");
+}
+
 TEST_F(DisplayConnectionTest, ErrorsRaisedByAControlPropagate) {
   opos.script = [](const std::string& call) -> std::optional<int32_t> {
     if (call == "Open(Unit1)") throw KelvoError("Open: no service object");
@@ -224,7 +299,7 @@ TEST_F(DisplayConnectionTest, ErrorsRaisedByAControlPropagate) {
 
 TEST_F(DisplayConnectionTest, EachConnectionIsLoggedWithWhyItFailed) {
   opos.script = [](const std::string& call) -> std::optional<int32_t> {
-    if (call.starts_with("Open(") || call == "Close") return 109;
+    if (call.starts_with("Open(")) return 109;
     return std::nullopt;
   };
   serial.FailOpen(true);

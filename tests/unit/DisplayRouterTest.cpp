@@ -7,11 +7,13 @@
 
 #include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
 #include "server/RequestIntake.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/RecordingLog.h"
 
 namespace kelvo {
 namespace {
@@ -29,6 +31,7 @@ class DisplayRouterTest : public ::testing::Test {
  protected:
   DisplayRouterTest() {
     state.displayActive = true;
+    state.display = ServerState::Display::kOpos;
     intake.SettingsRead();
   }
 
@@ -36,6 +39,7 @@ class DisplayRouterTest : public ::testing::Test {
     vfd.SetPortNumber(3);
     vfd.Connect();
     ASSERT_TRUE(vfd.Connected());
+    state.display = ServerState::Display::kSerial;
   }
   // What the serial display shows after everything written so far.
   std::pair<std::string, std::string> SerialRows() {
@@ -111,11 +115,11 @@ TEST_F(DisplayRouterTest, BothScrollingFlagsScrollRow2OnTheSerialDisplay) {
   EXPECT_EQ(SerialSince(start).substr(SerialSince(start).size() - 3), "Rul");
 }
 
-TEST_F(DisplayRouterTest, WithoutSerialTheOposControlOrTheNewestSharpFrameIsUsed) {
+TEST_F(DisplayRouterTest, RowsGoToTheDisplayInChargeAlone) {
   router.ShowLabelValueRows("a", "1", "b", "2");
   EXPECT_EQ(opos.calls.size(), 4u);
 
-  state.sharpMode = true;
+  state.display = ServerState::Display::kSharp;
   router.ShowLabelValueRows("a", "1", "b", "2");  // no Sharp frame yet: nothing, no crash
   EXPECT_EQ(opos.calls.size(), 4u);
 
@@ -125,10 +129,48 @@ TEST_F(DisplayRouterTest, WithoutSerialTheOposControlOrTheNewestSharpFrameIsUsed
   EXPECT_EQ(newest.calls.size(), 4u);
   EXPECT_EQ(opos.calls.size(), 4u);
 
-  ConnectSerial();  // the serial display wins over both
+  ConnectSerial();
   newest.calls.clear();
   router.ShowTwoRows("x", false, false, "y", false, false);
   EXPECT_TRUE(newest.calls.empty());
+  EXPECT_EQ(opos.calls.size(), 4u);
+
+  // None in charge (a failed connection), or a serial display whose port is open but not in
+  // charge: nothing is written anywhere.
+  state.display = ServerState::Display::kNone;
+  const size_t written = serial.Written().size();
+  router.ShowTwoRows("x", false, false, "y", false, false);
+  EXPECT_EQ(serial.Written().size(), written);
+  EXPECT_EQ(opos.calls.size(), 4u);
+}
+
+// A fault inside the control's code is no ordinary error of the control: the blanking does not
+// swallow it, it is logged and ends the request, and the faulted control is not called again until
+// it is connected anew (its next Open).
+TEST_F(DisplayRouterTest, AFaultedControlIsLoggedOnceAndNotCalledAgainUntilOpenedAnew) {
+  RecordingLog log;
+  DisplayRouter logged{state, pump, opos, vfd, sharpFrames, log};
+  opos.script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("DisplayText(")) throw VendorFault("DisplayText", 0xC0000005, 0x10001000);
+    return std::nullopt;
+  };
+  EXPECT_THROW(logged.ShowTwoRows("a", false, false, "b", false, false), VendorFault);
+  EXPECT_EQ(opos.calls, (Calls{"ClearText", "DisplayText(                                  ,0)"}));
+  ASSERT_EQ(log.events.size(), 1u);
+  EXPECT_TRUE(log.events[0].starts_with("Display control faulted: DisplayText avbr\xF6ts"))
+      << log.events[0];
+
+  opos.calls.clear();
+  EXPECT_NO_THROW(logged.ShowTwoRows("c", false, false, "d", false, false));
+  EXPECT_NO_THROW(logged.ShowLabelValueRows("e", "1", "f", "2"));
+  EXPECT_TRUE(opos.calls.empty());
+  EXPECT_EQ(log.events.size(), 1u);
+
+  opos.script = nullptr;
+  opos.Open("Unit1");
+  opos.calls.clear();
+  logged.ShowLabelValueRows("e", "1", "f", "2");
+  EXPECT_EQ(opos.calls.size(), 4u);
 }
 
 // In label/value rows only DestroyWindow is guarded: an error of the clearing ends the operation

@@ -50,10 +50,6 @@ Calls DrawerCalls(const FakeSystemLog& log) {
 bool IsDeletion(const std::string& call) {
   return call.starts_with("DeleteService(") && call.ends_with("-> true");
 }
-// Stopping or removing the driver's service when there is none.
-bool FindsNoService(const std::string& call) {
-  return call.starts_with("OpenServiceA(") && call.ends_with("-> failed 1060");
-}
 
 const std::string kWriteByte1 =
     "DeviceIoControl(0x80FF0008, B8 04 00 00 00 00 00 00 01 00 00 00, 0) -> true";
@@ -165,7 +161,7 @@ TEST_F(DrawerOpenerTest, APulseWritesWaitsAtLeast200MsWritesAgainAndUnloadsTheDr
   EXPECT_TRUE(portAccess.PortAccessReady());
 }
 
-TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTheirUnloadFailsQuietly) {
+TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTouchNoService) {
   StartDriver();
   settings.drawerKind = "OLIVETTI";
   Open();
@@ -177,9 +173,11 @@ TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTheirUnloadFailsQuiet
   for (const FakePortDevice::Request& request : device.Requests()) {
     EXPECT_EQ(request.device, portAccess.PortDriverHandle());
   }
-  // Stopping and removing the service, which the first pulse removed, both find none.
+  // The first pulse removed the program's own service; there is nothing left for later ones.
   const Calls calls = LoggedCalls(log);
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), FindsNoService), 2);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& call) { return call.starts_with("Open"); }),
+            0);
   EXPECT_TRUE(services.Services().empty());
   EXPECT_TRUE(services.OpenHandles().empty());
   EXPECT_TRUE(portAccess.PortAccessReady());

@@ -15,10 +15,9 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const Calls kSuccess = {"Open(Unit1)",        "ResultCode", "Claim(1000)", "ResultCode",
-                        "DeviceEnabled=true", "ResultCode", "ResultCode"};
-const Calls kFailedOpen = {"Open(Unit1)", "ResultCode", "DeviceEnabled=false",
-                           "Release",     "Close",      "ResultCode"};
+const Calls kSuccess = {"Open(Unit1)", "ResultCode",         "Claim(1000)",
+                        "ResultCode",  "DeviceEnabled=true", "ResultCode"};
+const Calls kFailedOpen = {"Open(Unit1)", "ResultCode", "DeviceEnabled=false", "Release", "Close"};
 
 TEST(OpenClaimEnable, FirstAttemptSucceeds) {
   FakeLineDisplay control;
@@ -33,7 +32,7 @@ TEST(OpenClaimEnable, TwentyFailedOpensEachWaitAndDispatchBeforeTheCleanUp) {
   FakeLineDisplay control;
   FakeMessagePump pump;
   control.script = [](const std::string& call) -> std::optional<int32_t> {
-    return call == "Open(Unit1)" || call == "Close" ? std::optional<int32_t>(104) : std::nullopt;
+    return call == "Open(Unit1)" ? std::optional<int32_t>(104) : std::nullopt;
   };
   std::vector<uint64_t> cleanUpsAt;
   control.onCall = [&](const std::string& call) {
@@ -60,7 +59,7 @@ TEST(OpenClaimEnable, EachAttemptFirstDispatchesWhatIsWaiting) {
   FakeLineDisplay control;
   FakeMessagePump pump;
   control.script = [](const std::string& call) -> std::optional<int32_t> {
-    return call == "Claim(1000)" || call == "Close" ? std::optional<int32_t>(106) : std::nullopt;
+    return call == "Claim(1000)" ? std::optional<int32_t>(106) : std::nullopt;
   };
   Calls events;
   int opens = 0;
@@ -81,8 +80,7 @@ TEST(OpenClaimEnable, SuccessOnTheTwentiethAttemptCounts) {
   FakeLineDisplay control;
   int opens = 0;
   control.script = [&](const std::string& call) -> std::optional<int32_t> {
-    if (call == "Open(Dev)") return ++opens < 20 ? 106 : 0;
-    if (call == "Close" && opens < 20) return 106;
+    if (call == "Open(Dev)" && ++opens < 20) return 106;
     return std::nullopt;
   };
   EXPECT_TRUE(OpenClaimEnable(control, "Dev", nullptr));
@@ -90,30 +88,38 @@ TEST(OpenClaimEnable, SuccessOnTheTwentiethAttemptCounts) {
   ASSERT_GE(control.calls.size(), kSuccess.size());
   EXPECT_EQ(Calls(control.calls.end() - static_cast<long>(kSuccess.size()), control.calls.end()),
             (Calls{"Open(Dev)", "ResultCode", "Claim(1000)", "ResultCode", "DeviceEnabled=true",
-                   "ResultCode", "ResultCode"}));
+                   "ResultCode"}));
 }
 
-// The outcome is the result code after the attempt's last call: after a clean-up, Close's.
-TEST(OpenClaimEnable, AFailedEnableIsCleanedUpAndACleanCloseEndsTheLoop) {
+// An attempt counts only when the open, the claim and the enabling all succeeded: a device that
+// refuses to be enabled is cleaned up, the next attempt follows, and after twenty it is not
+// connected, although every clean-up's Close succeeds.
+TEST(OpenClaimEnable, AFailedEnableIsCleanedUpAndNeverCountsAsConnected) {
   FakeLineDisplay control;
   control.script = [](const std::string& call) -> std::optional<int32_t> {
     return call == "DeviceEnabled=true" ? std::optional<int32_t>(111) : std::nullopt;
   };
-  EXPECT_TRUE(OpenClaimEnable(control, "Unit1", nullptr));
-  EXPECT_EQ(control.calls,
-            (Calls{"Open(Unit1)", "ResultCode", "Claim(1000)", "ResultCode", "DeviceEnabled=true",
-                   "ResultCode", "DeviceEnabled=false", "Release", "Close", "ResultCode"}));
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", nullptr));
+  const Calls attempt = {
+      "Open(Unit1)", "ResultCode",          "Claim(1000)", "ResultCode", "DeviceEnabled=true",
+      "ResultCode",  "DeviceEnabled=false", "Release",     "Close"};
+  Calls expected;
+  for (int i = 0; i < 20; ++i) expected.insert(expected.end(), attempt.begin(), attempt.end());
+  EXPECT_EQ(control.calls, expected);
+  EXPECT_FALSE(control.IsOpen());
 }
 
-TEST(OpenClaimEnable, AFailedClaimIsCleanedUpWithoutWaiting) {
+// A device another program has claimed is not connected either; its attempts do not wait.
+TEST(OpenClaimEnable, ADeviceClaimedElsewhereIsCleanedUpWithoutWaitingAndNotConnected) {
   FakeLineDisplay control;
   FakeMessagePump pump;
   control.script = [](const std::string& call) -> std::optional<int32_t> {
-    return call == "Claim(1000)" || call == "Close" ? std::optional<int32_t>(106) : std::nullopt;
+    return call == "Claim(1000)" ? std::optional<int32_t>(102) : std::nullopt;  // OPOS_E_CLAIMED
   };
   EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
-  EXPECT_EQ(control.calls.size(), 20u * 8);
+  EXPECT_EQ(control.calls.size(), 20u * 7);
   EXPECT_EQ(pump.Now(), 0u);
+  EXPECT_FALSE(control.IsOpen());
 }
 
 TEST(OpenClaimEnable, ErrorsRaisedByTheControlPropagate) {

@@ -23,18 +23,6 @@ const std::string kOpen = "CreateFileA(\"\\\\.\\ZLPORTIO\", 0xC0000000, 0, 3, 0x
 const ServiceControl::Definition kDriverService{
     "zlportio", "zlportio", 0xF01FF, 1, 3, 1, "C:\\Pos\\zlportio.sys"};
 
-// Stop and remove of a service that is not there: both fail, and the failures are ignored.
-Calls UnloadOfNoService(int firstHandle) {
-  const std::string m1 = std::to_string(firstHandle);
-  const std::string m2 = std::to_string(firstHandle + 1);
-  return {"OpenSCManagerA(0x1) -> " + m1,
-          "OpenServiceA(" + m1 + ", \"zlportio\", 0x20) -> failed 1060",
-          "CloseServiceHandle(" + m1 + ")",
-          "OpenSCManagerA(0xF003F) -> " + m2,
-          "OpenServiceA(" + m2 + ", \"zlportio\", 0xF01FF) -> failed 1060",
-          "CloseServiceHandle(" + m2 + ")"};
-}
-
 // Start of the installed service, then the device opened anew; handles from firstHandle on.
 Calls StartAndOpen(int firstHandle) {
   const std::string m = std::to_string(firstHandle);
@@ -81,53 +69,62 @@ TEST_F(PortAccessTest, OnNTAMissingDriverIsInstalledFromTheProgramsFolderStarted
   process.moduleFileName = "C:\\Pos\\kelvovfd.exe";
   device.openErrors = {2};  // not there until the driver runs
   portAccess.StartUp();
-  // The stop and remove of the service that is not there leave error 1060 behind, and the second
-  // open succeeds without touching it: the open must not take that code for its own.
-  EXPECT_EQ(log.Calls(), (Calls{"SetLastError(0)", kOpen + " -> failed 2"} + UnloadOfNoService(1) +
-                          Calls{"OpenSCManagerA(0xF003F) -> 3",
-                                "CreateServiceA(3, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
-                                "\"C:\\Pos\\zlportio.sys\") -> 4",
-                                "CloseServiceHandle(4)", "CloseServiceHandle(3)"} +
-                          StartAndOpen(5)));
+  EXPECT_EQ(log.Calls(),
+            (Calls{"SetLastError(0)", kOpen + " -> failed 2", "OpenSCManagerA(0xF003F) -> 1",
+                   "CreateServiceA(1, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
+                   "\"C:\\Pos\\zlportio.sys\") -> 2",
+                   "CloseServiceHandle(2)", "CloseServiceHandle(1)"} +
+             StartAndOpen(3)));
   ExpectState(true, false);
   EXPECT_EQ(portAccess.PortDriverHandle(), 100u);
   EXPECT_TRUE(services.Services().at("zlportio").running);
 }
 
-TEST_F(PortAccessTest, AnOldServiceFromAnotherFolderIsStoppedRemovedAndCreatedAnew) {
-  services.AddService({"zlportio", "zlportio", 0xF01FF, 1, 3, 1, "D:\\Old\\zlportio.sys"}, false);
-  device.openErrors = {2};
-  portAccess.StartUp();
-  ExpectState(true, false);
-  EXPECT_EQ(services.Services().at("zlportio").definition, kDriverService);
-  EXPECT_TRUE(services.OpenHandles().empty());
+// A service that is there already (the installer's, started with Windows, or one that is stopped)
+// is the shop's: it is started as it is, whatever folder it names, and no pulse and no shut-down
+// ever stops or removes it. Removing it would take the drawer from the till's ordinary users.
+TEST_F(PortAccessTest, AServiceThatIsThereAlreadyIsOnlyStartedAndNeverRemoved) {
+  const ServiceControl::Definition installed{
+      "zlportio", "zlportio", 0xF01FF, 1, 2, 1, "C:\\Program Files\\Kelvo\\zlportio.sys"};
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "running" : "stopped");
+    FakeSystemLog runLog;
+    FakeServiceControl runServices{runLog};
+    FakePortDevice runDevice{runLog};
+    PortAccess module{platform, process, runServices, runDevice, output};
+    runServices.AddService(installed, running);
+    if (!running) runDevice.openErrors = {2};
+    module.StartUp();
+    EXPECT_TRUE(module.PortAccessReady());
+    module.UnloadPortDriver();  // as after a pulse
+    module.ShutDown();
+    ASSERT_EQ(runServices.Services().count("zlportio"), 1u);
+    EXPECT_EQ(runServices.Services().at("zlportio").definition, installed);
+    EXPECT_TRUE(runServices.Services().at("zlportio").running);
+    const Calls calls = runLog.Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) {
+                              return call.starts_with("ControlService") ||
+                                     call.starts_with("DeleteService");
+                            }),
+              0);
+  }
 }
 
 TEST_F(PortAccessTest, AFailingCreateStillTriesTheStart) {
-  // The old service cannot be removed yet, so creating it anew fails; the old one is started.
+  // The service is there already (of another folder): creating it fails, the one there is started.
   services.AddService({"zlportio", "zlportio", 0xF01FF, 1, 3, 1, "D:\\Old\\zlportio.sys"}, false);
-  services.Fail(Step::kDelete, 1072);
   device.openErrors = {2};
   portAccess.StartUp();
   EXPECT_EQ(log.Calls(), (Calls{
                               "SetLastError(0)",
                               kOpen + " -> failed 2",
-                              "OpenSCManagerA(0x1) -> 1",
-                              "OpenServiceA(1, \"zlportio\", 0x20) -> 2",
-                              "ControlService(2, 1) -> failed 1062",
-                              "CloseServiceHandle(2)",
-                              "CloseServiceHandle(1)",
-                              "OpenSCManagerA(0xF003F) -> 3",
-                              "OpenServiceA(3, \"zlportio\", 0xF01FF) -> 4",
-                              "DeleteService(4) -> failed 1072",
-                              "CloseServiceHandle(4)",
-                              "CloseServiceHandle(3)",
-                              "OpenSCManagerA(0xF003F) -> 5",
-                              "CreateServiceA(5, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
+                              "OpenSCManagerA(0xF003F) -> 1",
+                              "CreateServiceA(1, \"zlportio\", \"zlportio\", 0xF01FF, 1, 3, 1, "
                               "\"C:\\Pos\\zlportio.sys\") -> failed 1073",
-                              "CloseServiceHandle(5)",
+                              "CloseServiceHandle(1)",
                           } +
-                          StartAndOpen(6)));
+                          StartAndOpen(2)));
   ExpectState(true, false);
 }
 
@@ -136,15 +133,17 @@ TEST_F(PortAccessTest, AFailingLoadLeavesTheModuleUnavailableAndEveryWriteIsDrop
   services.Fail(Step::kStart, 1114);  // as Wine answers for a driver file that is not there
   portAccess.StartUp();
   const Calls calls = log.Calls();
-  EXPECT_EQ(calls.back(), "CloseServiceHandle(5)");  // after the failed start: no second open
+  EXPECT_EQ(calls.back(), "CloseServiceHandle(3)");  // after the failed start: no second open
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetLastError(0)"), 1);
   ExpectState(false, false);
   EXPECT_EQ(portAccess.PortDriverHandle(), PortDevice::kInvalidHandle);
 
   log.Clear();
   portAccess.WritePort(0x4B8, PortAccess::kByte, 1);
-  portAccess.ShutDown();  // not ready: the service is left alone
   EXPECT_TRUE(log.Calls().empty());
+  // The service the module made, which would not start, goes with the module.
+  portAccess.ShutDown();
+  EXPECT_TRUE(services.Services().empty());
 }
 
 TEST_F(PortAccessTest, OpenPortDriverJudgesByTheErrorOfItsOwnOpen) {
@@ -231,11 +230,12 @@ TEST_F(PortAccessTest, AfterAnUnloadTheHandleStaysInUseAndShutDownAsksAgainOnce)
   ASSERT_EQ(device.Requests().size(), 1u);
   EXPECT_EQ(device.Requests()[0].device, portAccess.PortDriverHandle());
 
+  // The module's own service is gone: nothing is left for the shut-down to stop.
   log.Clear();
   portAccess.ShutDown();
   portAccess.ShutDown();
   portAccess.StartUp();  // once per process: nothing is opened again
-  EXPECT_EQ(log.Calls(), UnloadOfNoService(11));
+  EXPECT_TRUE(log.Calls().empty());
   ExpectState(true, false);
 }
 
