@@ -56,6 +56,10 @@ class Painter {
       : label_(label), polygons_(polygons), s_(label.Size() - 1) {}
 
   void Glyph(uint16_t mask, int32_t penX, int32_t penY) {
+    // A cell that starts past the right edge cannot be seen, and a caption of many points can put
+    // the pen far out there: nothing is laid out for it, so the drawing never grows beyond what
+    // the widget's cells can show, whatever the caption's length.
+    if (penX >= label_.Width()) return;
     if (mask == LedLabel::kColonMask) {
       Segment(kUpperColonDot, label_.OnColor(), penX, penY);
       Segment(kLowerColonDot, label_.OnColor(), penX, penY);

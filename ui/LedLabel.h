@@ -80,7 +80,8 @@ class LedLabel {
   int32_t Height() const { return height_; }
 
   // The drawing of the caption, in painting order (later polygons cover earlier ones), on a
-  // background of BgColor. Replaces what polygons held; reusing the vector avoids allocation.
+  // background of BgColor. Replaces what polygons held; reusing the vector avoids allocation. Only
+  // what can be seen is laid out: at most two glyphs a cell, however long the caption.
   void Layout(std::vector<Polygon>& polygons) const;
   // The whole widget: the canvas is made the widget's size, filled and drawn on.
   void Paint(Canvas& canvas) const;

@@ -115,11 +115,12 @@ TEST(LedLabelLayout, Captions) {
        2,
        1,
        {{0, Glyph("15")}, {1, Glyph("1 2 7 8 13 14")}}},
-      {"1..2: the second point in a cell of its own, the row's closing blank past the edge",
+      {"1..2: the second point in a cell of its own; the row's closing blank would be past the "
+       "edge, where nothing is laid out",
        "1..2",
        3,
        1,
-       {{0, Glyph("4 11 15")}, {1, Glyph("15")}, {2, Glyph("1 6 7 8 9 14")}, {3, kBlank}}},
+       {{0, Glyph("4 11 15")}, {1, Glyph("15")}, {2, Glyph("1 6 7 8 9 14")}}},
       {"comma joins too, but not once the row is full",
        "7,",
        2,
@@ -214,6 +215,29 @@ TEST(LedLabelLayout, SegmentsAreScaledAndShifted) {
   const LedLabel::Polygon point{{{{31, 50}, {35, 50}, {35, 54}, {31, 54}, {31, 50}, {31, 50}}},
                                 kOn};
   EXPECT_NE(std::find(polygons.begin(), polygons.end(), point), polygons.end());
+}
+
+// Points after a point each take a cell of their own without counting as a character, so a long
+// run of them pushes the pen far past the right edge. What lies there cannot be seen and is not
+// laid out: a megabyte of points costs no more than the widget's cells, and shows the same as a
+// run just long enough to leave the row.
+TEST(LedLabelLayout, AMegabyteOfPointsIsLaidOutWithinTheCells) {
+  LedLabel label(0, 0);
+  label.SetColumns(19);
+  label.SetRows(2);
+  const auto layout = [&](size_t points) {
+    label.SetCaption("A" + std::string(points, '.') + "\rKASSA");
+    std::vector<LedLabel::Polygon> polygons;
+    label.Layout(polygons);
+    return polygons;
+  };
+  const std::vector<LedLabel::Polygon> huge = layout(1 << 20);
+  EXPECT_LE(huge.size(), 2u * 16 * 19 * 2) << "at most two glyphs a cell";
+  EXPECT_EQ(huge, layout(40));
+  // The second row, after the carriage return, is there as ever.
+  EXPECT_TRUE(std::any_of(huge.begin(), huge.end(), [](const LedLabel::Polygon& polygon) {
+    return polygon.color == LedLabel::kLime && polygon.points[0].y >= LedLabel::kCellHeight;
+  }));
 }
 
 TEST(LedLabelColours, SegmentsInTheBackgroundColourAreNotDrawn) {
