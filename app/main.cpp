@@ -60,6 +60,7 @@ struct ServerPart {
         connection(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
         configuration(profileStore, process, settings, state, connection, router, mirror, dialogs,
                       log),
+        drawerLibrary(process.ProgramFolder()),
         drawerWork(ErrorReportOf(dialogs)),
         drawer(settings, timers, portAccess, drawerWork, drawerLibrary, log),
         intake(state, router, mirror, drawer, pump, ErrorReportOf(dialogs)) {

@@ -12,12 +12,6 @@ void PutLittleEndian(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// The folder part of a program path, with its closing separator.
-std::string FolderOf(const std::string& path) {
-  const size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
 }  // namespace
 
 PortAccess::PortWriteRequest PortAccess::MakePortWriteRequest(uint32_t port, int32_t width,
@@ -98,7 +92,7 @@ bool PortAccess::OpenPortDriver(PortDevice::Handle& handle) {
 
 bool PortAccess::LoadPortDriver() {
   if (!IsNT()) return true;
-  const std::string path = FolderOf(process_.ModuleFileName()) + kDriverFileName;
+  const std::string path = process_.ProgramFolder() + kDriverFileName;
   // A service that is there already (the installer's) is the shop's, whatever folder it names:
   // it is only started.
   if (InstallDriverService(services_, path, kServiceName) == 0) ownService_ = true;

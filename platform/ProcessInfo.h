@@ -18,6 +18,14 @@ class ProcessInfo {
   // The logged-on user's name as the platform reports it (at most 254 characters); empty when it
   // cannot say.
   virtual std::string UserName() = 0;
+
+  // The folder of the running program, with its closing separator ("C:\\Pos\\"); empty when the
+  // path names none.
+  std::string ProgramFolder() {
+    const std::string path = ModuleFileName();
+    const size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+  }
 };
 
 }  // namespace kelvo

@@ -1,12 +1,15 @@
 #include "platform/win32/Win32DrawerLibrary.h"
 
+#include "platform/win32/CodePage.h"
 #include "platform/win32/VendorCall.h"
 
 namespace kelvo {
 
 bool Win32DrawerLibrary::OpenDrawer(int32_t drawer) {
   if (openDrawer_ == nullptr) {
-    if (module_ == nullptr) module_ = LoadLibraryA(kFileName);
+    if (module_ == nullptr) {
+      module_ = LoadLibraryExW(WideFrom1252(path_).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
     if (module_ == nullptr) return false;
     openDrawer_ = reinterpret_cast<OpenDrawerFunction>(
         reinterpret_cast<void*>(GetProcAddress(module_, "OpenDrawer")));

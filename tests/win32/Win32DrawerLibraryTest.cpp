@@ -1,0 +1,63 @@
+#include "platform/win32/Win32DrawerLibrary.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+namespace kelvo {
+namespace {
+
+// The test's folder, with its closing backslash.
+std::wstring ModuleFolder() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+// A fresh folder for the test, with its closing backslash.
+std::wstring MakeFolder(const std::wstring& name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder =
+      std::wstring(temp) + L"kelvo-" + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The library is taken from the program's folder alone: one of the same name in the current
+// folder, or on PATH, is never loaded in its place.
+TEST(Win32DrawerLibrary, OnlyTheLibraryInTheProgramsFolderIsLoaded) {
+  // The stand-in library the build makes for the end-to-end tests.
+  const std::wstring standIn = ModuleFolder() + L"..\\..\\stand-in\\VctDrawUPV5500.DLL";
+  ASSERT_NE(GetFileAttributesW(standIn.c_str()), INVALID_FILE_ATTRIBUTES);
+  const std::wstring planted = MakeFolder(L"planted");
+  const std::wstring program = MakeFolder(L"program");
+  ASSERT_TRUE(CopyFileW(standIn.c_str(), (planted + L"VctDrawUPV5500.DLL").c_str(), FALSE));
+  SetEnvironmentVariableW(L"KELVO_DRAWER_LOG", (planted + L"calls.log").c_str());
+
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  SetCurrentDirectoryW(planted.c_str());
+  const std::wstring path = planted + L";" + _wgetenv(L"PATH");
+  SetEnvironmentVariableW(L"PATH", path.c_str());
+
+  Win32DrawerLibrary missing(Narrow(program));
+  EXPECT_EQ(missing.Path(), Narrow(program) + "VctDrawUPV5500.DLL");
+  EXPECT_FALSE(missing.OpenDrawer(1)) << "a library outside the program's folder was loaded";
+  EXPECT_EQ(GetFileAttributesW((planted + L"calls.log").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_TRUE(CopyFileW(standIn.c_str(), (program + L"VctDrawUPV5500.DLL").c_str(), FALSE));
+  Win32DrawerLibrary present(Narrow(program));
+  EXPECT_TRUE(present.OpenDrawer(2));
+  EXPECT_NE(GetFileAttributesW((planted + L"calls.log").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  SetCurrentDirectoryW(previous);
+  SetEnvironmentVariableW(L"KELVO_DRAWER_LOG", nullptr);
+}
+
+}  // namespace
+}  // namespace kelvo
