@@ -172,6 +172,22 @@ save_display() {
   keys alt+s
 }
 
+# Chooses entry N (from 0) of the drop-down list of the settings panel's combo box at TOP (its top
+# in the panel: 27 the display identifier, 99 the drawer kind) with the pointer, as an operator
+# does: a click on the box's arrow, then on the entry. (A list dropped with the keyboard does not
+# take keys or clicks under Wine.) The list lies right below the box, 23 pixels from its top, and
+# its entries are 15 pixels high in the panel's font.
+choose_from_list() {
+  local top=$1 n=$2 cx cy
+  read -r _ _ _ _ _ _ cx cy <<<"$(probe rect TF_Veridazudavuravu)"
+  local y=$((cy + 1 + top))
+  xdotool mousemove $((cx + 383)) $((y + 10)) click 1
+  sleep 0.3
+  xdotool mousemove $((cx + 40)) $((y + 23 + 1 + 15 * n + 7))
+  sleep 0.2
+  xdotool click 1
+}
+
 # Saves a picture of the window of CLASS, of a part of the screen (WxH+X+Y) or of the whole screen
 # as NAME.png among the test artifacts in the build folder.
 E2E_ARTIFACTS="$E2E_BIN/e2e-artifacts"

@@ -60,9 +60,40 @@ expect "COM3 left blank" "                    |                    " \
 check "request after saving" 0 send 1 Hej Du
 expect "the request on COM5" "Hej                 |Du                  " \
   bash -c "'$VFD_SIM' --decode '$E2E_WORK/com5.bin' | paste -sd '|'"
+
+# 3. Each "Centrerat" box is its own row's: ticking row 1's box saves Div_FastC1=J and leaves
+# Div_FastC2 as it was, and the other way round.
+centring() { ini | grep -o 'Div_FastC1=.|Div_FastC2=.'; }
+open_settings
+expect "focus in the identifier" "Edit:Epson kompatibel comport 5" focus
+keys Tab space alt+s
+expect "row 1 ticked" "Div_FastC1=J|Div_FastC2=N" centring
+open_settings
+keys Tab Tab space alt+s
+expect "row 2 ticked, row 1 as it was" "Div_FastC1=J|Div_FastC2=J" centring
+open_settings
+keys Tab space alt+s
+expect "row 1 unticked, row 2 as it was" "Div_FastC1=N|Div_FastC2=J" centring
+
+# 4. Chosen from the drop-down lists instead of typed: the drawer kind is in force at once, the
+# display identifier with "&Spara".
+: >"$calls"
+open_settings
+choose_from_list 99 3  # the drawer kind: SHARPUPV5500D1
+expect "the drawer kind chosen" "Edit:SHARPUPV5500D1" focus
+keys alt+t
+check "drawer request after choosing" 0 send 3
+expect "the drawer opened with the kind chosen" "OpenDrawer(1)" bash -c "tr -d '\r' <'$calls'"
+open_settings
+choose_from_list 27 2  # the display identifier: Epson kompatibel comport 3
+expect "the display identifier chosen" "Edit:Epson kompatibel comport 3" focus
+: >"$E2E_WORK/com3.bin"
+keys alt+s
+expect "the greeting on COM3 after choosing it (row 2 centred)" "Kelvo               |   Vovovozudar      " \
+  bash -c "'$VFD_SIM' --decode '$E2E_WORK/com3.bin' | paste -sd '|'"
 stop_server
 
-# 3. An OPOS display (the test's own control), saved twice: still open, claimed and enabled, and
+# 5. An OPOS display (the test's own control), saved twice: still open, claimed and enabled, and
 # showing what it is sent.
 wine regsvr32 "$E2E_BIN/stand-in/StandInLineDisplay.dll" >/dev/null 2>&1 ||
   fail "the stand-in control did not register"

@@ -446,6 +446,25 @@ TEST_F(SerialDisplayTest, ALostLineIsOpenedAgainAndShowsTheLatestRows) {
   EXPECT_EQ(timers_.RunningCount(), kPollTimer);
 }
 
+// A display that only stalls (a write that times out without progress) has not gone away: its
+// port stays open, nothing is reopened, and the next request goes out on the same port once the
+// display takes bytes again. Only a write the device refuses loses the line.
+TEST_F(SerialDisplayTest, AWriteThatOnlyTimesOutDoesNotLoseTheLine) {
+  Connect();
+  const long opensBefore =
+      std::count(device_.Calls().begin(), device_.Calls().end(), std::string("Open \\\\.\\COM1"));
+  device_.StallWrites();
+  vfd_->SetRow1("Stopp");
+  vfd_->WriteRows();
+  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_TRUE(device_.IsOpen());
+  pump_.RunFor(3000);
+  EXPECT_EQ(
+      std::count(device_.Calls().begin(), device_.Calls().end(), std::string("Open \\\\.\\COM1")),
+      opensBefore);
+  EXPECT_EQ(timers_.RunningCount(), kPollTimer);
+}
+
 // A request that finds the device back opens it itself, and its own rows go out.
 TEST_F(SerialDisplayTest, ARequestAfterTheLineIsBackOpensItAtOnce) {
   Connect();

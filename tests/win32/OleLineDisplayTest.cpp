@@ -182,9 +182,9 @@ struct ControlClassCase {
 };
 
 const ControlClassCase kClasses[] = {
-    {"TOPOSLineDisplay", OleLineDisplay::Kind::kOposDevice,
-     L"{49EDDE15-DE45-11D5-858D-006008C9A3C7}", 44, 45, 53, 54, 56, 57, 58, 59, 60, 61},
-    {"TLineDisplay", OleLineDisplay::Kind::kSharpTerminal,
+    {"OPOS device", OleLineDisplay::Kind::kOposDevice, L"{49EDDE15-DE45-11D5-858D-006008C9A3C7}",
+     44, 45, 53, 54, 56, 57, 58, 59, 60, 61},
+    {"Sharp terminal", OleLineDisplay::Kind::kSharpTerminal,
      L"{D3AC4640-297C-11CF-BD98-444553540000}", 43, 41, 1200, 1201, 52, 55, 56, 50, 51, 53},
 };
 
@@ -368,6 +368,10 @@ void ExpectClosedDevice(OleLineDisplay& display) {
 TEST_F(OleLineDisplayTest, AControlThatCannotBeCreatedIsAClosedDevice) {
   for (const ControlClassCase& c : kClasses) {
     SCOPED_TRACE(std::string(c.name) + " not registered");
+    // Whatever another test registered in this prefix (the end-to-end tests' stand-in control).
+    const std::wstring key = std::wstring(L"CLSID\\") + c.clsid;
+    const LSTATUS removed = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    ASSERT_TRUE(removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND) << removed;
     OleLineDisplay display(c.kind);
     EXPECT_NO_THROW(ExpectClosedDevice(display));
   }

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace kelvo {
 namespace {
@@ -53,6 +54,28 @@ TEST(VendorCallTest, TheThreadCarriesOnAfterAFaultAndFaultsAgainAreCaughtAgain) 
     CallVendor("Open", [&] { ++calls; });
     EXPECT_EQ(calls, 1);
   }
+}
+
+// The head of the thread's exception chain (fs:[0] on 32-bit Windows).
+void* ChainHead() {
+  void* head;
+  asm volatile("movl %%fs:0, %0" : "=r"(head));
+  return head;
+}
+
+// After a fault the thread's exception chain is exactly as it was before the call: no record of
+// the abandoned frames is left in it, so every later fault or exception finds the handlers it
+// would have found anyway. Checked on a thread of its own, whose chain no other test has touched.
+TEST(VendorCallTest, TheExceptionChainIsAsItWasAfterAFault) {
+  std::thread([] {
+    void* const before = ChainHead();
+    EXPECT_THROW(CallVendor("Claim", FaultOutsideTheProgram), VendorFault);
+    EXPECT_EQ(ChainHead(), before);
+    CallVendor("Open", [] {});
+    EXPECT_EQ(ChainHead(), before);
+    EXPECT_THROW(CallVendor("Open", [] { throw std::out_of_range("ours"); }), std::out_of_range);
+    EXPECT_EQ(ChainHead(), before);
+  }).join();
 }
 
 TEST(VendorCallTest, NestedCallsEachTakeTheirOwnFault) {
