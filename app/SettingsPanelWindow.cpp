@@ -1,7 +1,10 @@
 #include "app/SettingsPanelWindow.h"
 
+#include <iterator>
+#include <memory>
 #include <string>
 
+#include "drawer/DrawerKind.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Fonts.h"
 #include "platform/win32/Win32Error.h"
@@ -22,6 +25,11 @@ enum ControlId : int {
 
 // A combo box's height counts its drop-down list: room for eight entries.
 constexpr int kComboHeight = 160;
+
+// The drawer field's first entries, the drawers of the drawer's own hardware.
+constexpr const wchar_t* kDrawerKinds[] = {L"Anv\u00e4nds ej", L"OLIVETTI", L"OLIVETTIVX",
+                                           L"SHARPUPV5500D1", L"SHARPUPV5500D2"};
+constexpr LRESULT kFixedDrawerKinds = std::size(kDrawerKinds);
 
 std::wstring TextOf(HWND control) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -44,10 +52,13 @@ std::wstring SelectedText(HWND combo) {
 }  // namespace
 
 SettingsPanelWindow::SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump,
+                                         BackgroundWork& work, PrinterSpooler& spooler,
                                          ErrorReport onError)
     : Window(std::move(onError)),
       fields_(fields),
       pump_(pump),
+      work_(work),
+      spooler_(spooler),
       font_(MakeFont(L"Arial", 13)),
       italicFont_(MakeFont(L"Arial", 13, FW_NORMAL, true)) {}
 
@@ -89,8 +100,7 @@ void SettingsPanelWindow::Create(HWND parent, std::function<void()> onSave,
   drawerKindField_ =
       AddControl(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 6, 99,
                  387, kComboHeight, kDrawer, font);
-  for (const wchar_t* item :
-       {L"Anv\u00e4nds ej", L"OLIVETTI", L"OLIVETTIVX", L"SHARPUPV5500D1", L"SHARPUPV5500D2"}) {
+  for (const wchar_t* item : kDrawerKinds) {
     SendMessageW(drawerKindField_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
   }
   ShowFields();
@@ -113,7 +123,27 @@ bool SettingsPanelWindow::PanelVisible() { return IsWindowVisible(Handle()) != F
 void SettingsPanelWindow::SetPanelVisible(bool visible) {
   // The keyboard must not stay with a hidden control, where a key could press a hidden "&Spara".
   if (!visible && IsChild(Handle(), GetFocus())) SetFocus(GetParent(Handle()));
+  if (visible && !PanelVisible()) ListPrinters();
   ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE);
+}
+
+void SettingsPanelWindow::ListPrinters() {
+  auto printers = std::make_shared<std::vector<std::string>>();
+  work_.Run([&spooler = spooler_, printers] { *printers = spooler.InstalledPrinters(); },
+            [this, printers] { ShowPrinters(*printers); });
+}
+
+void SettingsPanelWindow::ShowPrinters(const std::vector<std::string>& printers) {
+  if (Handle() == nullptr) return;
+  // Replacing the list's entries leaves the field's text as it is.
+  for (LRESULT count = SendMessageW(drawerKindField_, CB_GETCOUNT, 0, 0);
+       count != CB_ERR && count > kFixedDrawerKinds; --count) {
+    SendMessageW(drawerKindField_, CB_DELETESTRING, count - 1, 0);
+  }
+  for (const std::string& printer : printers) {
+    const std::wstring item = WideFrom1252(WindowsPrinterChoice(printer));
+    SendMessageW(drawerKindField_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
 }
 
 void SettingsPanelWindow::FocusDisplayIdentifier() { SetFocus(displayIdentifierField_); }

@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/BackgroundWork.h"
+#include "platform/PrinterSpooler.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32MessagePump.h"
 #include "platform/win32/Window.h"
@@ -18,13 +21,19 @@ namespace kelvo {
 // operator makes is in the fields at once (so the drawer kind in force is always what the drawer
 // field shows), and ShowFields puts the fields into the controls.
 //
+// The drawer field's list holds the drawers of the drawer's own hardware, then one entry for each
+// printer installed in Windows (a drawer on its drawer port), asked of the spooler as background
+// work each time the panel is shown: the panel opens at once however long the spooler takes.
+//
 // The panel is made in two steps: the object first, so that the operator's commands can be given
 // it, then its window, when the main window creates it as its child; nothing uses the panel
 // before. Its keyboard works as a dialog's (Tab and Shift+Tab in the tab order, Alt+S, Alt+T)
 // through the message pump, with which the window is registered while it exists.
 class SettingsPanelWindow : public Window, public SettingsPanel {
  public:
-  SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump, ErrorReport onError);
+  // The installed printers are asked of spooler as work, each time the panel is shown.
+  SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump, BackgroundWork& work,
+                      PrinterSpooler& spooler, ErrorReport onError);
   ~SettingsPanelWindow() override;
 
   // Creates the panel's window, hidden, as a child of parent; "&Spara" runs onSave, "S&täng"
@@ -45,9 +54,14 @@ class SettingsPanelWindow : public Window, public SettingsPanel {
   HWND AddControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, int x, int y,
                   int width, int height, int id, HFONT font);
   void FieldChanged(int id, int notification);
+  // Asks for the installed printers; the drawer field's list shows them once they are known.
+  void ListPrinters();
+  void ShowPrinters(const std::vector<std::string>& printers);
 
   SettingsFields& fields_;
   Win32MessagePump& pump_;
+  BackgroundWork& work_;
+  PrinterSpooler& spooler_;
   std::function<void()> onSave_;
   std::function<void()> onClose_;
   UniqueFont font_;

@@ -10,11 +10,14 @@
 #include "app/SettingsPanelWindow.h"
 #include "display/serial/SerialDisplay.h"
 #include "drawer/DrawerOpener.h"
+#include "drawer/OposCashDrawer.h"
 #include "drawer/PortAccess.h"
+#include "drawer/ReceiptPrinterDrawer.h"
 #include "platform/FileDiagnosticLog.h"
 #include "platform/LoggedDialogs.h"
 #include "platform/win32/ComApartment.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/OleCashDrawer.h"
 #include "platform/win32/OleLineDisplay.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32BackgroundWork.h"
@@ -22,10 +25,12 @@
 #include "platform/win32/Win32DrawerLibrary.h"
 #include "platform/win32/Win32MenuDisplay.h"
 #include "platform/win32/Win32MessagePump.h"
+#include "platform/win32/Win32NetworkSender.h"
 #include "platform/win32/Win32NotificationArea.h"
 #include "platform/win32/Win32PlatformInfo.h"
 #include "platform/win32/Win32PortDevice.h"
 #include "platform/win32/Win32PortOutput.h"
+#include "platform/win32/Win32PrinterSpooler.h"
 #include "platform/win32/Win32ProcessInfo.h"
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32SerialDevice.h"
@@ -61,8 +66,11 @@ struct ServerPart {
         configuration(profileStore, process, settings, state, connection, router, mirror, dialogs,
                       log),
         drawerLibrary(process.ProgramFolder()),
-        drawerWork(ErrorReportOf(dialogs)),
-        drawer(settings, timers, portAccess, drawerWork, drawerLibrary, log),
+        drawerWork(ErrorReportOf(dialogs), Win32BackgroundWork::Apartment::kSingleThreaded),
+        receiptPrinter(drawerWork, printerSpooler, networkSender, drawerSerialDevice),
+        oposDrawer(drawerWork, [] { return std::make_unique<OleCashDrawer>(); }),
+        drawer(settings, timers, portAccess, drawerWork, drawerLibrary, receiptPrinter, oposDrawer,
+               log),
         intake(state, router, mirror, drawer, pump, ErrorReportOf(dialogs)) {
     configuration.OnSettingsRead = [this] { intake.SettingsRead(); };
     serialDisplay.OnFailure = [&log](SerialDisplay&, const std::string& message) {
@@ -90,9 +98,15 @@ struct ServerPart {
   DisplayConnection connection;
   Win32ProfileStore profileStore;
   Configuration configuration;
+  // The drawers' devices, called on the drawer work's thread only.
   Win32DrawerLibrary drawerLibrary;
-  // The drawer library's calls, on a thread of their own; gone before the library is.
+  Win32PrinterSpooler printerSpooler;
+  Win32NetworkSender networkSender;
+  Win32SerialDevice drawerSerialDevice;
+  // The drawers' calls, on a thread of their own; gone before the devices are.
   Win32BackgroundWork drawerWork;
+  ReceiptPrinterDrawer receiptPrinter;
+  OposCashDrawer oposDrawer;
   DrawerOpener drawer;
   RequestIntake intake;
 };
@@ -112,7 +126,8 @@ struct ShellPart {
                      portAccess.ShutDown();
                    }),
         menus([&application] { return application.MenuOwner(); }),
-        settingsPanel(server.settings, pump, ErrorReportOf(dialogs)),
+        printerListWork(ErrorReportOf(dialogs)),
+        settingsPanel(server.settings, pump, printerListWork, printerList, ErrorReportOf(dialogs)),
         commands(application, trayIcon, dialogs, server.configuration, server.intake, settingsPanel,
                  menus, reinterpret_cast<NotificationArea::IconHandle>(icon)),
         mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel,
@@ -123,6 +138,9 @@ struct ShellPart {
   TrayIcon trayIcon;
   ProgramEnd programEnd;
   Win32MenuDisplay menus;
+  // The printers the settings panel lists, asked of the spooler away from the window's thread.
+  Win32PrinterSpooler printerList;
+  Win32BackgroundWork printerListWork;
   SettingsPanelWindow settingsPanel;
   OperatorCommands commands;
   MainWindow mainWindow;

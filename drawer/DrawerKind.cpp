@@ -1,14 +1,132 @@
 #include "drawer/DrawerKind.h"
 
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "server/TextUtils.h"
+
 namespace kelvo {
 
-DrawerKind ParseDrawerKind(const std::string& text) {
-  if (text.empty() || text == "Anv\xE4nds ej") return DrawerKind::kNone;
-  if (text == "OLIVETTI") return DrawerKind::kOlivetti;
-  if (text == "OLIVETTIVX") return DrawerKind::kOlivettiVx;
-  if (text == "SHARPUPV5500D1") return DrawerKind::kSharp1;
-  if (text == "SHARPUPV5500D2") return DrawerKind::kSharp2;
-  return DrawerKind::kUnknown;
+namespace {
+
+constexpr char kWindowsPrinter[] = "SKRIVARE";
+constexpr char kNetworkPrinter[] = "N\xC4TSKRIVARE";
+constexpr char kSerialPort[] = "SERIELL";
+constexpr char kOpos[] = "OPOS";
+constexpr uint32_t kMaxPulseMs = 510;
+constexpr uint32_t kSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+// A whole decimal number within [low, high], or false.
+bool ParseNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t& number) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [end, error] = std::from_chars(first, last, number);
+  return error == std::errc() && end == last && first != last && number >= low && number <= high;
+}
+
+// "COM3", in any letters, with a port number of 1 to 255.
+bool IsComPort(std::string_view text) {
+  uint32_t number = 0;
+  return text.size() > 3 && LowerCase(std::string(text.substr(0, 3))) == "com" &&
+         ParseNumber(text.substr(3), 1, 255, number);
+}
+
+// Applies one option to choice; false when the kind takes no such option.
+bool ApplyOption(std::string_view option, DrawerChoice& choice) {
+  const bool printer = choice.kind != DrawerKind::kOposCashDrawer;
+  if (printer && option == "STIFT2") {
+    choice.pin = DrawerPin::kPin2;
+    return true;
+  }
+  if (printer && option == "STIFT5") {
+    choice.pin = DrawerPin::kPin5;
+    return true;
+  }
+  if (printer && option.starts_with("PULS=")) {
+    const std::string_view times = option.substr(5);
+    const size_t dash = times.find('-');
+    uint32_t on = 0;
+    uint32_t off = 0;
+    if (dash == std::string_view::npos || !ParseNumber(times.substr(0, dash), 0, kMaxPulseMs, on) ||
+        !ParseNumber(times.substr(dash + 1), 0, kMaxPulseMs, off)) {
+      return false;
+    }
+    choice.onSteps = static_cast<uint8_t>(on / 2);
+    choice.offSteps = static_cast<uint8_t>(off / 2);
+    return true;
+  }
+  uint32_t speed = 0;
+  if (choice.kind == DrawerKind::kSerialPort && ParseNumber(option, 1, 115200, speed)) {
+    for (uint32_t known : kSpeeds) {
+      if (speed == known) {
+        choice.bitsPerSecond = speed;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+DrawerChoice Of(DrawerKind kind) {
+  DrawerChoice choice;
+  choice.kind = kind;
+  return choice;
+}
+
+}  // namespace
+
+DrawerChoice ParseDrawerChoice(const std::string& text) {
+  if (text.empty() || text == "Anv\xE4nds ej") return {};
+  if (text == "OLIVETTI") return Of(DrawerKind::kOlivetti);
+  if (text == "OLIVETTIVX") return Of(DrawerKind::kOlivettiVx);
+  if (text == "SHARPUPV5500D1") return Of(DrawerKind::kSharp1);
+  if (text == "SHARPUPV5500D2") return Of(DrawerKind::kSharp2);
+
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return Of(DrawerKind::kUnknown);
+  std::string_view head(text.data(), colon);
+  DrawerChoice choice;
+  choice.target = text.substr(colon + 1);
+  const std::string_view kind = head.substr(0, head.find('/'));
+  if (kind == kWindowsPrinter) {
+    choice.kind = DrawerKind::kWindowsPrinter;
+  } else if (kind == kNetworkPrinter) {
+    choice.kind = DrawerKind::kNetworkPrinter;
+  } else if (kind == kSerialPort) {
+    choice.kind = DrawerKind::kSerialPort;
+  } else if (kind == kOpos) {
+    choice.kind = DrawerKind::kOposCashDrawer;
+  } else {
+    return Of(DrawerKind::kUnknown);
+  }
+  head.remove_prefix(kind.size());
+  while (!head.empty()) {
+    head.remove_prefix(1);  // the slash
+    const std::string_view option = head.substr(0, head.find('/'));
+    if (!ApplyOption(option, choice)) return Of(DrawerKind::kUnknown);
+    head.remove_prefix(option.size());
+  }
+  if (choice.target.empty()) return Of(DrawerKind::kUnknown);
+  if (choice.kind == DrawerKind::kNetworkPrinter) {
+    // "host" or "host:port".
+    if (const size_t port = choice.target.rfind(':'); port != std::string::npos) {
+      uint32_t number = 0;
+      if (!ParseNumber(std::string_view(choice.target).substr(port + 1), 1, 65535, number)) {
+        return Of(DrawerKind::kUnknown);
+      }
+      choice.networkPort = static_cast<uint16_t>(number);
+      choice.target.resize(port);
+      if (choice.target.empty()) return Of(DrawerKind::kUnknown);
+    }
+  }
+  if (choice.kind == DrawerKind::kSerialPort && !IsComPort(choice.target))
+    return Of(DrawerKind::kUnknown);
+  return choice;
+}
+
+std::string WindowsPrinterChoice(const std::string& name) {
+  return std::string(kWindowsPrinter) + ":" + name;
 }
 
 }  // namespace kelvo

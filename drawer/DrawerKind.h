@@ -1,18 +1,71 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kelvo {
 
-// The kinds of cash drawer, as the drawer field names them. The field's text is compared whole
-// and case-sensitively:
+// The kinds of cash drawer, as the drawer field names them; the field's text is compared
+// case-sensitively.
+//
+// The kinds of the drawer's own hardware, by their whole text:
 //   "OLIVETTI"        an Olivetti drawer on I/O port 0x4B8
 //   "OLIVETTIVX"      an Olivetti VX drawer on the same port
 //   "SHARPUPV5500D1"  drawer 1 of a Sharp UP-V5500 terminal, through its drawer library
 //   "SHARPUPV5500D2"  drawer 2 of the same
-//   "Används ej" and the empty text: no drawer; any other text names no kind.
-enum class DrawerKind { kNone, kOlivetti, kOlivettiVx, kSharp1, kSharp2, kUnknown };
+//
+// A drawer on a receipt printer's drawer port opens when the printer receives the drawer kick
+// (ESC p). The text names how the printer is reached, then, after a colon, which printer:
+//   "SKRIVARE:<name>"                a printer installed in Windows, by its queue name
+//   "NÄTSKRIVARE:<host>[:<port>]"    a network printer not installed in Windows (raw TCP, port
+//                                    9100 unless given)
+//   "SERIELL:<COMn>"                 a printer or a serial drawer trigger on a COM port
+// and an OPOS CashDrawer device by its device name:
+//   "OPOS:<device name>"
+// Between the kind and the colon a printer kind takes options, each after a slash:
+//   "/STIFT2" or "/STIFT5"   the connector pin the drawer hangs on (pin 2 unless given)
+//   "/PULS=<on>-<off>"       the pulse's on and off times in milliseconds, 0 to 510 each (50-500
+//                            unless given; the printer counts in steps of 2 ms)
+//   "/<bits per second>"     SERIELL only: the line's speed (9600 unless given)
+// as in "SKRIVARE/STIFT5:EPSON TM-T20II" or "SERIELL/19200/PULS=100-400:COM3". The texts cannot be
+// taken for the kinds above, which hold no colon.
+//
+// "Används ej" and the empty text are no drawer; any other text names no kind, and neither does a
+// text of the forms above with an option it does not know, a missing target, a port or a speed
+// out of range.
+enum class DrawerKind {
+  kNone,
+  kOlivetti,
+  kOlivettiVx,
+  kSharp1,
+  kSharp2,
+  kWindowsPrinter,
+  kNetworkPrinter,
+  kSerialPort,
+  kOposCashDrawer,
+  kUnknown
+};
 
-DrawerKind ParseDrawerKind(const std::string& text);
+// The connector pin of a receipt printer's drawer port; the value is the kick's m.
+enum class DrawerPin : uint8_t { kPin2 = 0, kPin5 = 1 };
+
+// A drawer field's text, read once.
+struct DrawerChoice {
+  DrawerKind kind = DrawerKind::kNone;
+  // The printer's queue name, the network printer's host, the COM port ("COM3"), the OPOS
+  // device's name.
+  std::string target;
+  uint16_t networkPort = 9100;
+  uint32_t bitsPerSecond = 9600;
+  DrawerPin pin = DrawerPin::kPin2;
+  // The pulse, in the printer's steps of 2 ms.
+  uint8_t onSteps = 25;
+  uint8_t offSteps = 250;
+};
+
+DrawerChoice ParseDrawerChoice(const std::string& text);
+
+// The field's text that chooses the printer installed in Windows under name.
+std::string WindowsPrinterChoice(const std::string& name);
 
 }  // namespace kelvo

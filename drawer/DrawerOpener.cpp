@@ -9,11 +9,14 @@ namespace kelvo {
 
 DrawerOpener::DrawerOpener(const SettingsFields& settings, TimerHost& timers,
                            PortAccess& portAccess, BackgroundWork& work, DrawerLibrary& library,
+                           ReceiptPrinterDrawer& receiptPrinter, OposCashDrawer& oposDrawer,
                            DiagnosticLog& log)
     : settings_(settings),
       portAccess_(portAccess),
       work_(work),
       library_(library),
+      receiptPrinter_(receiptPrinter),
+      oposDrawer_(oposDrawer),
       log_(log),
       pulseTimer_(timers, kPulseMs, [this](Timer& timer) {
         timer.Stop();
@@ -28,7 +31,8 @@ void DrawerOpener::EndPulse(const std::string& failure) {
 
 void DrawerOpener::OpenCashDrawer(std::function<void()> done) {
   const std::string& text = settings_.drawerKind;
-  switch (ParseDrawerKind(text)) {
+  const DrawerChoice choice = ParseDrawerChoice(text);
+  switch (choice.kind) {
     case DrawerKind::kOlivetti:
       return Pulse("OLIVETTI", PortAccess::kByte, 1, 0, std::move(done));
     case DrawerKind::kOlivettiVx:
@@ -38,6 +42,18 @@ void DrawerOpener::OpenCashDrawer(std::function<void()> done) {
       return OpenSharpDrawer(1, std::move(done));
     case DrawerKind::kSharp2:
       return OpenSharpDrawer(2, std::move(done));
+    case DrawerKind::kWindowsPrinter:
+      return receiptPrinter_.Open(
+          choice, Logged("Drawer on printer \"" + choice.target + "\"", std::move(done)));
+    case DrawerKind::kNetworkPrinter:
+      return receiptPrinter_.Open(choice, Logged("Drawer on network printer " + choice.target +
+                                                     ":" + std::to_string(choice.networkPort),
+                                                 std::move(done)));
+    case DrawerKind::kSerialPort:
+      return receiptPrinter_.Open(choice, Logged("Drawer on " + choice.target, std::move(done)));
+    case DrawerKind::kOposCashDrawer:
+      return oposDrawer_.Open(choice.target,
+                              Logged("OPOS drawer \"" + choice.target + "\"", std::move(done)));
     case DrawerKind::kUnknown:
       log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind");
       break;
@@ -45,6 +61,16 @@ void DrawerOpener::OpenCashDrawer(std::function<void()> done) {
       break;
   }
   done();
+}
+
+void DrawerOpener::LetGo(std::function<void()> done) { oposDrawer_.LetGo(std::move(done)); }
+
+std::function<void(const std::string&)> DrawerOpener::Logged(std::string name,
+                                                             std::function<void()> done) {
+  return [this, name = std::move(name), done = std::move(done)](const std::string& failure) {
+    log_.Record(name + (failure.empty() ? " opened" : " not opened: " + failure));
+    done();
+  };
 }
 
 void DrawerOpener::OpenSharpDrawer(int32_t drawer, std::function<void()> done) {

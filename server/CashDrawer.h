@@ -13,6 +13,9 @@ class CashDrawer {
  public:
   virtual ~CashDrawer() = default;
   virtual void OpenCashDrawer(std::function<void()> done) = 0;
+  // At the program's end, once no opening is in progress: lets go of what the drawer holds (an
+  // open device); done runs afterwards.
+  virtual void LetGo(std::function<void()> done) { done(); }
 };
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include "server/RequestIntake.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "server/TextUtils.h"
@@ -98,12 +99,20 @@ void RequestIntake::FinishDrawers(uint32_t timeoutMs) {
   ending_ = true;
   newestRows_.reset();
   const uint32_t start = pump_.TickCount();
-  for (;;) {
-    pump_.ProcessMessages();
-    const uint32_t elapsed = pump_.TickCount() - start;
-    if (DrawersIdle() || elapsed >= timeoutMs) return;
-    pump_.WaitForMessages(timeoutMs - elapsed);
-  }
+  // Dispatches messages until done() or the time is up.
+  auto waitUntil = [&](const std::function<bool()>& done) {
+    for (;;) {
+      pump_.ProcessMessages();
+      const uint32_t elapsed = pump_.TickCount() - start;
+      if (done() || elapsed >= timeoutMs) return;
+      pump_.WaitForMessages(timeoutMs - elapsed);
+    }
+  };
+  waitUntil([this] { return DrawersIdle(); });
+  if (!DrawersIdle()) return;
+  auto letGo = std::make_shared<bool>(false);
+  drawer_.LetGo([letGo] { *letGo = true; });
+  waitUntil([letGo] { return *letGo; });
 }
 
 void RequestIntake::Guarded(const std::function<void()>& work) {

@@ -65,7 +65,8 @@ class RequestIntake {
   bool DrawersIdle() const { return !drawerBusy_ && drawerRequests_ == 0; }
 
   // At the program's end: from now on no rows are shown, and messages are dispatched until every
-  // drawer request has been served or timeoutMs have passed.
+  // drawer request has been served and the drawer has let go of its device, or timeoutMs have
+  // passed.
   void FinishDrawers(uint32_t timeoutMs);
 
  private:

@@ -2,7 +2,6 @@
 
 #include <oaidl.h>
 #include <windows.h>
-#include <wrl/client.h>
 
 #include <array>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "platform/LineDisplayControl.h"
+#include "platform/win32/OleAutomation.h"
 
 namespace kelvo {
 
@@ -66,7 +66,7 @@ class OleLineDisplay : public LineDisplayControl {
   void SetMarqueeFormat(int32_t value) override;
   void SetMarqueeUnitWait(int32_t value) override;
   void SetMarqueeRepeatWait(int32_t value) override;
-  bool Faulted() override { return faulted_; }
+  bool Faulted() override { return control_.Faulted(); }
 
  private:
   enum Property {
@@ -80,16 +80,12 @@ class OleLineDisplay : public LineDisplayControl {
   };
 
   int32_t CallMethod(DISPID id, const char* name, DISPPARAMS parameters);
-  void PutProperty(Property property, VARIANT value);
+  void PutInt32(Property property, int32_t value);
   DISPID PropertyId(Property property);
-  void Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS& parameters, VARIANT* result);
-  // Calls into the control's code; a fault there marks the control faulted.
-  void CallControl(const char* name, const std::function<void()>& call);
 
   const OleControlClass& class_;
-  Microsoft::WRL::ComPtr<IDispatch> control_;  // empty: the closed device
+  OleControl control_;  // absent: the closed device
   std::array<DISPID, kPropertyCount> propertyIds_;
-  bool faulted_ = false;
 };
 
 }  // namespace kelvo

@@ -1,5 +1,7 @@
 #include "platform/win32/Win32BackgroundWork.h"
 
+#include <objbase.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -80,9 +82,10 @@ class Win32BackgroundWork::CompletionWindow : public Window {
   std::map<uint32_t, Completion> completions_;
 };
 
-Win32BackgroundWork::Win32BackgroundWork(Window::ErrorReport onError)
+Win32BackgroundWork::Win32BackgroundWork(Window::ErrorReport onError, Apartment apartment)
     : shared_(std::make_shared<Shared>()),
-      window_(std::make_unique<CompletionWindow>(std::move(onError))) {
+      window_(std::make_unique<CompletionWindow>(std::move(onError))),
+      apartment_(apartment) {
   shared_->window = window_->Handle();
 }
 
@@ -112,7 +115,16 @@ void Win32BackgroundWork::Run(Job job, Completion completion) {
     shared_->jobs.emplace_back(number, std::move(job));
   }
   shared_->changed.notify_all();
-  if (!worker_.joinable()) worker_ = std::thread([shared = shared_] { shared->Work(); });
+  if (!worker_.joinable()) {
+    worker_ = std::thread([shared = shared_, apartment = apartment_] {
+      // Jobs that find no apartment (COM would not start) meet closed devices, as a till without
+      // OPOS does.
+      const bool joined = apartment == Apartment::kSingleThreaded &&
+                          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+      shared->Work();
+      if (joined) CoUninitialize();
+    });
+  }
 }
 
 }  // namespace kelvo

@@ -12,13 +12,17 @@ namespace kelvo {
 
 // BackgroundWork on a thread of its own, started with the first job. Completions come back to the
 // thread that made the object (which must dispatch its messages) through a message-only window.
-// An error a completion raises goes to the window's error report.
+// An error a completion raises goes to the window's error report. With a COM apartment, the
+// thread joins a single-threaded apartment for its life, so that jobs can make and use in-process
+// ActiveX controls (an OPOS control) there.
 class Win32BackgroundWork : public BackgroundWork {
  public:
   // How long destruction waits for a job that is running.
   static constexpr DWORD kFinishTimeoutMs = 2000;
 
-  explicit Win32BackgroundWork(Window::ErrorReport onError);
+  enum class Apartment { kNone, kSingleThreaded };
+
+  explicit Win32BackgroundWork(Window::ErrorReport onError, Apartment apartment = Apartment::kNone);
   ~Win32BackgroundWork() override;
   Win32BackgroundWork(const Win32BackgroundWork&) = delete;
   Win32BackgroundWork& operator=(const Win32BackgroundWork&) = delete;
@@ -33,6 +37,7 @@ class Win32BackgroundWork : public BackgroundWork {
   std::unique_ptr<CompletionWindow> window_;
   std::thread worker_;
   uint32_t lastNumber_ = 0;  // the number of the last job given
+  const Apartment apartment_;
 };
 
 }  // namespace kelvo

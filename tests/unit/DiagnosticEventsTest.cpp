@@ -11,13 +11,16 @@
 #include "server/Configuration.h"
 #include "server/DisplayRouter.h"
 #include "tests/support/FakeBackgroundWork.h"
+#include "tests/support/FakeCashDrawerControl.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeDrawerLibrary.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeNetworkSender.h"
 #include "tests/support/FakePlatformInfo.h"
 #include "tests/support/FakePortDevice.h"
 #include "tests/support/FakePortOutput.h"
+#include "tests/support/FakePrinterSpooler.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeServiceControl.h"
@@ -133,7 +136,12 @@ TEST(DrawerEventsTest, EachDrawerRequestSaysWhetherTheDrawerOpenedAndWhyNot) {
   RecordingLog log;
   FakeTimerHost timers{pump};
   FakeBackgroundWork work{pump};
-  DrawerOpener drawer{settings, timers, portAccess, work, library, log};
+  FakePrinterSpooler spooler;
+  FakeNetworkSender network;
+  FakeSerialDevice serial{pump};
+  ReceiptPrinterDrawer printers{work, spooler, network, serial};
+  OposCashDrawer opos{work, [] { return std::make_unique<FakeCashDrawerControl>(); }};
+  DrawerOpener drawer{settings, timers, portAccess, work, library, printers, opos, log};
 
   // Each opening to its end, one after another.
   const auto open = [&](const char* kind) {

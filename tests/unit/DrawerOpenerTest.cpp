@@ -8,15 +8,20 @@
 
 #include "platform/KelvoError.h"
 #include "tests/support/FakeBackgroundWork.h"
+#include "tests/support/FakeCashDrawerControl.h"
 #include "tests/support/FakeDrawerLibrary.h"
 #include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeNetworkSender.h"
 #include "tests/support/FakePlatformInfo.h"
 #include "tests/support/FakePortDevice.h"
 #include "tests/support/FakePortOutput.h"
+#include "tests/support/FakePrinterSpooler.h"
 #include "tests/support/FakeProcessInfo.h"
+#include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeServiceControl.h"
 #include "tests/support/FakeSystemLog.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/RecordingLog.h"
 
 namespace kelvo {
 namespace {
@@ -71,9 +76,19 @@ class DrawerOpenerTest : public ::testing::Test {
   FakeDrawerLibrary library{log};
   FakeTimerHost timers{pump};
   FakeBackgroundWork work{pump};
+  FakePrinterSpooler spooler;
+  FakeNetworkSender network;
+  FakeSerialDevice serial{pump};
+  std::vector<FakeCashDrawerControl*> oposControls;
+  ReceiptPrinterDrawer printers{work, spooler, network, serial};
+  OposCashDrawer opos{work, [this] {
+                        auto control = std::make_unique<FakeCashDrawerControl>();
+                        oposControls.push_back(control.get());
+                        return control;
+                      }};
   PortAccess portAccess{platform, process, services, device, output};
   SettingsFields settings;
-  DrawerOpener drawer{settings, timers, portAccess, work, library};
+  DrawerOpener drawer{settings, timers, portAccess, work, library, printers, opos};
 
   // Opens the drawer and runs the messages until the opening has ended; returns when that was.
   uint64_t Open() {
@@ -204,7 +219,7 @@ TEST_F(DrawerOpenerTest, WithoutATimerThePulseEndsAtOnce) {
     }
     void StopTimer(TimerId) override {}
   } noTimer;
-  DrawerOpener drawerWithoutTimers{settings, noTimer, portAccess, work, library};
+  DrawerOpener drawerWithoutTimers{settings, noTimer, portAccess, work, library, printers, opos};
   StartDriver();
   settings.drawerKind = "OLIVETTI";
   bool done = false;
@@ -227,6 +242,72 @@ TEST_F(DrawerOpenerTest, TheLibrarysCallRunsInTheBackgroundAndEndsTheOpeningWhen
   EXPECT_FALSE(done);
   pump.RunFor(1);
   EXPECT_TRUE(done);
+}
+
+// The receipt printer and OPOS kinds: each opening goes to its device, off the program's thread,
+// and its outcome is logged with the reason a drawer did not open; nothing is ever raised.
+TEST(DrawerOpenerKinds, PrintersAndOposDrawersOpenAndSayWhyNot) {
+  FakeMessagePump pump;
+  FakeSystemLog system{&pump};
+  FakePlatformInfo platform;
+  FakeProcessInfo process;
+  FakeServiceControl services{system};
+  FakePortDevice device{system};
+  FakePortOutput output{system};
+  FakeDrawerLibrary library{system};
+  FakeTimerHost timers{pump};
+  FakeBackgroundWork work{pump};
+  work.jobMs = 30;
+  FakePrinterSpooler spooler;
+  spooler.printers = {"Kvitto"};
+  FakeNetworkSender network;
+  network.listening = {"10.0.0.5:9100"};
+  FakeSerialDevice serial{pump};
+  FakeCashDrawerControl::Script oposScript;
+  ReceiptPrinterDrawer printers{work, spooler, network, serial};
+  OposCashDrawer opos{work, [&] {
+                        auto control = std::make_unique<FakeCashDrawerControl>();
+                        control->script = oposScript;
+                        return control;
+                      }};
+  PortAccess portAccess{platform, process, services, device, output};
+  SettingsFields settings;
+  RecordingLog log;
+  DrawerOpener drawer{settings, timers, portAccess, work, library, printers, opos, log};
+  const auto open = [&](const std::string& kind) {
+    settings.drawerKind = kind;
+    bool done = false;
+    EXPECT_NO_THROW(drawer.OpenCashDrawer([&] { done = true; }));
+    EXPECT_FALSE(done) << "waits for the background work: " << kind;
+    while (!done) pump.RunFor(1);
+  };
+  open("SKRIVARE:Kvitto");
+  open("SKRIVARE:Borta");
+  open("N\xC4TSKRIVARE:10.0.0.5");
+  open("N\xC4TSKRIVARE:10.0.0.6:9100");
+  open("SERIELL:COM2");
+  open("OPOS:Kassa");
+  oposScript = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("ClaimDevice")) return 102;
+    return std::nullopt;
+  };
+  bool letGo = false;
+  drawer.LetGo([&] { letGo = true; });
+  while (!letGo) pump.RunFor(1);
+  open("OPOS:Kassa");
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{
+                "Drawer on printer \"Kvitto\" opened",
+                "Drawer on printer \"Borta\" not opened: OpenPrinter: Error 1801: The printer "
+                "name is invalid.",
+                "Drawer on network printer 10.0.0.5:9100 opened",
+                "Drawer on network printer 10.0.0.6:9100 not opened: connecting to "
+                "10.0.0.6:9100: Error 10061: the connection was refused",
+                "Drawer on COM2 opened", "OPOS drawer \"Kassa\" opened",
+                "OPOS drawer \"Kassa\" not opened: claimed by another program"}));
+  letGo = false;
+  drawer.LetGo([&] { letGo = true; });
+  while (!letGo) pump.RunFor(1);
 }
 
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {

@@ -1,0 +1,78 @@
+#include "drawer/ReceiptPrinterDrawer.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace kelvo {
+
+namespace {
+
+// Sends bytes to the COM port port ("COM3") at the choice's speed, 8 data bits, no parity, one
+// stop bit, DTR and RTS on and no handshake: what a receipt printer's serial interface and a
+// serial drawer trigger take out of the box. The empty text when every byte went out.
+std::string SendToComPort(SerialDevice& device, const DrawerChoice& choice,
+                          const std::string& bytes) {
+  if (!device.Open("\\\\.\\" + choice.target)) return choice.target + " could not be opened";
+  SerialDevice::LineSettings line;
+  line.baudRate = choice.bitsPerSecond;
+  line.binary = true;
+  line.dtrControl = SerialDevice::DtrControl::kEnable;
+  line.rtsControl = SerialDevice::RtsControl::kEnable;
+  line.byteSize = 8;
+  std::string failure;
+  uint32_t written = 0;
+  if (!device.SetLineSettings(line) ||
+      !device.SetTimeouts({.writeTotalConstant = ReceiptPrinterDrawer::kSerialWriteTimeoutMs})) {
+    failure = choice.target + " refused the line settings";
+  } else if (!device.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written) ||
+             written != bytes.size()) {
+    failure = "the printer on " + choice.target + " took " + std::to_string(written) + " of " +
+              std::to_string(bytes.size()) + " bytes";
+  }
+  device.Close();
+  return failure;
+}
+
+}  // namespace
+
+std::string ReceiptPrinterDrawer::KickBytes(const DrawerChoice& choice) {
+  return {'\x1B', 'p', static_cast<char>(choice.pin), static_cast<char>(choice.onSteps),
+          static_cast<char>(choice.offSteps)};
+}
+
+void ReceiptPrinterDrawer::Open(const DrawerChoice& choice, Done done) {
+  auto failure = std::make_shared<std::string>();
+  work_.Run(
+      [this, choice, failure] {
+        const std::string kick = KickBytes(choice);
+        try {
+          switch (choice.kind) {
+            case DrawerKind::kWindowsPrinter:
+              if (!spooler_.SendRaw(choice.target, kDocumentName, kick, *failure) &&
+                  failure->empty()) {
+                *failure = "the spooler did not take the job";
+              }
+              break;
+            case DrawerKind::kNetworkPrinter:
+              if (!network_.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs,
+                                 *failure) &&
+                  failure->empty()) {
+                *failure = "the printer did not take the kick";
+              }
+              break;
+            case DrawerKind::kSerialPort:
+              *failure = SendToComPort(serial_, choice, kick);
+              break;
+            default:
+              *failure = "no receipt printer";
+              break;
+          }
+        } catch (const std::exception& error) {
+          *failure = error.what();
+        }
+      },
+      [failure, done = std::move(done)] { done(*failure); });
+}
+
+}  // namespace kelvo

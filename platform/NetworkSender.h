@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelvo {
+
+// A few bytes sent to a device on the network over a TCP connection of their own: connect, send,
+// close. Blocks for at most the time-outs: made away from the program's thread. One object may be
+// used from any one thread at a time.
+class NetworkSender {
+ public:
+  virtual ~NetworkSender() = default;
+
+  // Connects to host (a name or an address) on port, giving up after connectTimeoutMs, sends
+  // bytes and closes the connection. True when every byte was handed to the connection;
+  // otherwise failure says what failed and why ("connecting to 10.0.0.9:9100: no answer within
+  // 300 ms", "connecting to 10.0.0.9:9100: Error 10061: ...").
+  virtual bool Send(const std::string& host, uint16_t port, const std::string& bytes,
+                    uint32_t connectTimeoutMs, std::string& failure) = 0;
+};
+
+}  // namespace kelvo

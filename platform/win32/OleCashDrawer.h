@@ -1,0 +1,53 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/CashDrawerControl.h"
+#include "platform/win32/OleAutomation.h"
+
+namespace kelvo {
+
+// The OPOS CashDrawer control, the class registered as "OPOS.CashDrawer", driven through OLE
+// Automation with its methods and properties called by name. Made and used on one thread, which
+// must be in a single-threaded apartment for the object's whole life (see OleControl for errors
+// and faults). Without the class (a till without OPOS) it is a closed device: every operation
+// returns OPOS_E_NOSERVICE.
+class OleCashDrawer : public CashDrawerControl {
+ public:
+  static constexpr wchar_t kProgramId[] = L"OPOS.CashDrawer";
+
+  OleCashDrawer();
+
+  int32_t Open(const std::string& deviceName) override;
+  int32_t Close() override;
+  int32_t ClaimDevice(int32_t timeoutMs) override;
+  int32_t ReleaseDevice() override;
+  void SetDeviceEnabled(bool enabled) override;
+  int32_t OpenDrawer() override;
+  int32_t ResultCode() override;
+  bool Faulted() override { return control_.Faulted(); }
+
+ private:
+  enum Member {
+    kOpen,
+    kClose,
+    kClaimDevice,
+    kReleaseDevice,
+    kDeviceEnabled,
+    kOpenDrawer,
+    kResultCode,
+    kMemberCount
+  };
+
+  int32_t Call(Member member, DISPPARAMS parameters);
+  DISPID IdOf(Member member);
+
+  OleControl control_;
+  std::array<DISPID, kMemberCount> ids_;
+};
+
+}  // namespace kelvo

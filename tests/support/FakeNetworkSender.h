@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/NetworkSender.h"
+
+namespace kelvo {
+
+// A network with the listeners a test sets up. Bytes sent to a listening host and port are kept;
+// a host that does not answer or a port where nothing listens fails the way a real connection
+// does.
+class FakeNetworkSender : public NetworkSender {
+ public:
+  struct Delivery {
+    std::string host;
+    uint16_t port;
+    std::string bytes;
+    uint32_t connectTimeoutMs;
+  };
+
+  // "host:port" of each listener.
+  std::vector<std::string> listening;
+  // Hosts that are off: a connection to them is given up after its time-out.
+  std::vector<std::string> silent;
+  std::vector<Delivery> deliveries;
+
+  bool Send(const std::string& host, uint16_t port, const std::string& bytes,
+            uint32_t connectTimeoutMs, std::string& failure) override {
+    const std::string address = host + ":" + std::to_string(port);
+    for (const std::string& off : silent) {
+      if (off == host) {
+        failure = "connecting to " + address + ": no answer within " +
+                  std::to_string(connectTimeoutMs) + " ms";
+        return false;
+      }
+    }
+    for (const std::string& listener : listening) {
+      if (listener == address) {
+        deliveries.push_back({host, port, bytes, connectTimeoutMs});
+        return true;
+      }
+    }
+    failure = "connecting to " + address + ": Error 10061: the connection was refused";
+    return false;
+  }
+};
+
+}  // namespace kelvo

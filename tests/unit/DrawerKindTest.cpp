@@ -1,0 +1,100 @@
+#include "drawer/DrawerKind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelvo {
+namespace {
+
+TEST(DrawerKindTest, TextsNameTheirKindsAndOptions) {
+  using enum DrawerKind;
+  const struct {
+    std::string text;
+    DrawerKind kind;
+    std::string target;
+    uint16_t port;
+    uint32_t speed;
+    DrawerPin pin;
+    uint8_t on, off;
+  } cases[] = {
+      {"", kNone, "", 9100, 9600, DrawerPin::kPin2, 25, 250},
+      {"Anv\xE4nds ej", kNone, "", 9100, 9600, DrawerPin::kPin2, 25, 250},
+      {"OLIVETTI", kOlivetti, "", 9100, 9600, DrawerPin::kPin2, 25, 250},
+      {"OLIVETTIVX", kOlivettiVx, "", 9100, 9600, DrawerPin::kPin2, 25, 250},
+      {"SHARPUPV5500D1", kSharp1, "", 9100, 9600, DrawerPin::kPin2, 25, 250},
+      {"SHARPUPV5500D2", kSharp2, "", 9100, 9600, DrawerPin::kPin2, 25, 250},
+      {"SKRIVARE:EPSON TM-T20II Receipt", kWindowsPrinter, "EPSON TM-T20II Receipt", 9100, 9600,
+       DrawerPin::kPin2, 25, 250},
+      {"SKRIVARE:\\\\kassa\\kvitto:2", kWindowsPrinter, "\\\\kassa\\kvitto:2", 9100, 9600,
+       DrawerPin::kPin2, 25, 250},
+      {"SKRIVARE/STIFT5:Kvitto", kWindowsPrinter, "Kvitto", 9100, 9600, DrawerPin::kPin5, 25, 250},
+      {"SKRIVARE/STIFT5/PULS=100-400:Kvitto", kWindowsPrinter, "Kvitto", 9100, 9600,
+       DrawerPin::kPin5, 50, 200},
+      {"SKRIVARE/PULS=0-510/STIFT2:K", kWindowsPrinter, "K", 9100, 9600, DrawerPin::kPin2, 0, 255},
+      {"N\xC4TSKRIVARE:192.168.1.50", kNetworkPrinter, "192.168.1.50", 9100, 9600, DrawerPin::kPin2,
+       25, 250},
+      {"N\xC4TSKRIVARE/STIFT5:kvitto.butik:9101", kNetworkPrinter, "kvitto.butik", 9101, 9600,
+       DrawerPin::kPin5, 25, 250},
+      {"SERIELL:COM3", kSerialPort, "COM3", 9100, 9600, DrawerPin::kPin2, 25, 250},
+      {"SERIELL/19200/STIFT5:com12", kSerialPort, "com12", 9100, 19200, DrawerPin::kPin5, 25, 250},
+      {"OPOS:CashDrawer1", kOposCashDrawer, "CashDrawer1", 9100, 9600, DrawerPin::kPin2, 25, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DrawerChoice choice = ParseDrawerChoice(c.text);
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.target, c.target);
+    EXPECT_EQ(choice.networkPort, c.port);
+    EXPECT_EQ(choice.bitsPerSecond, c.speed);
+    EXPECT_EQ(choice.pin, c.pin);
+    EXPECT_EQ(choice.onSteps, c.on);
+    EXPECT_EQ(choice.offSteps, c.off);
+  }
+}
+
+// Near misses name no kind: such a drawer does nothing (and the log says so).
+TEST(DrawerKindTest, TextsThatMustNotMatch) {
+  for (const char* text : {"olivetti",
+                           "OLIVETTI ",
+                           " OLIVETTI",
+                           "OLIVETTIV",
+                           "SHARPUPV5500D3",
+                           "sharpupv5500d1",
+                           "anv\xE4nds ej",
+                           "SKRIVARE",
+                           "SKRIVARE:",
+                           "skrivare:Kvitto",
+                           "SKRIVARE :Kvitto",
+                           "SKRIVARE/STIFT3:Kvitto",
+                           "SKRIVARE/PULS=600-100:Kvitto",
+                           "SKRIVARE/PULS=50:Kvitto",
+                           "SKRIVARE/PULS=a-b:Kvitto",
+                           "SKRIVARE/9600:Kvitto",
+                           "SKRIVARE/:Kvitto",
+                           "NATSKRIVARE:10.0.0.1",
+                           "N\xC4TSKRIVARE:",
+                           "N\xC4TSKRIVARE::9100",
+                           "N\xC4TSKRIVARE:10.0.0.1:0",
+                           "N\xC4TSKRIVARE:10.0.0.1:65536",
+                           "N\xC4TSKRIVARE:10.0.0.1:x",
+                           "SERIELL:LPT1",
+                           "SERIELL:COM",
+                           "SERIELL:COM0",
+                           "SERIELL:COM3 ",
+                           "SERIELL/12345:COM3",
+                           "OPOS/STIFT5:Kassa",
+                           "OPOS:",
+                           "SKRIVARE2:Kvitto"}) {
+    EXPECT_EQ(ParseDrawerChoice(text).kind, DrawerKind::kUnknown) << text;
+  }
+}
+
+TEST(DrawerKindTest, AnInstalledPrintersChoiceNamesIt) {
+  const std::string text = WindowsPrinterChoice("EPSON TM-T88V");
+  EXPECT_EQ(text, "SKRIVARE:EPSON TM-T88V");
+  EXPECT_EQ(ParseDrawerChoice(text).target, "EPSON TM-T88V");
+}
+
+}  // namespace
+}  // namespace kelvo

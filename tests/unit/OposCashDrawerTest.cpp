@@ -1,0 +1,167 @@
+#include "drawer/OposCashDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
+#include "tests/support/FakeBackgroundWork.h"
+#include "tests/support/FakeCashDrawerControl.h"
+#include "tests/support/FakeMessagePump.h"
+
+namespace kelvo {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class OposCashDrawerTest : public ::testing::Test {
+ protected:
+  // Opens the drawer of device and runs the work to its end; the failure's text.
+  std::string Open(const std::string& device) {
+    bool done = false;
+    std::string failure = "not done";
+    drawer.Open(device, [&](const std::string& outcome) {
+      failure = outcome;
+      done = true;
+    });
+    while (!done) pump.RunFor(1);
+    return failure;
+  }
+  void LetGo() {
+    bool done = false;
+    drawer.LetGo([&] { done = true; });
+    while (!done) pump.RunFor(1);
+  }
+
+  FakeMessagePump pump;
+  FakeBackgroundWork work{pump};
+  FakeCashDrawerControl::Script script;
+  std::vector<FakeCashDrawerControl*> controls;
+  OposCashDrawer drawer{work, [this] {
+                          auto control = std::make_unique<FakeCashDrawerControl>();
+                          control->script = script;
+                          controls.push_back(control.get());
+                          return control;
+                        }};
+};
+
+const Calls kOpening = {"ClaimDevice(1000)", "DeviceEnabled=true",  "ResultCode",
+                        "OpenDrawer",        "DeviceEnabled=false", "ReleaseDevice"};
+
+// The device stays open between openings but is claimed only around each, so that the cash
+// register's own program can use it meanwhile.
+TEST_F(OposCashDrawerTest, TheDeviceIsClaimedOnlyAroundEachOpening) {
+  Calls seen;  // outlives the control, which letting go destroys
+  script = [&seen](const std::string& call) -> std::optional<int32_t> {
+    seen.push_back(call);
+    return std::nullopt;
+  };
+  EXPECT_EQ(Open("Kassa"), "");
+  ASSERT_EQ(controls.size(), 1u);
+  FakeCashDrawerControl& control = *controls[0];
+  Calls expected = {"Open(Kassa)"};
+  expected.insert(expected.end(), kOpening.begin(), kOpening.end());
+  EXPECT_EQ(control.calls, expected);
+  EXPECT_TRUE(control.IsOpen());
+  EXPECT_FALSE(control.IsClaimed());
+
+  control.calls.clear();
+  EXPECT_EQ(Open("Kassa"), "");
+  EXPECT_EQ(control.calls, kOpening);
+  EXPECT_EQ(control.drawersOpened, 2);
+
+  // Another device: the one open is closed first.
+  control.calls.clear();
+  EXPECT_EQ(Open("Kassa2"), "");
+  EXPECT_EQ(Calls(control.calls.begin(), control.calls.begin() + 2),
+            (Calls{"Close", "Open(Kassa2)"}));
+
+  LetGo();
+  EXPECT_EQ(seen.back(), "Close");
+}
+
+TEST_F(OposCashDrawerTest, FailuresSayWhy) {
+  const struct {
+    const char* name;
+    FakeCashDrawerControl::Script script;
+    std::string failure;
+  } cases[] = {
+      {"no such device",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call.starts_with("Open(")) return 109;
+         return std::nullopt;
+       },
+       "Open answered 109"},
+      {"claimed by another program",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call.starts_with("ClaimDevice")) return 102;
+         return std::nullopt;
+       },
+       "claimed by another program"},
+      {"refuses to be enabled",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call == "DeviceEnabled=true") return 106;
+         return std::nullopt;
+       },
+       "enabling answered 106"},
+      {"an error of the control",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call == "OpenDrawer") throw KelvoError("OpenDrawer: Power off");
+         return std::nullopt;
+       },
+       "OpenDrawer: Power off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    controls.clear();
+    script = c.script;
+    OposCashDrawer fresh{work, [this] {
+                           auto control = std::make_unique<FakeCashDrawerControl>();
+                           control->script = script;
+                           controls.push_back(control.get());
+                           return control;
+                         }};
+    bool done = false;
+    std::string failure;
+    fresh.Open("Kassa", [&](const std::string& outcome) {
+      failure = outcome;
+      done = true;
+    });
+    while (!done) pump.RunFor(1);
+    EXPECT_EQ(failure, c.failure);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_FALSE(controls[0]->IsClaimed()) << "never left claimed";
+    EXPECT_EQ(controls[0]->drawersOpened, 0);
+    fresh.LetGo([] {});
+    pump.RunFor(1);
+  }
+}
+
+// A fault inside the control's code fails that opening; the control is never called again, and
+// the next opening makes a new one.
+TEST_F(OposCashDrawerTest, AFaultedControlIsNotCalledAgain) {
+  script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call == "OpenDrawer") throw VendorFault("OpenDrawer", 0xC0000005, 0x10001000);
+    return std::nullopt;
+  };
+  EXPECT_TRUE(Open("Kassa").starts_with("OpenDrawer avbr\xF6ts: fel 0xC0000005"));
+  ASSERT_EQ(controls.size(), 1u);
+  FakeCashDrawerControl* faulted = controls[0];
+  EXPECT_TRUE(faulted->Faulted());
+  const size_t callsAtFault = faulted->calls.size();
+  EXPECT_EQ(faulted->calls.back(), "OpenDrawer");
+
+  script = nullptr;
+  EXPECT_EQ(Open("Kassa"), "");
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_EQ(controls[1]->drawersOpened, 1);
+  LetGo();
+  EXPECT_EQ(faulted->calls.size(), callsAtFault);
+  // The faulted control is left as it is, never released: its owner's test holds it.
+  delete faulted;
+}
+
+}  // namespace
+}  // namespace kelvo
