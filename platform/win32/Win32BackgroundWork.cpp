@@ -1,5 +1,7 @@
 #include "platform/win32/Win32BackgroundWork.h"
 
+#include "platform/win32/Handles.h"
+
 #include <objbase.h>
 
 #include <chrono>
@@ -21,17 +23,32 @@ constexpr UINT kJobDone = WM_APP + 1;  // wParam: the job's number
 // thread abandoned in a job that never returns still has what it touches when it does.
 struct Win32BackgroundWork::Shared {
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable changed;                                  // a job ended
+  UniqueHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a job came, or the stop
   std::deque<std::pair<uint32_t, Job>> jobs;
   bool running = false;  // a job is running
   bool stopping = false;
   HWND window = nullptr;  // where finished jobs are reported; none once the object is going
 
-  // The work thread's loop: one job after another until told to stop.
+  void Wake() { SetEvent(wake.get()); }
+
+  // The work thread's loop: one job after another until told to stop. Between jobs the thread
+  // hands out its messages, as a thread in a COM apartment must (a control's own windows live
+  // there).
   void Work() {
     std::unique_lock lock(mutex);
     for (;;) {
-      changed.wait(lock, [this] { return stopping || !jobs.empty(); });
+      while (!stopping && jobs.empty()) {
+        lock.unlock();
+        const HANDLE event = wake.get();
+        MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+          TranslateMessage(&msg);
+          DispatchMessageW(&msg);
+        }
+        lock.lock();
+      }
       if (stopping) return;
       auto [number, job] = std::move(jobs.front());
       jobs.pop_front();
@@ -96,7 +113,7 @@ Win32BackgroundWork::~Win32BackgroundWork() {
   const bool finished = shared_->changed.wait_for(lock, std::chrono::milliseconds(kFinishTimeoutMs),
                                                   [this] { return !shared_->running; });
   shared_->stopping = true;
-  shared_->changed.notify_all();
+  shared_->Wake();
   lock.unlock();
   if (!worker_.joinable()) return;
   if (finished) {
@@ -114,7 +131,7 @@ void Win32BackgroundWork::Run(Job job, Completion completion) {
     std::lock_guard lock(shared_->mutex);
     shared_->jobs.emplace_back(number, std::move(job));
   }
-  shared_->changed.notify_all();
+  shared_->Wake();
   if (!worker_.joinable()) {
     worker_ = std::thread([shared = shared_, apartment = apartment_] {
       // Jobs that find no apartment (COM would not start) meet closed devices, as a till without
