@@ -43,26 +43,28 @@ std::string ReceiptPrinterDrawer::KickBytes(const DrawerChoice& choice) {
 
 void ReceiptPrinterDrawer::Open(const DrawerChoice& choice, Done done) {
   auto failure = std::make_shared<std::string>();
+  // The job holds the devices themselves, not this object: it may outlive the object when the
+  // program ends while a printer does not answer.
   work_.Run(
-      [this, choice, failure] {
+      [&spooler = spooler_, &network = network_, &serial = serial_, choice, failure] {
         const std::string kick = KickBytes(choice);
         try {
           switch (choice.kind) {
             case DrawerKind::kWindowsPrinter:
-              if (!spooler_.SendRaw(choice.target, kDocumentName, kick, *failure) &&
+              if (!spooler.SendRaw(choice.target, kDocumentName, kick, *failure) &&
                   failure->empty()) {
                 *failure = "the spooler did not take the job";
               }
               break;
             case DrawerKind::kNetworkPrinter:
-              if (!network_.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs,
-                                 *failure) &&
+              if (!network.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs,
+                                *failure) &&
                   failure->empty()) {
                 *failure = "the printer did not take the kick";
               }
               break;
             case DrawerKind::kSerialPort:
-              *failure = SendToComPort(serial_, choice, kick);
+              *failure = SendToComPort(serial, choice, kick);
               break;
             default:
               *failure = "no receipt printer";
