@@ -1,0 +1,267 @@
+// A stand-in OPOS cash drawer control for the end-to-end tests: an in-process COM server of the
+// class {BC85CCEC-95EA-4C99-A109-F3AEE99FCCF5} with the ProgID "OPOS.CashDrawer", whose IDispatch
+// knows its members only by name (GetIDsOfNames; any other name is DISP_E_UNKNOWNNAME): the
+// methods Open(name), ClaimDevice(timeout), ReleaseDevice, Close and OpenDrawer, the property
+// DeviceEnabled (written) and ResultCode (read). `regsvr32` registers it for the current prefix,
+// in the apartment threading model.
+//
+// It behaves as a strict device, so that a test tells a program that drives it right from one
+// that does not. Each control made has its own device, closed at first:
+//   Open(name)            closed: opens (any name), 0; open already: 106 (illegal), nothing changes
+//   ClaimDevice(timeout)  open: claims, 0 (also when claimed already); closed: 101; timeout < -1:
+//                         106
+//   DeviceEnabled         := 1 claimed: 0; open, not claimed: 103. := 0 open: 0 (disables).
+//                         closed: 101
+//   OpenDrawer            enabled: 0; claimed but disabled: 105; open, not claimed: 103; closed:
+//                         101
+//   ReleaseDevice         claimed: disables and releases, 0; open, not claimed: 103; closed: 101
+//   Close                 open: disables, releases and closes, 0; closed: 101
+// Every method answers its result code as a VT_I4 and leaves it in ResultCode, as does writing
+// DeviceEnabled. A call that breaks the dispatch rules (unknown identifier, wrong flags, wrong
+// number or type of arguments) fails with its HRESULT and leaves ResultCode alone.
+//
+// Every call appends one line, in UTF-8 and ended by LF, to the file named by the environment
+// variable KELVO_OPOS_DRAWER_LOG, or else StandInCashDrawer.log beside the library:
+//   Open(Kassa) 0             the method, its arguments, the result code
+//   ClaimDevice(1000) 0
+//   OpenDrawer 0              a method without arguments
+//   DeviceEnabled=1 0         writing the property (as 0 or 1), the result code
+//   ResultCode 0              reading ResultCode, the value read
+//   ClaimDevice 0x8002000E    a call that breaks the dispatch rules: its HRESULT in hex
+//   #99 0x80020003            an unknown dispatch identifier
+//
+// With KELVO_OPOS_DRAWER_CLAIMED set, the device is claimed by another program: ClaimDevice of an
+// open device answers 102 (OPOS_E_CLAIMED) and claims nothing.
+// With KELVO_OPOS_DRAWER_FAULT set, OpenDrawer logs "OpenDrawer fault" and then writes through a
+// null pointer, as a faulty vendor control might.
+
+#include <olectl.h>
+
+#include "tests/e2e/StandInControl.h"
+
+namespace {
+
+using stand_in::Call;
+using stand_in::Member;
+
+HMODULE g_module = nullptr;
+
+// {BC85CCEC-95EA-4C99-A109-F3AEE99FCCF5}
+constexpr CLSID kClassId = {
+    0xBC85CCEC, 0x95EA, 0x4C99, {0xA1, 0x09, 0xF3, 0xAE, 0xE9, 0x9F, 0xCC, 0xF5}};
+constexpr wchar_t kClassIdText[] = L"{BC85CCEC-95EA-4C99-A109-F3AEE99FCCF5}";
+constexpr wchar_t kProgId[] = L"OPOS.CashDrawer";
+constexpr wchar_t kDescription[] = L"Kelvo stand-in OPOS cash drawer";
+
+constexpr int32_t kSuccess = 0;            // OPOS_SUCCESS
+constexpr int32_t kErrorClosed = 101;      // OPOS_E_CLOSED
+constexpr int32_t kErrorClaimed = 102;     // OPOS_E_CLAIMED
+constexpr int32_t kErrorNotClaimed = 103;  // OPOS_E_NOTCLAIMED
+constexpr int32_t kErrorDisabled = 105;    // OPOS_E_DISABLED
+constexpr int32_t kErrorIllegal = 106;     // OPOS_E_ILLEGAL
+
+void Log(std::wstring_view line) noexcept {
+  try {
+    stand_in::AppendLine(
+        stand_in::LogPath(g_module, L"KELVO_OPOS_DRAWER_LOG", L"StandInCashDrawer.log"), line);
+  } catch (...) {
+  }
+}
+
+class Device {
+ public:
+  int32_t Open() {
+    if (state_ != State::kClosed) return kErrorIllegal;
+    state_ = State::kOpen;
+    return kSuccess;
+  }
+
+  int32_t Close() {
+    if (state_ == State::kClosed) return kErrorClosed;
+    state_ = State::kClosed;
+    return kSuccess;
+  }
+
+  int32_t ClaimDevice(int32_t timeoutMs) {
+    if (state_ == State::kClosed) return kErrorClosed;
+    if (timeoutMs < -1) return kErrorIllegal;  // -1: wait forever
+    if (stand_in::EnvironmentSet(L"KELVO_OPOS_DRAWER_CLAIMED")) return kErrorClaimed;
+    if (state_ == State::kOpen) state_ = State::kClaimed;
+    return kSuccess;
+  }
+
+  int32_t ReleaseDevice() {
+    if (state_ == State::kClosed) return kErrorClosed;
+    if (state_ == State::kOpen) return kErrorNotClaimed;
+    state_ = State::kOpen;
+    return kSuccess;
+  }
+
+  int32_t SetDeviceEnabled(bool enabled) {
+    if (state_ == State::kClosed) return kErrorClosed;
+    if (!enabled) {
+      if (state_ == State::kEnabled) state_ = State::kClaimed;
+    } else if (state_ == State::kOpen) {
+      return kErrorNotClaimed;
+    } else {
+      state_ = State::kEnabled;
+    }
+    return kSuccess;
+  }
+
+  int32_t OpenDrawer() const {
+    switch (state_) {
+      case State::kClosed:
+        return kErrorClosed;
+      case State::kOpen:
+        return kErrorNotClaimed;
+      case State::kClaimed:
+        return kErrorDisabled;
+      case State::kEnabled:
+        break;
+    }
+    return kSuccess;
+  }
+
+ private:
+  enum class State { kClosed, kOpen, kClaimed, kEnabled };
+
+  State state_ = State::kClosed;
+};
+
+// The identifiers are the stand-in's own: a program that does not ask for them by name calls
+// nothing.
+enum MemberId : DISPID {
+  kOpen = 11,
+  kClose,
+  kClaimDevice,
+  kReleaseDevice,
+  kOpenDrawer,
+  kDeviceEnabled = 31,
+  kResultCode,
+};
+
+constexpr Member kMembers[] = {
+    {kOpen, L"Open", DISPATCH_METHOD, "T"},
+    {kClose, L"Close", DISPATCH_METHOD, ""},
+    {kClaimDevice, L"ClaimDevice", DISPATCH_METHOD, "I"},
+    {kReleaseDevice, L"ReleaseDevice", DISPATCH_METHOD, ""},
+    {kOpenDrawer, L"OpenDrawer", DISPATCH_METHOD, ""},
+    {kDeviceEnabled, L"DeviceEnabled", DISPATCH_PROPERTYPUT, "B"},
+    {kResultCode, L"ResultCode", DISPATCH_PROPERTYGET, ""},
+};
+
+class CashDrawer final : public stand_in::DispatchBase {
+ public:
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override {
+    return stand_in::IdsOfNames(kMembers, iid, names, count, ids);
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO*, UINT* argumentError) override {
+    return stand_in::Guarded([&]() -> HRESULT {
+      if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+      if (parameters == nullptr) return E_POINTER;
+      const Member* member = stand_in::MemberById(kMembers, id);
+      if (member == nullptr) {
+        Log(L"#" + std::to_wstring(id) + L" " + stand_in::Hex(DISP_E_MEMBERNOTFOUND));
+        return DISP_E_MEMBERNOTFOUND;
+      }
+      Call call;
+      const HRESULT accepted = stand_in::ReadCall(*member, flags, *parameters, call, argumentError);
+      if (FAILED(accepted)) {
+        Log(member->name + (L" " + stand_in::Hex(accepted)));
+        return accepted;
+      }
+      if (id == kOpenDrawer && stand_in::EnvironmentSet(L"KELVO_OPOS_DRAWER_FAULT")) {
+        Log(L"OpenDrawer fault");
+        stand_in::Fault();
+      }
+
+      const int32_t code = id == kResultCode ? resultCode_ : Run(id, call);
+      if (id != kResultCode) resultCode_ = code;
+      Log(member->name + call.shown + L" " + std::to_wstring(code));
+      if (result != nullptr && member->kind != DISPATCH_PROPERTYPUT) {
+        VariantInit(result);
+        result->vt = VT_I4;
+        result->lVal = code;
+      }
+      return S_OK;
+    });
+  }
+
+ private:
+  int32_t Run(DISPID id, const Call& call) {
+    switch (id) {
+      case kOpen:
+        return device_.Open();
+      case kClose:
+        return device_.Close();
+      case kClaimDevice:
+        return device_.ClaimDevice(call.numbers[0]);
+      case kReleaseDevice:
+        return device_.ReleaseDevice();
+      case kOpenDrawer:
+        return device_.OpenDrawer();
+      case kDeviceEnabled:
+        return device_.SetDeviceEnabled(call.numbers[0] != 0);
+    }
+    return kErrorIllegal;
+  }
+
+  Device device_;
+  int32_t resultCode_ = kSuccess;
+};
+
+stand_in::Factory<CashDrawer> g_factory;
+
+std::wstring ClassKey() { return std::wstring(L"CLSID\\") + kClassIdText; }
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+  return TRUE;
+}
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (clsid != kClassId) return CLASS_E_CLASSNOTAVAILABLE;
+  return g_factory.QueryInterface(iid, object);
+}
+
+STDAPI DllCanUnloadNow() { return stand_in::g_serverUsers == 0 ? S_OK : S_FALSE; }
+
+// HKCR\OPOS.CashDrawer\CLSID names the class; the class names its ProgID and its library.
+STDAPI DllRegisterServer() {
+  return stand_in::Guarded([]() -> HRESULT {
+    using stand_in::RegistryKey;
+    const std::wstring path = stand_in::ModulePath(g_module);
+    const std::wstring progIdKey = kProgId;
+    RegistryKey name(progIdKey);
+    RegistryKey nameClass(progIdKey + L"\\CLSID");
+    RegistryKey classKey(ClassKey());
+    RegistryKey classProgId(ClassKey() + L"\\ProgID");
+    RegistryKey server(ClassKey() + L"\\InprocServer32");
+    const bool written = !path.empty() && name.SetText(nullptr, kDescription) &&
+                         nameClass.SetText(nullptr, kClassIdText) &&
+                         classKey.SetText(nullptr, kDescription) &&
+                         classProgId.SetText(nullptr, kProgId) && server.SetText(nullptr, path) &&
+                         server.SetText(L"ThreadingModel", L"Apartment");
+    return written ? S_OK : SELFREG_E_CLASS;
+  });
+}
+
+// The ProgID is removed only while it still names this class: another control may have taken it.
+STDAPI DllUnregisterServer() {
+  return stand_in::Guarded([]() -> HRESULT {
+    const std::wstring progIdKey = kProgId;
+    bool removed = stand_in::DeleteClassesKey(ClassKey());
+    if (stand_in::ClassesKeyText(progIdKey + L"\\CLSID") == kClassIdText) {
+      removed = stand_in::DeleteClassesKey(progIdKey) && removed;
+    }
+    return removed ? S_OK : SELFREG_E_CLASS;
+  });
+}
