@@ -54,22 +54,12 @@
 // With KELVO_OPOS_SLOW_MS set to a number, every DisplayTextAt takes that many milliseconds before
 // it answers, as a slow device behind its service object does.
 
-#include <oaidl.h>
-#include <objbase.h>
-#include <oleauto.h>
 #include <olectl.h>
-#include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <new>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
+
+#include "tests/e2e/StandInControl.h"
 
 // <windows.h> makes these operation names macros.
 #undef CreateWindow
@@ -77,11 +67,11 @@
 
 namespace {
 
-HMODULE g_module = nullptr;
+using stand_in::Call;
+using stand_in::Escaped;
+using stand_in::Member;
 
-// Live controls, references to the class factory and server locks: the library stays loaded while
-// any exists.
-std::atomic<long> g_serverUsers{0};
+HMODULE g_module = nullptr;
 
 // {49EDDE15-DE45-11D5-858D-006008C9A3C7}
 constexpr CLSID kClassId = {
@@ -100,97 +90,23 @@ constexpr int32_t kRows = 2;
 constexpr int32_t kColumns = 20;
 constexpr int32_t kMaxWindowCharacters = 65536;
 
-// Runs a COM method's body: no C++ exception leaves it.
-template <class Body>
-HRESULT Guarded(Body body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
-}
-
 // ---- The log ----
-
-std::wstring ModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(g_module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) return path.substr(0, length);
-    path.resize(path.size() * 2);
-  }
-}
-
-std::wstring LogPath() {
-  const DWORD size = GetEnvironmentVariableW(L"KELVO_OPOS_LOG", nullptr, 0);
-  if (size > 1) {
-    std::wstring path(size, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"KELVO_OPOS_LOG", path.data(), size);
-    if (length > 0 && length < size) return path.substr(0, length);
-  }
-  const std::wstring module = ModulePath();
-  return module.substr(0, module.find_last_of(L'\\') + 1) + L"StandInLineDisplay.log";
-}
 
 // The text of KELVO_OPOS_FAULT: a text operation whose text contains it faults, as a faulty vendor
 // control might. Empty: none does.
-std::wstring FaultText() {
-  wchar_t text[256];
-  const DWORD length = GetEnvironmentVariableW(L"KELVO_OPOS_FAULT", text, 256);
-  return length > 0 && length < 256 ? std::wstring(text, length) : std::wstring();
-}
+std::wstring FaultText() { return stand_in::EnvironmentText(L"KELVO_OPOS_FAULT"); }
 
 // KELVO_OPOS_SLOW_MS: how long each DisplayTextAt takes; 0 when unset.
 DWORD SlowMs() {
-  wchar_t text[16];
-  const DWORD length = GetEnvironmentVariableW(L"KELVO_OPOS_SLOW_MS", text, 16);
-  return length > 0 && length < 16 ? static_cast<DWORD>(_wtoi(text)) : 0;
+  return static_cast<DWORD>(_wtoi(stand_in::EnvironmentText(L"KELVO_OPOS_SLOW_MS").c_str()));
 }
 
-std::string Utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length,
-                      nullptr, nullptr);
-  return bytes;
-}
-
-// A line of the log never fails the call it records.
 void Log(std::wstring_view line) noexcept {
   try {
-    const std::string bytes = Utf8(line) + "\n";
-    if (FILE* log = _wfopen(LogPath().c_str(), L"ab")) {
-      std::fwrite(bytes.data(), 1, bytes.size(), log);
-      std::fclose(log);
-    }
+    stand_in::AppendLine(stand_in::LogPath(g_module, L"KELVO_OPOS_LOG", L"StandInLineDisplay.log"),
+                         line);
   } catch (...) {
   }
-}
-
-// A text as the log shows it: one line, whatever it holds.
-std::wstring Escaped(std::wstring_view text) {
-  std::wstring shown;
-  for (const wchar_t c : text) {
-    if (c == L'\\') {
-      shown += L"\\\\";
-    } else if (c < 0x20 || c == 0x7F) {
-      shown += {L'\\', L'x', L"0123456789ABCDEF"[c >> 4], L"0123456789ABCDEF"[c & 0xF]};
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-std::wstring Hex(HRESULT result) {
-  wchar_t text[16];
-  std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(result));
-  return text;
 }
 
 // ---- The device ----
@@ -390,13 +306,6 @@ enum MemberId : DISPID {
   kMarqueeRepeatWait,
 };
 
-struct Member {
-  DISPID id;
-  const wchar_t* name;
-  WORD kind;              // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
-  const char* signature;  // a letter per argument: I a 32-bit integer, T a text, B a Boolean
-};
-
 constexpr Member kMembers[] = {
     {kOpen, L"Open", DISPATCH_METHOD, "T"},
     {kClose, L"Close", DISPATCH_METHOD, ""},
@@ -416,150 +325,34 @@ constexpr Member kMembers[] = {
     {kMarqueeRepeatWait, L"MarqueeRepeatWait", DISPATCH_PROPERTYPUT, "I"},
 };
 
-const Member* MemberById(DISPID id) {
-  for (const Member& member : kMembers) {
-    if (member.id == id) return &member;
-  }
-  return nullptr;
-}
-
-// Names compare without regard to case, as Automation's do.
-const Member* MemberByName(const wchar_t* name) {
-  for (const Member& member : kMembers) {
-    if (CompareStringOrdinal(member.name, -1, name, -1, TRUE) == CSTR_EQUAL) return &member;
-  }
-  return nullptr;
-}
-
-class ScopedVariant {
+class LineDisplay final : public stand_in::DispatchBase {
  public:
-  ScopedVariant() { VariantInit(&value_); }
-  ~ScopedVariant() { VariantClear(&value_); }
-  ScopedVariant(const ScopedVariant&) = delete;
-  ScopedVariant& operator=(const ScopedVariant&) = delete;
-
-  VARIANT* Get() { return &value_; }
-
- private:
-  VARIANT value_;
-};
-
-// The arguments of one call, in the member's order, and how the log shows them.
-struct Call {
-  std::vector<int32_t> numbers;  // the integers and Booleans
-  std::wstring text;             // the text argument, if the member has one
-  std::wstring shown;            // "(0,7,Kelvo,0)", "=1" or nothing
-};
-
-// Checks a call against the member's kind and signature and reads its arguments; the dispatch
-// error when they do not fit.
-HRESULT ReadCall(const Member& member, WORD flags, const DISPPARAMS& parameters, Call& call,
-                 UINT* argumentError) {
-  if ((flags & member.kind) == 0) return DISP_E_MEMBERNOTFOUND;
-  const bool put = member.kind == DISPATCH_PROPERTYPUT;
-  if (put &&
-      (parameters.cNamedArgs != 1 || parameters.rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)) {
-    return DISP_E_PARAMNOTFOUND;
-  }
-  if (!put && parameters.cNamedArgs != 0) return DISP_E_NONAMEDARGS;
-  const UINT count = static_cast<UINT>(std::strlen(member.signature));
-  if (parameters.cArgs != count) return DISP_E_BADPARAMCOUNT;
-
-  for (UINT i = 0; i < count; ++i) {
-    const UINT position = count - 1 - i;  // IDispatch passes the arguments last first
-    const char type = member.signature[i];
-    ScopedVariant value;
-    if (FAILED(VariantChangeType(value.Get(), &parameters.rgvarg[position], 0,
-                                 type == 'T'   ? VT_BSTR
-                                 : type == 'B' ? VT_BOOL
-                                               : VT_I4))) {
-      if (argumentError != nullptr) *argumentError = position;
-      return DISP_E_TYPEMISMATCH;
-    }
-    call.shown += i == 0 ? (put ? L"=" : L"(") : L",";
-    if (type == 'T') {
-      call.text.assign(value.Get()->bstrVal, SysStringLen(value.Get()->bstrVal));
-      call.shown += Escaped(call.text);
-    } else {
-      const int32_t number = type == 'B' ? (value.Get()->boolVal != VARIANT_FALSE ? 1 : 0)
-                                         : static_cast<int32_t>(value.Get()->lVal);
-      call.numbers.push_back(number);
-      call.shown += std::to_wstring(number);
-    }
-  }
-  if (!put && count > 0) call.shown += L")";
-  return S_OK;
-}
-
-class LineDisplay final : public IDispatch {
- public:
-  LineDisplay() { ++g_serverUsers; }
-  ~LineDisplay() { --g_serverUsers; }
-  LineDisplay(const LineDisplay&) = delete;
-  LineDisplay& operator=(const LineDisplay&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) return E_POINTER;
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info != nullptr) *info = nullptr;
-    return DISP_E_BADINDEX;
-  }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
-    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    if (names == nullptr || ids == nullptr) return E_POINTER;
-    // The first name is the member's; the others would name its arguments, which have no names.
-    HRESULT result = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-      const Member* member = i == 0 ? MemberByName(names[0]) : nullptr;
-      ids[i] = member != nullptr ? member->id : DISPID_UNKNOWN;
-      if (member == nullptr) result = DISP_E_UNKNOWNNAME;
-    }
-    return result;
+    return stand_in::IdsOfNames(kMembers, iid, names, count, ids);
   }
 
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters,
                                    VARIANT* result, EXCEPINFO*, UINT* argumentError) override {
-    return Guarded([&]() -> HRESULT {
+    return stand_in::Guarded([&]() -> HRESULT {
       if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
       if (parameters == nullptr) return E_POINTER;
-      const Member* member = MemberById(id);
+      const Member* member = stand_in::MemberById(kMembers, id);
       if (member == nullptr) {
-        Log(L"#" + std::to_wstring(id) + L" " + Hex(DISP_E_MEMBERNOTFOUND));
+        Log(L"#" + std::to_wstring(id) + L" " + stand_in::Hex(DISP_E_MEMBERNOTFOUND));
         return DISP_E_MEMBERNOTFOUND;
       }
       Call call;
-      const HRESULT accepted = ReadCall(*member, flags, *parameters, call, argumentError);
+      const HRESULT accepted = stand_in::ReadCall(*member, flags, *parameters, call, argumentError);
       if (FAILED(accepted)) {
-        Log(member->name + (L" " + Hex(accepted)));
+        Log(member->name + (L" " + stand_in::Hex(accepted)));
         return accepted;
       }
 
       if (const std::wstring fault = FaultText();
           !fault.empty() && call.text.find(fault) != std::wstring::npos) {
         Log(member->name + call.shown + L" fault");
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 0;
+        stand_in::Fault();
       }
       const int32_t code = id == kResultCode ? resultCode_ : Run(id, call);
       std::wstring line = member->name + call.shown + L" " + std::to_wstring(code);
@@ -618,75 +411,11 @@ class LineDisplay final : public IDispatch {
     return kErrorIllegal;
   }
 
-  std::atomic<ULONG> references_{1};
   Device device_;
   int32_t resultCode_ = kSuccess;
 };
 
-// The class's single factory; the module counts its references.
-class Factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++g_serverUsers); }
-  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--g_serverUsers); }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    return Guarded([&]() -> HRESULT {
-      LineDisplay* control = new LineDisplay;
-      const HRESULT result = control->QueryInterface(iid, object);
-      control->Release();
-      return result;
-    });
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock) {
-      ++g_serverUsers;
-    } else {
-      --g_serverUsers;
-    }
-    return S_OK;
-  }
-};
-
-Factory g_factory;
-
-class RegistryKey {
- public:
-  explicit RegistryKey(const wchar_t* path) {
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                        nullptr, &key_, nullptr) != ERROR_SUCCESS) {
-      key_ = nullptr;
-    }
-  }
-  ~RegistryKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  RegistryKey(const RegistryKey&) = delete;
-  RegistryKey& operator=(const RegistryKey&) = delete;
-
-  // name: nullptr for the key's default value.
-  bool SetText(const wchar_t* name, const std::wstring& value) {
-    return key_ != nullptr &&
-           RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
-               ERROR_SUCCESS;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
+stand_in::Factory<LineDisplay> g_factory;
 
 }  // namespace
 
@@ -702,11 +431,12 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
   return g_factory.QueryInterface(iid, object);
 }
 
-STDAPI DllCanUnloadNow() { return g_serverUsers == 0 ? S_OK : S_FALSE; }
+STDAPI DllCanUnloadNow() { return stand_in::g_serverUsers == 0 ? S_OK : S_FALSE; }
 
 STDAPI DllRegisterServer() {
-  return Guarded([]() -> HRESULT {
-    const std::wstring path = ModulePath();
+  return stand_in::Guarded([]() -> HRESULT {
+    using stand_in::RegistryKey;
+    const std::wstring path = stand_in::ModulePath(g_module);
     RegistryKey classKey(kClassKey);
     RegistryKey serverKey(kServerKey);
     const bool written =
@@ -717,6 +447,5 @@ STDAPI DllRegisterServer() {
 }
 
 STDAPI DllUnregisterServer() {
-  const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
-  return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? S_OK : SELFREG_E_CLASS;
+  return stand_in::DeleteClassesKey(kClassKey) ? S_OK : SELFREG_E_CLASS;
 }
