@@ -51,6 +51,15 @@ prepare_app() {
 }
 write_ini() { printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP1252 >"$app/KELVOVFD.INI"; }
 
+# The events of the diagnostic log kelvovfd.log beside the configuration file in $app, one a line,
+# without their times, in UTF-8.
+log_events() {
+  [ -e "$app/kelvovfd.log" ] || return 0
+  iconv -f CP1252 -t UTF-8 "$app/kelvovfd.log" | tr -d '\r' | cut -d' ' -f4-
+}
+# How many events of the log match the extended regular expression (whole lines).
+events_matching() { log_events | grep -cEx "$1" || true; }
+
 # Wine's console ends lines with CR LF; the tests compare plain lines.
 send() { wine "$E2E_BIN/kelvo-send.exe" "$@" | tr -d '\r'; }
 probe() { wine "$E2E_BIN/winprobe.exe" "$@" | tr -d '\r'; }
