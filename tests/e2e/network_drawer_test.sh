@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# A drawer on a network receipt printer ("NÄTSKRIVARE:<host>[:<port>]"): each drawer request
+# connects to the printer's raw port (9100 unless given), sends the drawer kick ESC p m t1 t2 and
+# nothing of the request's text, and closes the connection; the options choose the connector pin
+# and the pulse. A printer that does not take the connection costs the register nothing: the
+# request is answered, no box opens, the log says why, and the server carries on.
+. "$(dirname "$0")/lib.sh" "$1"
+
+prepare_app
+printer_pids=()
+stop_printers() {
+  local pid
+  for pid in "${printer_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  printer_pids=()
+}
+trap 'stop_printers; e2e_cleanup' EXIT
+
+# Whether something takes connections on 127.0.0.1:PORT.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# A port on 127.0.0.1 where nothing listens.
+free_port() {
+  local port
+  for _ in $(seq 1 50); do
+    port=$(shuf -i 20000-59999 -n 1)
+    listening "$port" || { echo "$port"; return 0; }
+  done
+  return 1
+}
+# A printer's raw port on 127.0.0.1:PORT: the bytes of each connection, in hex, become one line
+# of printer.hex once the program has closed it (a connection without bytes leaves no line).
+start_printer() {
+  local port=$1
+  : >"$E2E_WORK/printer.hex"
+  socat -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
+    "SYSTEM:xxd -p -c 1000 >>'$E2E_WORK/printer.hex'" 2>>"$E2E_WORK/socat.log" &
+  printer_pids+=($!)
+  for _ in $(seq 1 100); do
+    listening "$port" && return 0
+    sleep 0.05
+  done
+  fail "no printer listens on port $port"
+}
+# The connections the printer has had, "|" between them.
+connections() { paste -sd '|' "$E2E_WORK/printer.hex"; }
+no_boxes() {
+  e2e_checks=$((e2e_checks + 1))
+  [ -z "$(probe boxes)" ] || fail "a message box is open: $(probe boxes)"
+}
+# exactly WHAT CONNECTIONS: the printer has had these connections and, a moment later, no more.
+exactly() {
+  local failures=$e2e_failures
+  expect "$1" "$2" connections
+  [ "$e2e_failures" = "$failures" ] || return 0
+  sleep 0.3
+  e2e_checks=$((e2e_checks + 1))
+  [ "$(connections)" = "$2" ] || fail "$1: more followed: $(connections)"
+}
+
+# 1. A printer on a port of its own: the default kick, one connection per request.
+port=$(free_port) || fail "no free port"
+start_printer "$port"
+start_com_port 4
+write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=NÄTSKRIVARE:127.0.0.1:$port"
+start_server "$app"
+check "a drawer request with text" 0 send 3 Hej Du
+exactly "the kick, and the connection closed" 1b700019fa
+expect "the drawer logged" 1 events_matching "Drawer on network printer 127\.0\.0\.1:$port opened"
+check "a second drawer request" 0 send 3
+exactly "a connection for each request" "1b700019fa|1b700019fa"
+no_boxes
+stop_server
+stop_printers
+
+# 2. The printer's standard port, pin 5 and a pulse of 100 ms on, 400 ms off.
+if listening 9100; then
+  fail "something else listens on port 9100 here: the default port cannot be tested"
+else
+  start_printer 9100
+  start_com_port 4
+  write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" \
+    "ID=NÄTSKRIVARE/STIFT5/PULS=100-400:127.0.0.1"
+  start_server "$app"
+  check "a drawer request, pin 5" 0 send 3
+  exactly "the kick for pin 5 and the pulse on port 9100" 1b700132c8
+  stop_server
+  stop_printers
+fi
+
+# 3. Nothing listens on the printer's port.
+rm -f "$app/kelvovfd.log"
+closed=$(free_port) || fail "no free port"
+start_com_port 4
+write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=NÄTSKRIVARE:127.0.0.1:$closed"
+start_server "$app"
+check "a drawer request to a closed port" 0 send 3
+expect "why the drawer did not open" 1 \
+  events_matching "Drawer on network printer 127\.0\.0\.1:$closed not opened: .+"
+no_boxes
+check "rows after it" 0 send 1 Efter Felet
+expect "the mirror after it" "Efter|Felet" mirror
+check "another drawer request" 0 send 3
+expect "each failure logged" 2 \
+  events_matching "Drawer on network printer 127\.0\.0\.1:$closed not opened: .+"
+e2e_checks=$((e2e_checks + 1))
+kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server is gone"
+stop_server
+
+finish
