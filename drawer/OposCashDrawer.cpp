@@ -7,39 +7,65 @@
 
 namespace kelvo {
 
+namespace {
+
+// A result code of OPOS, with what it means where a shop can act on it.
+std::string Result(int32_t code) {
+  std::string text = std::to_string(code);
+  switch (code) {
+    case 101:
+      return text + " (the device is closed)";
+    case CashDrawerControl::kNoService:
+      return text + " (no OPOS CashDrawer control or service object is installed for it)";
+    case 106:
+      return text + " (not allowed now)";
+    case 109:
+      return text + " (no such device in the OPOS set-up)";
+    case 111:
+      return text + " (the device failed)";
+    default:
+      return text;
+  }
+}
+
+}  // namespace
+
 // What the background work's thread keeps between openings.
 struct OposCashDrawer::Device {
   ControlFactory makeControl;
   std::unique_ptr<CashDrawerControl> control;
   std::string openName;  // the device the control has open; empty: none
+  bool openFailed = false;
 
   // The steps of one opening; the failure's text, or empty.
   std::string OpenDrawer(const std::string& name) {
-    if (!control || control->Faulted()) {
-      // A faulted control is never called again, not even to let it go.
-      (void)control.release();
+    if (!control || control->Faulted() || openFailed) {
+      // A faulted control is never called again, not even to let it go. After an Open that
+      // failed, a new control finds OPOS if it was installed meanwhile.
+      if (control && control->Faulted()) (void)control.release();
       control = makeControl();
       openName.clear();
+      openFailed = false;
     }
     if (openName != name) {
       if (!openName.empty()) control->Close();
       openName.clear();
       if (const int32_t result = control->Open(name); result != 0) {
-        return "Open answered " + std::to_string(result);
+        openFailed = true;
+        return "Open answered " + Result(result);
       }
       openName = name;
     }
     if (const int32_t result = control->ClaimDevice(kClaimTimeoutMs); result != 0) {
-      return result == CashDrawerControl::kClaimed
-                 ? std::string("claimed by another program")
-                 : "ClaimDevice answered " + std::to_string(result);
+      return result == CashDrawerControl::kClaimed ? std::string("claimed by another program")
+                                                   : "ClaimDevice answered " + Result(result);
     }
     std::string failure;
     control->SetDeviceEnabled(true);
     if (const int32_t enabled = control->ResultCode(); enabled != 0) {
-      failure = "enabling answered " + std::to_string(enabled);
+      failure = "enabling answered " + Result(enabled);
     } else if (const int32_t opened = control->OpenDrawer(); opened != 0) {
-      failure = "OpenDrawer answered " + std::to_string(opened);
+      failure = "OpenDrawer answered " + Result(opened);
     }
     control->SetDeviceEnabled(false);
     control->ReleaseDevice();

@@ -19,7 +19,7 @@ namespace kelvo {
 // own program can use the same drawer between our openings. A device that another program holds
 // claimed then fails that opening ("claimed by another program"). A fault inside the control's
 // code fails the opening; that control is never called again, and the next opening makes a new
-// one.
+// one, as it does after an Open that failed (OPOS installed while the program runs is found).
 class OposCashDrawer {
  public:
   using ControlFactory = std::function<std::unique_ptr<CashDrawerControl>()>;

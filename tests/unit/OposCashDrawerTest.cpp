@@ -93,7 +93,7 @@ TEST_F(OposCashDrawerTest, FailuresSayWhy) {
          if (call.starts_with("Open(")) return 109;
          return std::nullopt;
        },
-       "Open answered 109"},
+       "Open answered 109 (no such device in the OPOS set-up)"},
       {"claimed by another program",
        [](const std::string& call) -> std::optional<int32_t> {
          if (call.starts_with("ClaimDevice")) return 102;
@@ -105,7 +105,7 @@ TEST_F(OposCashDrawerTest, FailuresSayWhy) {
          if (call == "DeviceEnabled=true") return 106;
          return std::nullopt;
        },
-       "enabling answered 106"},
+       "enabling answered 106 (not allowed now)"},
       {"an error of the control",
        [](const std::string& call) -> std::optional<int32_t> {
          if (call == "OpenDrawer") throw KelvoError("OpenDrawer: Power off");
@@ -137,6 +137,22 @@ TEST_F(OposCashDrawerTest, FailuresSayWhy) {
     fresh.LetGo([] {});
     pump.RunFor(1);
   }
+}
+
+// After an Open that failed (no OPOS yet, say), the next opening makes a new control: OPOS
+// installed meanwhile is found without a restart.
+TEST_F(OposCashDrawerTest, AfterAFailedOpenTheNextOpeningMakesANewControl) {
+  script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("Open(")) return CashDrawerControl::kNoService;
+    return std::nullopt;
+  };
+  EXPECT_EQ(Open("Kassa"),
+            "Open answered 104 (no OPOS CashDrawer control or service object is installed for it)");
+  script = nullptr;
+  EXPECT_EQ(Open("Kassa"), "");
+  ASSERT_EQ(controls.size(), 2u);
+  EXPECT_EQ(controls[1]->drawersOpened, 1);
+  LetGo();
 }
 
 // A fault inside the control's code fails that opening; the control is never called again, and
