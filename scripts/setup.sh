@@ -16,6 +16,7 @@ packages=(
   g++-mingw-w64-i686                                    # the 32-bit Windows program
   wine wine32:i386 xvfb xauth fonts-liberation fonts-wine  # Wine on a private X display
   socat xxd xdotool x11-apps imagemagick                 # end-to-end tests: lines, keys, pictures
+  cups-daemon cups-client libcups2:i386                  # end-to-end tests: printers for Wine
   clang-14 libclang-rt-14-dev                            # fuzzing
   nsis                                                   # the installer
 )

@@ -1,22 +1,66 @@
-# Sourced by the test and run scripts: a throwaway Wine prefix on a private X display.
+# Sourced by the test and run scripts: a throwaway Wine prefix on a private X display, with
+# printers.
 #
-#   wine_env_start   starts Xvfb on a display that Xvfb claims itself (and fails when Xvfb does
-#                    not come up), makes a new WINEPREFIX with Wine's virtual desktop, starts the
-#                    Wine server and waits for the prefix to be ready; exports DISPLAY,
-#                    WINEPREFIX, WINEDEBUG and KELVO_WINE_READY=1
-#   wine_env_stop    stops the Wine server and Xvfb and removes the prefix
+#   wine_env_start   starts a private CUPS scheduler with the test printers (below), starts Xvfb
+#                    on a display that Xvfb claims itself, makes a new WINEPREFIX with Wine's
+#                    virtual desktop, starts the Wine server and waits for the prefix to be ready;
+#                    exports DISPLAY, WINEPREFIX, WINEDEBUG, CUPS_SERVER, CUPS_PRIVATE_DIR and
+#                    KELVO_WINE_READY=1. Fails when the scheduler or Xvfb does not come up.
+#   wine_env_stop    stops the Wine server, then the scheduler and Xvfb, and removes the prefix
+#                    and everything else it made
 #
 # When KELVO_WINE_READY=1 is already set (a caller made the environment), wine_env_start does
 # nothing and wine_env_stop leaves the caller's environment alone.
+#
+# The printers are raw queues of the scheduler (scripts/cups-private.sh), which Wine lists as
+# Windows printers; each job lands byte for byte in $CUPS_PRIVATE_DIR/capture/NAME/job-ID.bin
+# (cups_private_jobs NAME lists them):
+#   Kvitto   a receipt printer
+#   Kök      another, whose name is not plain ASCII
+# They exist before the prefix is made, since Wine takes its printer list from the scheduler
+# when a process first loads the spooler; a test that needs another queue adds it before it
+# starts any program that prints.
+
+. "$(dirname "${BASH_SOURCE[0]}")/cups-private.sh"
 
 wine_env_owned=0
 wine_env_xvfb_pid=""
+wine_env_printers=(Kvitto Kök)
+
+# Stops what wine_env_start started, in reverse order: the Wine server before the scheduler, or
+# the prefix's printers would be deleted by a Wine process that finds no scheduler.
+wine_env_teardown() {
+  if [ "${WINEPREFIX:-}" = "$WINE_ENV_DIR/prefix" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+  fi
+  cups_private_stop
+  if [ -n "$wine_env_xvfb_pid" ]; then
+    kill "$wine_env_xvfb_pid" 2>/dev/null || true
+    wait "$wine_env_xvfb_pid" 2>/dev/null || true
+    wine_env_xvfb_pid=""
+  fi
+  rm -rf "$WINE_ENV_DIR"
+  wine_env_owned=0
+}
 
 wine_env_start() {
   if [ "${KELVO_WINE_READY:-0}" = 1 ]; then return 0; fi
   wine_env_owned=1
   export WINE_ENV_DIR
   WINE_ENV_DIR=$(mktemp -d /tmp/kelvo-wine.XXXXXX)
+  local printer
+  if ! cups_private_start "$WINE_ENV_DIR/cups"; then
+    wine_env_teardown
+    return 1
+  fi
+  for printer in "${wine_env_printers[@]}"; do
+    if ! cups_private_add_capture "$printer"; then
+      echo "wine-env: the printer $printer could not be made" >&2
+      wine_env_teardown
+      return 1
+    fi
+  done
   # Xvfb claims a free display itself and writes its number once it accepts connections, so two
   # test runs started together cannot take the same display, and a server that did not come up
   # is reported instead of leaving every later step to time out.
@@ -35,9 +79,7 @@ wine_env_start() {
   if [ -z "$display" ]; then
     echo "wine-env: the X server (Xvfb) did not start; its log:" >&2
     cat "$WINE_ENV_DIR/xvfb.log" >&2
-    kill "$wine_env_xvfb_pid" 2>/dev/null || true
-    rm -rf "$WINE_ENV_DIR"
-    wine_env_owned=0
+    wine_env_teardown
     return 1
   fi
   export DISPLAY=":${display}"
@@ -81,13 +123,6 @@ wine_env_start() {
 
 wine_env_stop() {
   [ "$wine_env_owned" = 1 ] || return 0
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w >/dev/null 2>&1 || true
-  if [ -n "$wine_env_xvfb_pid" ]; then
-    kill "$wine_env_xvfb_pid" 2>/dev/null || true
-    wait "$wine_env_xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$WINE_ENV_DIR"
+  wine_env_teardown
   unset KELVO_WINE_READY
-  wine_env_owned=0
 }
