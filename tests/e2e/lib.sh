@@ -183,16 +183,29 @@ save_display() {
 
 # Chooses entry N (from 0) of the drop-down list of the settings panel's combo box at TOP (its top
 # in the panel: 27 the display identifier, 99 the drawer kind) with the pointer, as an operator
-# does: a click on the box's arrow, then on the entry. (A list dropped with the keyboard does not
-# take keys or clicks under Wine.) The list lies right below the box, 23 pixels from its top, and
-# its entries are 15 pixels high in the panel's font.
+# does: a click on the box's arrow (drop_list), then on the entry (choose_dropped). (A list
+# dropped with the keyboard does not take keys or clicks under Wine.) The list lies right below
+# the box, 23 pixels from its top, and its entries are 15 pixels high in the panel's font.
 choose_from_list() {
-  local top=$1 n=$2 cx cy
+  drop_list "$1"
+  choose_dropped "$1" "$2"
+}
+# The top of the combo box at TOP on the screen, and its left edge.
+combo_origin() {
+  local cx cy
   read -r _ _ _ _ _ _ cx cy <<<"$(probe rect TF_Veridazudavuravu)"
-  local y=$((cy + 1 + top))
-  xdotool mousemove $((cx + 383)) $((y + 10)) click 1
+  echo "$cx $((cy + 1 + $1))"
+}
+drop_list() {
+  local x y
+  read -r x y <<<"$(combo_origin "$1")"
+  xdotool mousemove $((x + 383)) $((y + 10)) click 1
   sleep 0.3
-  xdotool mousemove $((cx + 40)) $((y + 23 + 1 + 15 * n + 7))
+}
+choose_dropped() {
+  local x y
+  read -r x y <<<"$(combo_origin "$1")"
+  xdotool mousemove $((x + 40)) $((y + 23 + 1 + 15 * $2 + 7))
   sleep 0.2
   xdotool click 1
 }

@@ -36,6 +36,9 @@
 //                                   the window of CLASS is visible (10 s at most; exit 1 after)
 //   winprobe focus CLASS            prints the class and text of the window that has the keyboard
 //                                   focus in the thread of the window of CLASS
+//   winprobe combo-list CLASS N     prints the entries of the list of combo box N (0: the first
+//                                   made) in the window of CLASS, joined by "|"; exit 1 if there
+//                                   is no such combo box
 //   winprobe tooltips               prints the text of each visible tooltip
 //   winprobe version FILE           prints the program's version resource: "Fixed=a.b.c.d" (the
 //                                   numeric file version), then Key=Value for CompanyName,
@@ -116,6 +119,18 @@ BOOL CALLBACK FindButton(HWND child, LPARAM lParam) {
     return FALSE;
   }
   return TRUE;
+}
+
+struct ComboSearch {
+  int skip;  // combo boxes still to pass over
+  HWND found;
+};
+
+BOOL CALLBACK FindCombo(HWND child, LPARAM lParam) {
+  auto* search = reinterpret_cast<ComboSearch*>(lParam);
+  if (ClassOf(child) != L"ComboBox" || search->skip-- > 0) return TRUE;
+  search->found = child;
+  return FALSE;
 }
 
 BOOL CALLBACK PrintChildLine(HWND child, LPARAM) {
@@ -262,7 +277,7 @@ int Usage() {
       "press-box TITLE [TEXT] | close CLASS | children CLASS | mirror CLASS | post CLASS MSG W L | "
       "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
       "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
-      "CLASS KEY... | focus CLASS | "
+      "CLASS KEY... | focus CLASS | combo-list CLASS N | "
       "tooltips | version FILE | manifest FILE | bare-window | copy-window\n");
   return 2;
 }
@@ -436,6 +451,21 @@ int wmain(int argc, wchar_t** argv) {
       SendMessageW(info.hwndFocus, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
       std::printf("%s:%s\n", Utf8(ClassOf(info.hwndFocus)).c_str(), Utf8(text).c_str());
     }
+    return 0;
+  }
+  if (command == L"combo-list" && argc == 4) {
+    ComboSearch search{_wtoi(argv[3]), nullptr};
+    EnumChildWindows(hwnd, &FindCombo, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) return 1;
+    // CB_GETLBTEXT crosses processes as WM_GETTEXT does.
+    const LRESULT count = SendMessageW(search.found, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      wchar_t text[1024] = {};
+      if (SendMessageW(search.found, CB_GETLBTEXTLEN, i, 0) >= 1024) return 1;
+      SendMessageW(search.found, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      std::printf(i == 0 ? "%s" : "|%s", Utf8(text).c_str());
+    }
+    std::printf("\n");
     return 0;
   }
   return Usage();
