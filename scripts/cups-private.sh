@@ -97,7 +97,11 @@ AccessLog $d/log/access_log
 PageLog $d/log/page_log
 Printcap $d/printcap
 EOF
-  cupsd -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >"$d/log/cupsd.out" 2>&1 &
+  # A copy of cupsd, not /usr/sbin/cupsd itself: where AppArmor is on (as on a Debian desktop),
+  # the profile that Debian gives /usr/sbin/cupsd lets it run backends from /usr/lib/cups only,
+  # never the one above.
+  cp /usr/sbin/cupsd "$d/bin/cupsd"
+  "$d/bin/cupsd" -f -c "$d/cupsd.conf" -s "$d/cups-files.conf" >"$d/log/cupsd.out" 2>&1 &
   cups_private_pid=$!
   echo "$cups_private_pid" >"$d/cupsd.pid"
   export CUPS_SERVER="$d/cups.sock"
