@@ -14,12 +14,12 @@ WINDOW=TF_Veridazudavuravu
 log="$app/kelvovfd.log"
 
 # Each job a queue has received, in hexadecimal, oldest first, joined by "|".
-jobs() {
+queue_jobs() {
   local job
   cups_private_jobs "$1" | while read -r job; do xxd -p "$job" | tr -d '\n' && echo; done |
     paste -sd '|'
 }
-for queue in Kvitto Kök; do rm -f "$CUPS_PRIVATE_DIR/capture/$queue/"job-*; done
+for queue in Kvitto Kök; do rm -f "$CUPS_PRIVATE_DIR/capture/$queue/"{job-*,jobs.log}; done
 # A scheduler left frozen by a failed check would hold every later test's printing.
 trap 'cups_private_thaw 2>/dev/null || true; e2e_cleanup' EXIT
 
@@ -48,13 +48,15 @@ prepare_app
 # 1. The kick alone, whatever text came with the request: pin 2, 50 ms on, 500 ms off.
 serve_with SKRIVARE:Kvitto
 check "drawer request with text" 0 send 3 "Kvitto nr 12" "Tack för köpet"
-expect "the default kick as one job" "1b700019fa" jobs Kvitto
+expect "the default kick as one job" "1b700019fa" queue_jobs Kvitto
+# The name an operator finds the job by in the printer's queue.
+expect "the job's name" "Kassalåda" bash -c "cut -f4 '$CUPS_PRIVATE_DIR/capture/Kvitto/jobs.log'"
 expect_log "the drawer in the log" 'Drawer on printer "Kvitto" opened'
 
 # 2. The options: pin 5, 100 ms on, 400 ms off (steps of 2 ms: 0x32, 0xC8).
 serve_with SKRIVARE/STIFT5/PULS=100-400:Kvitto
 check "drawer request with options" 0 send 3
-expect "the kick on pin 5 with the pulse given" "1b700019fa|1b700132c8" jobs Kvitto
+expect "the kick on pin 5 with the pulse given" "1b700019fa|1b700132c8" queue_jobs Kvitto
 
 # 3. A spooler that no longer answers holds no request: a drawer request and a display request
 # while it is frozen are both answered and the rows shown; the kick goes out once it answers.
@@ -63,7 +65,7 @@ check "drawer request, spooler frozen" 0 send 3
 check "display request, spooler frozen" 0 send 1 "Hej" "Du"
 expect "the rows while the spooler is frozen" "Hej|Du" mirror
 cups_private_thaw
-expect "the kick once the spooler answers" "1b700019fa|1b700132c8|1b700132c8" jobs Kvitto
+expect "the kick once the spooler answers" "1b700019fa|1b700132c8|1b700132c8" queue_jobs Kvitto
 no_boxes
 
 # 4. A printer that is not installed: the request is answered, nothing is shown, the server goes
@@ -96,8 +98,8 @@ choose_dropped 99 6
 expect "the printer chosen" "Edit:SKRIVARE:Kök" focus
 keys alt+t
 check "drawer request after choosing" 0 send 3
-expect "the kick on the printer chosen" "1b700019fa" jobs Kök
+expect "the kick on the printer chosen" "1b700019fa" queue_jobs Kök
 expect_log "the chosen printer in the log" 'Drawer on printer "Kök" opened'
-expect "no other job on Kvitto" "1b700019fa|1b700132c8|1b700132c8" jobs Kvitto
+expect "no other job on Kvitto" "1b700019fa|1b700132c8|1b700132c8" queue_jobs Kvitto
 
 finish
