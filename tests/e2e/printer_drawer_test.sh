@@ -11,7 +11,6 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
-log="$app/kelvovfd.log"
 
 # Each job a queue has received, in hexadecimal, oldest first, joined by "|".
 queue_jobs() {
@@ -29,11 +28,8 @@ no_boxes() {
   e2e_checks=$((e2e_checks + 1))
   [ -z "$boxes" ] || fail "a message box is open: $boxes"
 }
-# The log's events without their time stamps, in UTF-8 (the file is in code page 1252).
-log_events() { iconv -f CP1252 -t UTF-8 "$log" | tr -d '\r' | cut -c26-; }
-log_count() { log_events | grep -cxE -- "$1"; }
 # expect_log WHAT PATTERN: the log has one event that matches PATTERN (grep -E) as a whole.
-expect_log() { expect "$1" 1 log_count "$2"; }
+expect_log() { expect "$1" 1 events_matching "$2"; }
 
 # The server started anew with the drawer kind given, and a display on COM3.
 serve_with() {
