@@ -161,17 +161,11 @@ class CashDrawer final : public stand_in::DispatchBase {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters,
                                    VARIANT* result, EXCEPINFO*, UINT* argumentError) override {
     return stand_in::Guarded([&]() -> HRESULT {
-      if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-      if (parameters == nullptr) return E_POINTER;
-      const Member* member = stand_in::MemberById(kMembers, id);
-      if (member == nullptr) {
-        Log(L"#" + std::to_wstring(id) + L" " + stand_in::Hex(DISP_E_MEMBERNOTFOUND));
-        return DISP_E_MEMBERNOTFOUND;
-      }
+      const Member* member = nullptr;
       Call call;
-      const HRESULT accepted = stand_in::ReadCall(*member, flags, *parameters, call, argumentError);
-      if (FAILED(accepted)) {
-        Log(member->name + (L" " + stand_in::Hex(accepted)));
+      if (const HRESULT accepted = stand_in::AcceptCall(kMembers, id, iid, flags, parameters,
+                                                        argumentError, Log, member, call);
+          FAILED(accepted)) {
         return accepted;
       }
       if (id == kOpenDrawer && stand_in::EnvironmentSet(L"KELVO_OPOS_DRAWER_FAULT")) {
@@ -182,11 +176,7 @@ class CashDrawer final : public stand_in::DispatchBase {
       const int32_t code = id == kResultCode ? resultCode_ : Run(id, call);
       if (id != kResultCode) resultCode_ = code;
       Log(member->name + call.shown + L" " + std::to_wstring(code));
-      if (result != nullptr && member->kind != DISPATCH_PROPERTYPUT) {
-        VariantInit(result);
-        result->vt = VT_I4;
-        result->lVal = code;
-      }
+      stand_in::AnswerCode(*member, code, result);
       return S_OK;
     });
   }
@@ -226,10 +216,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (clsid != kClassId) return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(iid, object);
+  return stand_in::ClassObject(g_factory, kClassId, clsid, iid, object);
 }
 
 STDAPI DllCanUnloadNow() { return stand_in::g_serverUsers == 0 ? S_OK : S_FALSE; }

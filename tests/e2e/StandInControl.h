@@ -220,6 +220,32 @@ inline HRESULT ReadCall(const Member& member, WORD flags, const DISPPARAMS& para
   return S_OK;
 }
 
+// The start of every IDispatch::Invoke: finds the member and reads the call's arguments. A call
+// that breaks the dispatch rules is logged with its HRESULT, which is then Invoke's answer;
+// S_OK with the member found and the call read.
+inline HRESULT AcceptCall(std::span<const Member> members, DISPID id, REFIID iid, WORD flags,
+                          const DISPPARAMS* parameters, UINT* argumentError,
+                          void (*log)(std::wstring_view), const Member*& member, Call& call) {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  if (parameters == nullptr) return E_POINTER;
+  member = MemberById(members, id);
+  if (member == nullptr) {
+    log(L"#" + std::to_wstring(id) + L" " + Hex(DISP_E_MEMBERNOTFOUND));
+    return DISP_E_MEMBERNOTFOUND;
+  }
+  const HRESULT accepted = ReadCall(*member, flags, *parameters, call, argumentError);
+  if (FAILED(accepted)) log(member->name + (L" " + Hex(accepted)));
+  return accepted;
+}
+
+// A method's or a property reading's answer: the result code as a VT_I4.
+inline void AnswerCode(const Member& member, int32_t code, VARIANT* result) {
+  if (result == nullptr || member.kind == DISPATCH_PROPERTYPUT) return;
+  VariantInit(result);
+  result->vt = VT_I4;
+  result->lVal = code;
+}
+
 // The part of IUnknown and IDispatch that is the same for every control: references (the library
 // stays loaded while a control lives) and no type information.
 class DispatchBase : public IDispatch {
@@ -298,6 +324,15 @@ class Factory final : public IClassFactory {
     return S_OK;
   }
 };
+
+// DllGetClassObject of a library with one class.
+inline HRESULT ClassObject(IClassFactory& factory, REFCLSID served, REFCLSID clsid, REFIID iid,
+                           void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (clsid != served) return CLASS_E_CLASSNOTAVAILABLE;
+  return factory.QueryInterface(iid, object);
+}
 
 // A key under HKEY_CLASSES_ROOT, made if missing, for writing.
 class RegistryKey {

@@ -335,17 +335,11 @@ class LineDisplay final : public stand_in::DispatchBase {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters,
                                    VARIANT* result, EXCEPINFO*, UINT* argumentError) override {
     return stand_in::Guarded([&]() -> HRESULT {
-      if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-      if (parameters == nullptr) return E_POINTER;
-      const Member* member = stand_in::MemberById(kMembers, id);
-      if (member == nullptr) {
-        Log(L"#" + std::to_wstring(id) + L" " + stand_in::Hex(DISP_E_MEMBERNOTFOUND));
-        return DISP_E_MEMBERNOTFOUND;
-      }
+      const Member* member = nullptr;
       Call call;
-      const HRESULT accepted = stand_in::ReadCall(*member, flags, *parameters, call, argumentError);
-      if (FAILED(accepted)) {
-        Log(member->name + (L" " + stand_in::Hex(accepted)));
+      if (const HRESULT accepted = stand_in::AcceptCall(kMembers, id, iid, flags, parameters,
+                                                        argumentError, Log, member, call);
+          FAILED(accepted)) {
         return accepted;
       }
 
@@ -364,11 +358,7 @@ class LineDisplay final : public stand_in::DispatchBase {
         if (writesText && code == kSuccess) line += L" " + device_.Shown();
         Log(line);
       }
-      if (result != nullptr && member->kind != DISPATCH_PROPERTYPUT) {
-        VariantInit(result);
-        result->vt = VT_I4;
-        result->lVal = code;
-      }
+      stand_in::AnswerCode(*member, code, result);
       return S_OK;
     });
   }
@@ -425,10 +415,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
-  if (object == nullptr) return E_POINTER;
-  *object = nullptr;
-  if (clsid != kClassId) return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(iid, object);
+  return stand_in::ClassObject(g_factory, kClassId, clsid, iid, object);
 }
 
 STDAPI DllCanUnloadNow() { return stand_in::g_serverUsers == 0 ? S_OK : S_FALSE; }
