@@ -65,14 +65,17 @@ class ExceptionInfo {
 
   EXCEPINFO* Get() { return &info_; }
 
+  // Lets a control that put off describing its failure describe it now. Runs the control's code.
+  void FillIn() {
+    if (info_.pfnDeferredFillIn == nullptr) return;
+    const auto fillIn = info_.pfnDeferredFillIn;
+    info_.pfnDeferredFillIn = nullptr;
+    fillIn(&info_);
+  }
+
   // The control's own description when it gave one, else a text naming the call and the code.
-  std::string Message(HRESULT result, const char* name) {
+  std::string Message(HRESULT result, const char* name) const {
     if (result != DISP_E_EXCEPTION) return Failure(name, "misslyckades", result);
-    if (info_.pfnDeferredFillIn != nullptr) {
-      const auto fillIn = info_.pfnDeferredFillIn;
-      info_.pfnDeferredFillIn = nullptr;
-      CallVendor(name, [&] { fillIn(&info_); });
-    }
     const UINT length = SysStringLen(info_.bstrDescription);
     if (length > 0) return NarrowFromWide({info_.bstrDescription, length}, 1252);
     return Failure(name, "misslyckades", info_.scode != 0 ? info_.scode : result);
@@ -195,7 +198,10 @@ void OleControl::Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS& par
     outcome = control_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, result,
                                exception.Get(), &argumentError);
   });
-  if (FAILED(outcome)) throw KelvoError(exception.Message(outcome, name));
+  if (FAILED(outcome)) {
+    if (outcome == DISP_E_EXCEPTION) CallControl(name, [&] { exception.FillIn(); });
+    throw KelvoError(exception.Message(outcome, name));
+  }
 }
 
 void OleControl::CallControl(const char* name, const std::function<void()>& call) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
 #include "platform/win32/ComApartment.h"
 #include "platform/win32/OleLineDisplay.h"
 
@@ -44,6 +45,8 @@ class RecordingControl : public IDispatch {
   std::map<DISPID, ControlFailure> failures;
   int32_t resultCode = 0;
   bool offersDispatch = true;
+  // Given to a failure's EXCEPINFO: the description is put off until the caller asks for it.
+  HRESULT(__stdcall* deferredFillIn)(EXCEPINFO*) = nullptr;
   ULONG references = 1;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -100,6 +103,7 @@ class RecordingControl : public IDispatch {
     if (failure != failures.end()) {
       exception->scode = failure->second.scode;
       exception->bstrSource = SysAllocString(L"RecordingControl");
+      exception->pfnDeferredFillIn = deferredFillIn;
       if (!failure->second.description.empty()) {
         exception->bstrDescription = SysAllocString(failure->second.description.c_str());
       }
@@ -342,6 +346,21 @@ TEST_F(OleLineDisplayTest, ACallTheControlRejectsRaisesTheControlsMessage) {
     control.failures.clear();
     EXPECT_EQ(1000 + 56, display.ClearText()) << "the control stays usable";
   }
+}
+
+HRESULT __stdcall FaultingFillIn(EXCEPINFO*) {
+  RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+  return S_OK;
+}
+
+TEST_F(OleLineDisplayTest, AFaultWhileTheControlDescribesItsFailureMarksItFaulted) {
+  const DISPID kClearText = 56;
+  control_.failures[kClearText] = {DISP_E_EXCEPTION, E_FAIL, L""};
+  control_.deferredFillIn = FaultingFillIn;
+  Registration registration(kClasses[0].clsid, factory_);
+  OleLineDisplay display(OleLineDisplay::Kind::kOposDevice);
+  EXPECT_THROW(display.ClearText(), VendorFault);
+  EXPECT_TRUE(display.Faulted());
 }
 
 void ExpectClosedDevice(OleLineDisplay& display) {
