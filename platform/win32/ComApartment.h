@@ -3,10 +3,11 @@
 namespace kelvo {
 
 // Membership of the calling thread in a single-threaded COM apartment, for the life of the object.
-// The program holds one on its one thread for its whole run, before any OPOS control is made:
-// joining can take over 100 ms under Wine, so it is never done per call. The controls' objects
-// live in this apartment, and COM calls from it to other processes dispatch window messages while
-// they wait, like every other wait of the program.
+// The program's thread holds one for its whole run, before any OPOS control is made, and so does
+// the background work's thread when its jobs need COM: joining can take over 100 ms under Wine, so
+// it is never done per call. The controls' objects live in the apartment of the thread that made
+// them, and COM calls from it to other processes dispatch window messages while they wait, like
+// every other wait of the program.
 //
 // When the thread cannot join (it is already in a multithreaded apartment, or COM fails) it is
 // left as it was; OPOS controls then cannot be made and behave as absent devices. Leaving the

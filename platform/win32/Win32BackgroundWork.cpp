@@ -1,14 +1,14 @@
 #include "platform/win32/Win32BackgroundWork.h"
 
+#include "platform/win32/ComApartment.h"
 #include "platform/win32/Handles.h"
-
-#include <objbase.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace kelvo {
@@ -136,10 +136,9 @@ void Win32BackgroundWork::Run(Job job, Completion completion) {
     worker_ = std::thread([shared = shared_, apartment = apartment_] {
       // Jobs that find no apartment (COM would not start) meet closed devices, as a till without
       // OPOS does.
-      const bool joined = apartment == Apartment::kSingleThreaded &&
-                          SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+      std::optional<ComApartment> joined;
+      if (apartment == Apartment::kSingleThreaded) joined.emplace();
       shared->Work();
-      if (joined) CoUninitialize();
     });
   }
 }
