@@ -1,7 +1,6 @@
 #include "drawer/DrawerOpener.h"
 
 #include <exception>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -74,46 +73,28 @@ std::function<void(const std::string&)> DrawerOpener::Logged(std::string name,
 }
 
 void DrawerOpener::OpenSharpDrawer(int32_t drawer, std::function<void()> done) {
-  struct Outcome {
-    bool found = false;
-    std::string error;
-  };
-  auto outcome = std::make_shared<Outcome>();
-  work_.Run(
-      [&library = library_, drawer, outcome] {
-        try {
-          outcome->found = library.OpenDrawer(drawer);
-        } catch (const std::exception& error) {
-          outcome->error = error.what();
-        }
+  // A drawer that does not open is never reported; the cash register carries on either way.
+  RunForFailure(
+      work_,
+      [&library = library_, drawer] {
+        return library.OpenDrawer(drawer) ? std::string()
+                                          : "the drawer library or its OpenDrawer is missing";
       },
-      [this, drawer, outcome, done = std::move(done)] {
-        // A drawer that does not open is never reported; the cash register carries on either way.
-        const std::string name = "Sharp drawer " + std::to_string(drawer);
-        if (!outcome->error.empty()) {
-          log_.Record(name + " not opened: " + outcome->error);
-        } else if (outcome->found) {
-          log_.Record(name + " opened");
-        } else {
-          log_.Record(name + " not opened: the drawer library or its OpenDrawer is missing");
-        }
-        done();
-      });
+      Logged("Sharp drawer " + std::to_string(drawer), std::move(done)));
 }
 
 void DrawerOpener::Pulse(const char* kind, int32_t firstWidth, uint32_t firstValue,
                          uint32_t secondValue, std::function<void()> done) {
   const std::string name = std::string(kind) + " drawer";
   if (!portAccess_.PortAccessReady()) {
-    log_.Record(name + " not opened: no port access (the port driver is missing or refused)");
-    return done();
+    return Logged(name, std::move(done))("no port access (the port driver is missing or refused)");
   }
   portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
-  pulseEnd_ = [this, name, secondValue, done = std::move(done)](const std::string& failure) {
+  pulseEnd_ = [this, secondValue,
+               logged = Logged(name, std::move(done))](const std::string& failure) {
     portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
     portAccess_.UnloadPortDriver();
-    log_.Record(name + (failure.empty() ? " opened" : " not opened: " + failure));
-    done();
+    logged(failure);
   };
   try {
     pulseTimer_.Start(kPulseMs);

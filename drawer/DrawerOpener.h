@@ -36,8 +36,8 @@ namespace kelvo {
 // messages. The drawer library, the printers and the OPOS control are called on the background
 // work's thread, the only thread that ever calls them, since nothing is known of a vendor's code's
 // safety from others and any of them may take as long as it likes; the outcome is logged once the
-// call has come back. Every
-// pulse ends by stopping and removing the port driver's service while the port module stays ready
+// call has come back. Every pulse ends with PortAccess::UnloadPortDriver, which stops and removes
+// the port driver's service only if the port module installed it itself; the module stays ready
 // on its open handle.
 class DrawerOpener : public CashDrawer {
  public:

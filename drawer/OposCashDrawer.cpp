@@ -3,8 +3,6 @@
 #include <exception>
 #include <utility>
 
-#include "platform/VendorFault.h"
-
 namespace kelvo {
 
 namespace {
@@ -74,6 +72,11 @@ struct OposCashDrawer::Device {
 
   void LetGo() {
     if (control && !control->Faulted() && !openName.empty()) control->Close();
+    Discard();
+  }
+
+  // Drops the control; a faulted one is left as it is, never called again, not even to end it.
+  void Discard() {
     if (control && control->Faulted()) (void)control.release();
     control.reset();
     openName.clear();
@@ -91,13 +94,12 @@ OposCashDrawer::~OposCashDrawer() {
 }
 
 void OposCashDrawer::Open(const std::string& deviceName, Done done) {
-  auto failure = std::make_shared<std::string>();
-  work_.Run(
-      [device = device_, deviceName, failure] {
+  RunForFailure(
+      work_,
+      [device = device_, deviceName] {
         try {
-          *failure = device->OpenDrawer(deviceName);
-        } catch (const std::exception& error) {
-          *failure = error.what();
+          return device->OpenDrawer(deviceName);
+        } catch (const std::exception&) {
           // An ordinary error of the control may leave it claimed: let it go for the next opening.
           if (device->control && !device->control->Faulted()) {
             try {
@@ -106,9 +108,10 @@ void OposCashDrawer::Open(const std::string& deviceName, Done done) {
             } catch (const std::exception&) {
             }
           }
+          throw;
         }
       },
-      [failure, done = std::move(done)] { done(*failure); });
+      std::move(done));
 }
 
 void OposCashDrawer::LetGo(std::function<void()> done) {
@@ -117,9 +120,7 @@ void OposCashDrawer::LetGo(std::function<void()> done) {
         try {
           device->LetGo();
         } catch (const std::exception&) {
-          if (device->control && device->control->Faulted()) (void)device->control.release();
-          device->control.reset();
-          device->openName.clear();
+          device->Discard();
         }
       },
       std::move(done));

@@ -1,7 +1,5 @@
 #include "drawer/ReceiptPrinterDrawer.h"
 
-#include <exception>
-#include <memory>
 #include <utility>
 
 namespace kelvo {
@@ -42,39 +40,36 @@ std::string ReceiptPrinterDrawer::KickBytes(const DrawerChoice& choice) {
 }
 
 void ReceiptPrinterDrawer::Open(const DrawerChoice& choice, Done done) {
-  auto failure = std::make_shared<std::string>();
   // The job holds the devices themselves, not this object: it may outlive the object when the
   // program ends while a printer does not answer.
-  work_.Run(
-      [&spooler = spooler_, &network = network_, &serial = serial_, choice, failure] {
+  RunForFailure(
+      work_,
+      [&spooler = spooler_, &network = network_, &serial = serial_, choice] {
         const std::string kick = KickBytes(choice);
-        try {
-          switch (choice.kind) {
-            case DrawerKind::kWindowsPrinter:
-              if (!spooler.SendRaw(choice.target, kDocumentName, kick, *failure) &&
-                  failure->empty()) {
-                *failure = "the spooler did not take the job";
-              }
-              break;
-            case DrawerKind::kNetworkPrinter:
-              if (!network.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs,
-                                *failure) &&
-                  failure->empty()) {
-                *failure = "the printer did not take the kick";
-              }
-              break;
-            case DrawerKind::kSerialPort:
-              *failure = SendToComPort(serial, choice, kick);
-              break;
-            default:
-              *failure = "no receipt printer";
-              break;
-          }
-        } catch (const std::exception& error) {
-          *failure = error.what();
+        std::string failure;
+        switch (choice.kind) {
+          case DrawerKind::kWindowsPrinter:
+            if (!spooler.SendRaw(choice.target, kDocumentName, kick, failure) && failure.empty()) {
+              failure = "the spooler did not take the job";
+            }
+            break;
+          case DrawerKind::kNetworkPrinter:
+            if (!network.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs,
+                              failure) &&
+                failure.empty()) {
+              failure = "the printer did not take the kick";
+            }
+            break;
+          case DrawerKind::kSerialPort:
+            failure = SendToComPort(serial, choice, kick);
+            break;
+          default:
+            failure = "no receipt printer";
+            break;
         }
+        return failure;
       },
-      [failure, done = std::move(done)] { done(*failure); });
+      std::move(done));
 }
 
 }  // namespace kelvo

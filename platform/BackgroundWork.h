@@ -1,6 +1,10 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace kelvo {
 
@@ -27,5 +31,22 @@ class BackgroundWork {
   // Queues job; completion runs on the program's thread once it has run.
   virtual void Run(Job job, Completion completion) = 0;
 };
+
+// Runs job on work and hands what went wrong to done on the program's thread: the text job
+// returns (empty when all went well), or the text of an exception that left it.
+inline void RunForFailure(BackgroundWork& work, std::function<std::string()> job,
+                          std::function<void(const std::string& failure)> done) {
+  auto failure = std::make_shared<std::string>();
+  work.Run(
+      [job = std::move(job), failure] {
+        try {
+          *failure = job();
+        } catch (const std::exception& error) {
+          *failure = error.what();
+          if (failure->empty()) *failure = "an error without a description";
+        }
+      },
+      [failure, done = std::move(done)] { done(*failure); });
+}
 
 }  // namespace kelvo
