@@ -147,6 +147,7 @@ CLSID OleControl::ClassOf(const wchar_t* programId) {
 }
 
 DISPID OleControl::IdOf(const char* name) {
+  if (const auto known = ids_.find(name); known != ids_.end()) return known->second;
   std::wstring wide(name, name + std::strlen(name));
   LPOLESTR names[] = {wide.data()};
   DISPID id = DISPID_UNKNOWN;
@@ -155,6 +156,7 @@ DISPID OleControl::IdOf(const char* name) {
     result = control_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   });
   if (FAILED(result)) throw KelvoError(Failure(name, "saknas", result));
+  ids_.emplace(name, id);
   return id;
 }
 
@@ -164,30 +166,34 @@ int32_t OleControl::Call(DISPID id, const char* name, DISPPARAMS parameters) {
   return Int32Of(*result.Get(), name);
 }
 
-int32_t OleControl::GetInt32(DISPID id, const char* name) {
+int32_t OleControl::Call(const char* name, DISPPARAMS parameters) {
+  return Call(IdOf(name), name, parameters);
+}
+
+int32_t OleControl::GetInt32(const char* name) {
+  const DISPID id = IdOf(name);
   DISPPARAMS none{};
   Variant result;
   Invoke(id, name, DISPATCH_PROPERTYGET, none, result.Get());
   return Int32Of(*result.Get(), name);
 }
 
-void OleControl::Put(DISPID id, const char* name, VARIANT value) {
+void OleControl::Put(const char* name, VARIANT value) {
+  const DISPID id = IdOf(name);
   DISPID named = DISPID_PROPERTYPUT;
   DISPPARAMS parameters{&value, &named, 1, 1};
   Invoke(id, name, DISPATCH_PROPERTYPUT, parameters, nullptr);
 }
 
-void OleControl::PutBool(DISPID id, const char* name, bool value) {
+void OleControl::PutBool(const char* name, bool value) {
   VARIANT variant;
   VariantInit(&variant);
   variant.vt = VT_BOOL;
   variant.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-  Put(id, name, variant);
+  Put(name, variant);
 }
 
-void OleControl::PutInt32(DISPID id, const char* name, int32_t value) {
-  Put(id, name, Int32Variant(value));
-}
+void OleControl::PutInt32(const char* name, int32_t value) { Put(name, Int32Variant(value)); }
 
 void OleControl::Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS& parameters,
                         VARIANT* result) {

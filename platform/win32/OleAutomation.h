@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,21 +60,23 @@ class OleControl {
   // The control is to be called anew (it is opened again): the mark of an earlier fault goes.
   void ForgetFault() { faulted_ = false; }
 
-  // The dispatch identifier of a method or property by its name.
-  DISPID IdOf(const char* name);
-  // A method whose result is a number.
+  // A method whose result is a number, by its dispatch identifier (name names it in errors).
   int32_t Call(DISPID id, const char* name, DISPPARAMS parameters);
-  int32_t GetInt32(DISPID id, const char* name);
-  void Put(DISPID id, const char* name, VARIANT value);
-  void PutBool(DISPID id, const char* name, bool value);
-  void PutInt32(DISPID id, const char* name, int32_t value);
+  // Methods and properties by name, each name looked up at its first use and remembered.
+  int32_t Call(const char* name, DISPPARAMS parameters);
+  int32_t GetInt32(const char* name);
+  void PutBool(const char* name, bool value);
+  void PutInt32(const char* name, int32_t value);
 
  private:
+  DISPID IdOf(const char* name);
+  void Put(const char* name, VARIANT value);
   void Invoke(DISPID id, const char* name, WORD flags, DISPPARAMS& parameters, VARIANT* result);
   // Calls into the control's code; a fault there marks the control faulted.
   void CallControl(const char* name, const std::function<void()>& call);
 
   Microsoft::WRL::ComPtr<IDispatch> control_;
+  std::map<std::string, DISPID, std::less<>> ids_;  // the names looked up so far
   bool faulted_ = false;
 };
 

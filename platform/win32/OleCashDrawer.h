@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,22 +31,9 @@ class OleCashDrawer : public CashDrawerControl {
   bool Faulted() override { return control_.Faulted(); }
 
  private:
-  enum Member {
-    kOpen,
-    kClose,
-    kClaimDevice,
-    kReleaseDevice,
-    kDeviceEnabled,
-    kOpenDrawer,
-    kResultCode,
-    kMemberCount
-  };
-
-  int32_t Call(Member member, DISPPARAMS parameters);
-  DISPID IdOf(Member member);
+  int32_t Call(const char* name, DISPPARAMS parameters);
 
   OleControl control_;
-  std::array<DISPID, kMemberCount> ids_;
 };
 
 }  // namespace kelvo

@@ -39,19 +39,11 @@ constexpr OleControlClass kSharpTerminalClass = {
     .displayTextAt = 51,
     .scrollText = 53};
 
-// Indexed by OleLineDisplay's Property.
-constexpr const char* kPropertyNames[] = {"ResultCode",    "DeviceEnabled",   "MarqueeType",
-                                          "MarqueeFormat", "MarqueeUnitWait", "MarqueeRepeatWait"};
-
 }  // namespace
 
 OleLineDisplay::OleLineDisplay(Kind kind)
     : class_(kind == Kind::kOposDevice ? kOposDeviceClass : kSharpTerminalClass),
-      control_(class_.clsid) {
-  propertyIds_.fill(DISPID_UNKNOWN);
-}
-
-OleLineDisplay::~OleLineDisplay() = default;
+      control_(class_.clsid) {}
 
 int32_t OleLineDisplay::Open(const std::string& deviceName) {
   control_.ForgetFault();
@@ -109,38 +101,27 @@ int32_t OleLineDisplay::ScrollText(int32_t direction, int32_t units) {
 }
 
 int32_t OleLineDisplay::ResultCode() {
-  if (!control_.Present()) return kNoService;
-  return control_.GetInt32(PropertyId(kResultCode), kPropertyNames[kResultCode]);
+  return control_.Present() ? control_.GetInt32("ResultCode") : kNoService;
 }
 
 void OleLineDisplay::SetDeviceEnabled(bool enabled) {
-  if (!control_.Present()) return;
-  control_.PutBool(PropertyId(kDeviceEnabled), kPropertyNames[kDeviceEnabled], enabled);
+  if (control_.Present()) control_.PutBool("DeviceEnabled", enabled);
 }
 
-void OleLineDisplay::SetMarqueeType(int32_t value) { PutInt32(kMarqueeType, value); }
+void OleLineDisplay::SetMarqueeType(int32_t value) { PutInt32("MarqueeType", value); }
 
-void OleLineDisplay::SetMarqueeFormat(int32_t value) { PutInt32(kMarqueeFormat, value); }
+void OleLineDisplay::SetMarqueeFormat(int32_t value) { PutInt32("MarqueeFormat", value); }
 
-void OleLineDisplay::SetMarqueeUnitWait(int32_t value) { PutInt32(kMarqueeUnitWait, value); }
+void OleLineDisplay::SetMarqueeUnitWait(int32_t value) { PutInt32("MarqueeUnitWait", value); }
 
-void OleLineDisplay::SetMarqueeRepeatWait(int32_t value) { PutInt32(kMarqueeRepeatWait, value); }
+void OleLineDisplay::SetMarqueeRepeatWait(int32_t value) { PutInt32("MarqueeRepeatWait", value); }
 
 int32_t OleLineDisplay::CallMethod(DISPID id, const char* name, DISPPARAMS parameters) {
-  if (!control_.Present()) return kNoService;
-  return control_.Call(id, name, parameters);
+  return control_.Present() ? control_.Call(id, name, parameters) : kNoService;
 }
 
-void OleLineDisplay::PutInt32(Property property, int32_t value) {
-  if (!control_.Present()) return;
-  control_.PutInt32(PropertyId(property), kPropertyNames[property], value);
-}
-
-DISPID OleLineDisplay::PropertyId(Property property) {
-  if (propertyIds_[property] == DISPID_UNKNOWN) {
-    propertyIds_[property] = control_.IdOf(kPropertyNames[property]);
-  }
-  return propertyIds_[property];
+void OleLineDisplay::PutInt32(const char* name, int32_t value) {
+  if (control_.Present()) control_.PutInt32(name, value);
 }
 
 }  // namespace kelvo

@@ -3,9 +3,7 @@
 #include <oaidl.h>
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/LineDisplayControl.h"
@@ -33,8 +31,8 @@ struct OleControlClass;
 // creation faults is a closed device.
 //
 // A control may dispatch window messages inside a call (its service object may live in another
-// process, and COM calls from this apartment wait that way), so a nested request may call this
-// object again meanwhile; the object keeps no state across a call that such a request could spoil.
+// process, and COM calls from this apartment wait that way), so other work of the program runs
+// meanwhile; the object keeps no state across a call that such work could spoil.
 class OleLineDisplay : public LineDisplayControl {
  public:
   enum class Kind {
@@ -43,9 +41,6 @@ class OleLineDisplay : public LineDisplayControl {
   };
 
   explicit OleLineDisplay(Kind kind);
-  ~OleLineDisplay() override;
-  OleLineDisplay(const OleLineDisplay&) = delete;
-  OleLineDisplay& operator=(const OleLineDisplay&) = delete;
 
   int32_t Open(const std::string& deviceName) override;
   int32_t Close() override;
@@ -69,23 +64,11 @@ class OleLineDisplay : public LineDisplayControl {
   bool Faulted() override { return control_.Faulted(); }
 
  private:
-  enum Property {
-    kResultCode,
-    kDeviceEnabled,
-    kMarqueeType,
-    kMarqueeFormat,
-    kMarqueeUnitWait,
-    kMarqueeRepeatWait,
-    kPropertyCount
-  };
-
   int32_t CallMethod(DISPID id, const char* name, DISPPARAMS parameters);
-  void PutInt32(Property property, int32_t value);
-  DISPID PropertyId(Property property);
+  void PutInt32(const char* name, int32_t value);
 
   const OleControlClass& class_;
   OleControl control_;  // absent: the closed device
-  std::array<DISPID, kPropertyCount> propertyIds_;
 };
 
 }  // namespace kelvo
