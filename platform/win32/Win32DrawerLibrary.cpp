@@ -1,6 +1,5 @@
 #include "platform/win32/Win32DrawerLibrary.h"
 
-#include "platform/win32/CodePage.h"
 #include "platform/win32/VendorCall.h"
 
 namespace kelvo {
@@ -8,7 +7,8 @@ namespace kelvo {
 bool Win32DrawerLibrary::OpenDrawer(int32_t drawer) {
   if (openDrawer_ == nullptr) {
     if (module_ == nullptr) {
-      module_ = LoadLibraryExW(WideFrom1252(path_).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      // The path is in the ANSI code page, as the program's own path was read.
+      module_ = LoadLibraryExA(path_.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
     if (module_ == nullptr) return false;
     openDrawer_ = reinterpret_cast<OpenDrawerFunction>(
