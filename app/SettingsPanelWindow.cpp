@@ -26,10 +26,13 @@ enum ControlId : int {
 // A combo box's height counts its drop-down list: room for eight entries.
 constexpr int kComboHeight = 160;
 
-// The drawer field's first entries, the drawers of the drawer's own hardware.
-constexpr const wchar_t* kDrawerKinds[] = {L"Anv\u00e4nds ej", L"OLIVETTI", L"OLIVETTIVX",
-                                           L"SHARPUPV5500D1", L"SHARPUPV5500D2"};
-constexpr LRESULT kFixedDrawerKinds = std::size(kDrawerKinds);
+constexpr LRESULT kFixedDrawerCount = std::size(kFixedDrawers);
+
+// Adds an entry, given in code page 1252, at the end of a combo box's list.
+void AddEntry(HWND combo, const std::string& text) {
+  const std::wstring entry = WideFrom1252(text);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+}
 
 std::wstring TextOf(HWND control) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
@@ -100,9 +103,7 @@ void SettingsPanelWindow::Create(HWND parent, std::function<void()> onSave,
   drawerKindField_ =
       AddControl(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 6, 99,
                  387, kComboHeight, kDrawer, font);
-  for (const wchar_t* item : kDrawerKinds) {
-    SendMessageW(drawerKindField_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-  }
+  for (const FixedDrawer& fixed : kFixedDrawers) AddEntry(drawerKindField_, fixed.text);
   ShowFields();
   pump_.AddDialogWindow(Handle());
 }
@@ -137,12 +138,11 @@ void SettingsPanelWindow::ShowPrinters(const std::vector<std::string>& printers)
   if (Handle() == nullptr) return;
   // Replacing the list's entries leaves the field's text as it is.
   for (LRESULT count = SendMessageW(drawerKindField_, CB_GETCOUNT, 0, 0);
-       count != CB_ERR && count > kFixedDrawerKinds; --count) {
+       count != CB_ERR && count > kFixedDrawerCount; --count) {
     SendMessageW(drawerKindField_, CB_DELETESTRING, count - 1, 0);
   }
   for (const std::string& printer : printers) {
-    const std::wstring item = WideFrom1252(WindowsPrinterChoice(printer));
-    SendMessageW(drawerKindField_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    AddEntry(drawerKindField_, WindowsPrinterChoice(printer));
   }
 }
 

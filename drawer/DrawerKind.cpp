@@ -77,11 +77,10 @@ DrawerChoice Of(DrawerKind kind) {
 }  // namespace
 
 DrawerChoice ParseDrawerChoice(const std::string& text) {
-  if (text.empty() || text == "Anv\xE4nds ej") return {};
-  if (text == "OLIVETTI") return Of(DrawerKind::kOlivetti);
-  if (text == "OLIVETTIVX") return Of(DrawerKind::kOlivettiVx);
-  if (text == "SHARPUPV5500D1") return Of(DrawerKind::kSharp1);
-  if (text == "SHARPUPV5500D2") return Of(DrawerKind::kSharp2);
+  if (text.empty()) return {};
+  for (const FixedDrawer& fixed : kFixedDrawers) {
+    if (text == fixed.text) return Of(fixed.kind);
+  }
 
   const size_t colon = text.find(':');
   if (colon == std::string::npos) return Of(DrawerKind::kUnknown);

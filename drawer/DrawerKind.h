@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "server/SettingsFields.h"
+
 namespace kelvo {
 
 // The kinds of cash drawer, as the drawer field names them; the field's text is compared
@@ -45,6 +47,18 @@ enum class DrawerKind {
   kOposCashDrawer,
   kUnknown
 };
+
+// The drawer field's first entries, in their order: no drawer, then the kinds of the drawer's own
+// hardware.
+struct FixedDrawer {
+  const char* text;
+  DrawerKind kind;
+};
+inline constexpr FixedDrawer kFixedDrawers[] = {{kNoDrawer, DrawerKind::kNone},
+                                                {"OLIVETTI", DrawerKind::kOlivetti},
+                                                {"OLIVETTIVX", DrawerKind::kOlivettiVx},
+                                                {"SHARPUPV5500D1", DrawerKind::kSharp1},
+                                                {"SHARPUPV5500D2", DrawerKind::kSharp2}};
 
 // The connector pin of a receipt printer's drawer port; the value is the kick's m.
 enum class DrawerPin : uint8_t { kPin2 = 0, kPin5 = 1 };

@@ -10,7 +10,6 @@ namespace kelvo {
 namespace {
 
 constexpr char kFileName[] = "KELVOVFD.INI";
-constexpr char kDrawerNone[] = "Anv\xE4nds ej";
 constexpr char kDefaultDisplay[] = "Unit1";
 
 // Yes and no in the file. Only an exact "J" is yes.
@@ -67,7 +66,7 @@ std::string DiagnosticLogFileName(ProcessInfo& process) {
 
 void Configuration::LoadSettings() {
   const std::string file = ConfigFileName(process_);
-  fields_.drawerKind = store_.ReadString(file, "CASHDRAWER", "ID", kDrawerNone);
+  fields_.drawerKind = store_.ReadString(file, "CASHDRAWER", "ID", kNoDrawer);
   fields_.displayIdentifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
   const std::string centre1 = store_.ReadString(file, "LCD", "Div_FastC1", kNo);
   const std::string centre2 = store_.ReadString(file, "LCD", "Div_FastC2", kNo);
