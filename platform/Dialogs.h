@@ -1,7 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "platform/ErrorReport.h"
 
 namespace kelvo {
 
@@ -27,7 +28,7 @@ class Dialogs {
 };
 
 // The standard error report as a callable, for the windows and timers that hand their errors on.
-inline std::function<void(const std::string&)> ErrorReportOf(Dialogs& dialogs) {
+inline ErrorReport ErrorReportOf(Dialogs& dialogs) {
   return [&dialogs](const std::string& text) { dialogs.ShowErrorReport(text); };
 }
 

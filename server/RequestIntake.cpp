@@ -1,9 +1,9 @@
 #include "server/RequestIntake.h"
 
-#include <exception>
 #include <memory>
 #include <utility>
 
+#include "platform/MessageWait.h"
 #include "server/TextUtils.h"
 
 namespace kelvo {
@@ -34,11 +34,11 @@ void RequestIntake::RunDisplayWork() {
   displayBusy_ = true;
   for (;;) {
     if (settingsWork_) {
-      Guarded(std::exchange(settingsWork_, nullptr));
+      RunReportingErrors(report_, std::exchange(settingsWork_, nullptr));
     } else if (newestRows_ && settingsRead_ && !ending_) {
       const DisplayRequest request = std::move(*newestRows_);
       newestRows_.reset();
-      Guarded([&] { ShowRows(request); });
+      RunReportingErrors(report_, [&] { ShowRows(request); });
     } else {
       break;
     }
@@ -99,37 +99,12 @@ void RequestIntake::FinishDrawers(uint32_t timeoutMs) {
   ending_ = true;
   newestRows_.reset();
   const uint32_t start = pump_.TickCount();
-  // Dispatches messages until done() or the time is up.
-  auto waitUntil = [&](const std::function<bool()>& done) {
-    for (;;) {
-      pump_.ProcessMessages();
-      const uint32_t elapsed = pump_.TickCount() - start;
-      if (done() || elapsed >= timeoutMs) return;
-      pump_.WaitForMessages(timeoutMs - elapsed);
-    }
-  };
-  waitUntil([this] { return DrawersIdle(); });
-  if (!DrawersIdle()) return;
+  if (!WaitWithMessagesUntil(pump_, timeoutMs, [this] { return DrawersIdle(); })) return;
   auto letGo = std::make_shared<bool>(false);
   drawer_.LetGo([letGo] { *letGo = true; });
-  waitUntil([letGo] { return *letGo; });
-}
-
-void RequestIntake::Guarded(const std::function<void()>& work) {
-  std::string error;
-  try {
-    work();
-    return;
-  } catch (const std::exception& e) {
-    error = e.what();
-  } catch (...) {
-    error = "Unknown error";
-  }
-  try {
-    if (report_) report_(error);
-  } catch (...) {
-    // The report itself failed (out of memory, say): nothing more can be shown.
-  }
+  const uint32_t elapsed = pump_.TickCount() - start;
+  WaitWithMessagesUntil(pump_, elapsed < timeoutMs ? timeoutMs - elapsed : 0,
+                        [letGo] { return *letGo; });
 }
 
 }  // namespace kelvo

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ErrorReport.h"
 #include "platform/MessagePump.h"
 #include "server/CashDrawer.h"
 #include "server/DisplayRequest.h"
@@ -37,8 +38,6 @@ namespace kelvo {
 // its kind is known, the newest rows once the display has been connected and greeted.
 class RequestIntake {
  public:
-  using ErrorReport = std::function<void(const std::string& text)>;
-
   RequestIntake(const ServerState& state, DisplayRouting& routing, MirrorRows& mirror,
                 CashDrawer& drawer, MessagePump& pump, ErrorReport report)
       : state_(state),
@@ -60,7 +59,6 @@ class RequestIntake {
   // The settings have been read (the drawer's kind is known): drawer requests kept until now start.
   void SettingsRead();
 
-  bool DisplayBusy() const { return displayBusy_; }
   // No drawer request waits or is being served.
   bool DrawersIdle() const { return !drawerBusy_ && drawerRequests_ == 0; }
 
@@ -74,8 +72,6 @@ class RequestIntake {
   void ShowRows(const DisplayRequest& request);
   void StartDrawers();
   void DrawerDone();
-  // Runs work; an error it raises goes to the error report.
-  void Guarded(const std::function<void()>& work);
 
   const ServerState& state_;
   DisplayRouting& routing_;

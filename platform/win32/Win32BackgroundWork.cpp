@@ -99,7 +99,7 @@ class Win32BackgroundWork::CompletionWindow : public Window {
   std::map<uint32_t, Completion> completions_;
 };
 
-Win32BackgroundWork::Win32BackgroundWork(Window::ErrorReport onError, Apartment apartment)
+Win32BackgroundWork::Win32BackgroundWork(ErrorReport onError, Apartment apartment)
     : shared_(std::make_shared<Shared>()),
       window_(std::make_unique<CompletionWindow>(std::move(onError))),
       apartment_(apartment) {

@@ -22,7 +22,7 @@ class Win32BackgroundWork : public BackgroundWork {
 
   enum class Apartment { kNone, kSingleThreaded };
 
-  explicit Win32BackgroundWork(Window::ErrorReport onError, Apartment apartment = Apartment::kNone);
+  explicit Win32BackgroundWork(ErrorReport onError, Apartment apartment = Apartment::kNone);
   ~Win32BackgroundWork() override;
   Win32BackgroundWork(const Win32BackgroundWork&) = delete;
   Win32BackgroundWork& operator=(const Win32BackgroundWork&) = delete;

@@ -56,7 +56,7 @@ class Win32NotificationArea::HandlerWindow : public kelvo::Window {
   Win32NotificationArea& owner_;
 };
 
-Win32NotificationArea::Win32NotificationArea(kelvo::Window::ErrorReport onError)
+Win32NotificationArea::Win32NotificationArea(ErrorReport onError)
     : onError_(std::move(onError)), taskbarCreated_(RegisterWindowMessageA("TaskbarCreated")) {}
 
 Win32NotificationArea::~Win32NotificationArea() = default;

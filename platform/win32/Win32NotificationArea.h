@@ -24,7 +24,7 @@ class Win32NotificationArea : public NotificationArea {
  public:
   static constexpr UINT kCallbackMessage = 0x800;
 
-  explicit Win32NotificationArea(kelvo::Window::ErrorReport onError);
+  explicit Win32NotificationArea(ErrorReport onError);
   ~Win32NotificationArea() override;
   Win32NotificationArea(const Win32NotificationArea&) = delete;
   Win32NotificationArea& operator=(const Win32NotificationArea&) = delete;
@@ -69,7 +69,7 @@ class Win32NotificationArea : public NotificationArea {
   void ShellRestarted();
   bool Call(DWORD message, IconId id, const IconLook& look, Convention convention);
 
-  kelvo::Window::ErrorReport onError_;
+  ErrorReport onError_;
   const UINT taskbarCreated_;
   std::unique_ptr<HandlerWindow> window_;
   std::map<IconId, Listener> listeners_;

@@ -55,14 +55,6 @@ LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_.get(), message, wParam, lParam);
 }
 
-void Window::ReportError(const std::string& text) const {
-  try {
-    if (onError_) onError_(text);
-  } catch (...) {
-    // The report itself failed (out of memory, say): nothing more can be shown.
-  }
-}
-
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* created = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -72,13 +64,8 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
   auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   LRESULT result = 0;
-  try {
-    result = self->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    self->ReportError(error.what());
-  } catch (...) {
-    self->ReportError("Unknown error");
-  }
+  RunReportingErrors(self->onError_,
+                     [&] { result = self->HandleMessage(message, wParam, lParam); });
   if (message == WM_NCDESTROY) {
     // The system has destroyed the window: nothing is left for this object to destroy.
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+#include "platform/ErrorReport.h"
 #include "platform/win32/Handles.h"
 
 namespace kelvo {
@@ -34,8 +34,6 @@ struct WindowClass {
 // handling only.
 class Window {
  public:
-  using ErrorReport = std::function<void(const std::string& text)>;
-
   virtual ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -55,7 +53,6 @@ class Window {
 
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
-  void ReportError(const std::string& text) const;
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
