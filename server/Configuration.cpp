@@ -83,7 +83,7 @@ void Configuration::LoadSettings() {
   state_.centreRow1 = IsYes(store_.ReadString(file, "LCD", "Div_FastC1", kNo));
   state_.centreRow2 = IsYes(store_.ReadString(file, "LCD", "Div_FastC2", kNo));
 
-  // Requests may be handled while the display connects; they see the new state.
+  // Drawer requests may be handled while the display connects; they see the new state.
   const std::string identifier = state_.displayIdentifier;
   if (!connector_.ConnectDisplay(identifier)) {
     dialogs_.ShowFailure(kConnectionFailure);

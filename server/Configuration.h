@@ -31,7 +31,7 @@ std::string ConfigFileName(ProcessInfo& process);
 // where the program may not write).
 std::string DiagnosticLogFileName(ProcessInfo& process);
 
-// The main window's handling of the configuration file: loading it at start-up and after every
+// The handling of the configuration file: loading it at start-up and after every
 // save (which connects the display and shows the greeting), and saving the settings panel.
 class Configuration {
  public:

@@ -5,8 +5,9 @@
 namespace kelvo {
 
 // Writes two rows to whichever customer display is in use. Row texts are code page 1252.
-// Either operation may dispatch messages while it waits, so a nested request can run inside it;
-// errors that the display layers do not swallow themselves reach the caller as KelvoError.
+// Either operation may dispatch messages while it waits, so other work of the program (a drawer
+// request, the window) runs inside it; display requests wait their turn. Errors that the display
+// layers do not swallow themselves reach the caller as KelvoError.
 class DisplayRouting {
  public:
   virtual ~DisplayRouting() = default;

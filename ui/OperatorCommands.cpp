@@ -54,10 +54,7 @@ void OperatorCommands::OpenSettings() {
   panel_.FocusDisplayIdentifier();
 }
 
-void OperatorCommands::SendWindowToIcon() {
-  trayIcon_.HideMainWindow();
-  trayIcon_.SetIconVisible(true);
-}
+void OperatorCommands::SendWindowToIcon() { trayIcon_.SendToTray(); }
 
 void OperatorCommands::OpenWindow() {
   trayIcon_.SetIconVisible(false);
@@ -68,8 +65,7 @@ void OperatorCommands::Quit() { application_.Quit(); }
 
 bool OperatorCommands::ConfirmEnd() {
   if (dialogs_.Confirm(kCloseQuestion) != Dialogs::Answer::kNo) return true;
-  trayIcon_.HideMainWindow();
-  trayIcon_.SetIconVisible(true);
+  trayIcon_.SendToTray();
   return false;
 }
 

@@ -39,8 +39,8 @@ void TrayIcon::StartUp() {
     if (StartupHandler onStartup = OnStartup) onStartup(*this, showAtStart);
     if (!showAtStart) {
       application_.SetShowMainWindowAtStart(false);
-      // Does nothing while the main window is still being created, which is when this runs for
-      // the main window's own icon; the flag above keeps it hidden then.
+      // Does nothing while there is no main window yet, as at the program's start; the flag
+      // above keeps the window hidden when it comes.
       HideMainWindow();
     }
   }
@@ -108,8 +108,8 @@ void TrayIcon::SetAnimationInterval(uint32_t intervalMs) {
   if (animateIcons_) UpdateIconStepTimer();
 }
 
-void TrayIcon::SetConvention(IconConvention behaviour) {
-  convention_ = behaviour;
+void TrayIcon::SetConvention(IconConvention convention) {
+  convention_ = convention;
   area_.SetConvention(id_, convention_);
 }
 

@@ -71,7 +71,8 @@ class SerialDisplay {
 
   // Stops the marquee and, when connected, clears the display (it is left blank) and closes the
   // port; the component is then as new, and the next Connect makes a port for the PortNumber of
-  // that moment. Used when the configured port changes.
+  // that moment. Used when the configured port or the display kind changes, and at the program's
+  // end.
   void Disconnect();
   // True while the display's line is lost and the port is being opened again.
   bool LineLost() const { return lineLost_; }

@@ -13,10 +13,10 @@ namespace kelvo {
 // attempt follows. True when an attempt succeeded: the device is then open, claimed and enabled.
 // A device that another program has claimed, or that refuses to be enabled, is not connected.
 //
-// With a pump (the main window's control), each attempt first dispatches the waiting messages and
-// a failed open is followed by a 200 ms wait that dispatches messages too; requests are then
-// handled while the device connects. Without one (the Sharp frame's control) nothing is
-// dispatched. Errors raised by the control itself propagate.
+// With a pump (the OPOS device's control), each attempt first dispatches the waiting messages and
+// a failed open is followed by a 200 ms wait that dispatches messages too; the window and drawer
+// requests are then served while the device connects. Without one (the Sharp frame's control)
+// nothing is dispatched. Errors raised by the control itself propagate.
 bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName, MessagePump* pump);
 
 // Disables, releases and closes the device on control, in that order; results are not looked at.
