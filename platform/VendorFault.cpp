@@ -19,4 +19,13 @@ VendorFault::VendorFault(const std::string& call, uint32_t code, uintptr_t addre
                  " i leverant\xF6rens kod p\xE5 adress " + Hex(address, 8)),
       code_(code) {}
 
+void IgnoringReportedErrors(const std::function<void()>& calls) {
+  try {
+    calls();
+  } catch (const VendorFault&) {
+    throw;
+  } catch (const KelvoError&) {
+  }
+}
+
 }  // namespace kelvo

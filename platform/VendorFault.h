@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/KelvoError.h"
@@ -23,5 +24,9 @@ class VendorFault : public KelvoError {
  private:
   uint32_t code_;
 };
+
+// Runs calls to a device whose ordinary errors (KelvoError) do not matter here, ignoring them; a
+// VendorFault still leaves it.
+void IgnoringReportedErrors(const std::function<void()>& calls);
 
 }  // namespace kelvo

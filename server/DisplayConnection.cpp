@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
+#include "server/LineDisplayInCharge.h"
 #include "server/TextUtils.h"
 #include "server/opos/OposClaim.h"
 
@@ -87,26 +87,19 @@ void DisplayConnection::LetGoOfDisplay() {
       vfd_.Disconnect();
       break;
     case Display::kOpos:
-      LetGo(opos_);
-      break;
     case Display::kSharp:
-      if (SharpDisplayFrame* frame = sharpFrames_.Newest(); frame != nullptr && frame->control) {
-        LetGo(*frame->control);
+      if (LineDisplayControl* control = LineDisplayInCharge(display, opos_, sharpFrames_)) {
+        try {
+          IgnoringReportedErrors([control] { DisableReleaseClose(*control); });
+        } catch (const VendorFault& fault) {
+          log_.Record("Display control faulted while it was let go of: " +
+                      std::string(fault.what()));
+          throw;
+        }
       }
       break;
     case Display::kNone:
       break;
-  }
-}
-
-void DisplayConnection::LetGo(LineDisplayControl& control) {
-  if (control.Faulted()) return;
-  try {
-    DisableReleaseClose(control);
-  } catch (const VendorFault& fault) {
-    log_.Record("Display control faulted while it was let go of: " + std::string(fault.what()));
-    throw;
-  } catch (const KelvoError&) {
   }
 }
 

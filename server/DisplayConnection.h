@@ -47,7 +47,6 @@ class DisplayConnection : public DisplayConnector {
   bool ConnectSerial(const std::string& identifier, std::string& failure);
   bool ConnectSharp(const std::string& identifier, std::string& failure);
   bool ConnectOpos(const std::string& identifier, std::string& failure);
-  void LetGo(LineDisplayControl& control);
 
   ServerState& state_;
   MessagePump& pump_;

@@ -2,6 +2,7 @@
 
 #include "display/serial/DisplayCharset.h"
 #include "platform/VendorFault.h"
+#include "server/LineDisplayInCharge.h"
 #include "server/TextUtils.h"
 #include "server/opos/OposRows.h"
 
@@ -12,17 +13,6 @@ std::string LabelValueRow(const std::string& label, const std::string& value) {
   return PadToWidth(19 - static_cast<int32_t>(value.size()), label) + " " + value;
 }
 }  // namespace
-
-LineDisplayControl* DisplayRouter::Control() const {
-  LineDisplayControl* control = nullptr;
-  if (state_.display == ServerState::Display::kOpos) {
-    control = &opos_;
-  } else if (state_.display == ServerState::Display::kSharp) {
-    SharpDisplayFrame* frame = sharpFrames_.Newest();
-    control = frame != nullptr ? frame->control.get() : nullptr;
-  }
-  return control != nullptr && !control->Faulted() ? control : nullptr;
-}
 
 void DisplayRouter::OnControl(const std::function<void()>& show) {
   try {
@@ -50,7 +40,7 @@ void DisplayRouter::ShowTwoRows(const std::string& row1, bool centred1, bool scr
     vfd_.WriteRows();
     return;
   }
-  if (LineDisplayControl* control = Control()) {
+  if (LineDisplayControl* control = LineDisplayInCharge(state_.display, opos_, sharpFrames_)) {
     OnControl([&] {
       ShowTwoRowsOnControl(*control, pump_, row1, centred1, scroll1, row2, centred2, scroll2);
     });
@@ -73,7 +63,7 @@ void DisplayRouter::ShowLabelValueRows(const std::string& label1, const std::str
     vfd_.WriteRows();
     return;
   }
-  if (LineDisplayControl* control = Control()) {
+  if (LineDisplayControl* control = LineDisplayInCharge(state_.display, opos_, sharpFrames_)) {
     OnControl([&] { ShowLabelValueRowsOnControl(*control, row1, row2); });
   }
 }

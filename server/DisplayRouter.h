@@ -36,8 +36,6 @@ class DisplayRouter : public DisplayRouting {
                           const std::string& label2, const std::string& value2) override;
 
  private:
-  // The OPOS control in charge that may be called, or none.
-  LineDisplayControl* Control() const;
   // Runs show, which calls the control; a fault in the control's code is logged on its way to the
   // caller.
   void OnControl(const std::function<void()>& show);

@@ -2,7 +2,6 @@
 
 #include "display/serial/DisplayCharset.h"
 #include "display/serial/RowLayout.h"
-#include "platform/KelvoError.h"
 #include "platform/MessageWait.h"
 #include "platform/VendorFault.h"
 
@@ -46,17 +45,14 @@ void ShowTwoRowsOnControl(LineDisplayControl& control, MessagePump& pump, const 
                           bool scroll2) {
   // Blanking: overwrite whatever the display shows, including text a service object keeps
   // outside its window, and give the device time before the new rows.
-  try {
+  IgnoringReportedErrors([&] {
     control.ClearText();
     control.DisplayText(std::string(34, ' '), kNormal);
     control.DisplayTextAt(0, 0, std::string(30, ' '), kNormal);
     control.DisplayTextAt(1, 0, std::string(30, ' '), kNormal);
     WaitWithMessages(pump, kBlankWaitMs);
     control.DestroyWindow();
-  } catch (const VendorFault&) {
-    throw;
-  } catch (const KelvoError&) {
-  }
+  });
   control.ClearText();
 
   if (scroll1) {
@@ -76,12 +72,7 @@ void ShowTwoRowsOnControl(LineDisplayControl& control, MessagePump& pump, const 
 
 void ShowLabelValueRowsOnControl(LineDisplayControl& control, const std::string& row1,
                                  const std::string& row2) {
-  try {
-    control.DestroyWindow();
-  } catch (const VendorFault&) {
-    throw;
-  } catch (const KelvoError&) {
-  }
+  IgnoringReportedErrors([&] { control.DestroyWindow(); });
   control.ClearText();
   control.DisplayTextAt(1, 0, ConvertDisplayText(row2), kNormal);
   control.DisplayTextAt(0, 0, ConvertDisplayText(row1), kNormal);
