@@ -1,8 +1,6 @@
 #include "drawer/DrawerKind.h"
 
-#include <charconv>
 #include <string_view>
-#include <vector>
 
 #include "server/TextUtils.h"
 
@@ -19,10 +17,7 @@ constexpr uint32_t kSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115
 
 // A whole decimal number within [low, high], or false.
 bool ParseNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t& number) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  auto [end, error] = std::from_chars(first, last, number);
-  return error == std::errc() && end == last && first != last && number >= low && number <= high;
+  return ParseWholeNumber(text, number) && number >= low && number <= high;
 }
 
 // "COM3", in any letters, with a port number of 1 to 255.

@@ -1,9 +1,9 @@
 #include "server/DisplayConnection.h"
 
-#include <charconv>
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/VendorFault.h"
 #include "server/LineDisplayInCharge.h"
@@ -16,15 +16,6 @@ namespace {
 
 using Display = ServerState::Display;
 
-// A whole decimal number with an optional sign, or nothing.
-bool ParsePortNumber(const std::string& text, int32_t& number) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  auto [end, error] = std::from_chars(first, last, number);
-  return error == std::errc() && end == last && first != last;
-}
-
 // "Epson kompatibel comport 3" -> 3. The word is looked for as written, so an identifier with it
 // in other letters yields no number.
 std::optional<int32_t> ComPortOf(const std::string& identifier) {
@@ -32,8 +23,11 @@ std::optional<int32_t> ComPortOf(const std::string& identifier) {
   ReplaceSubstring("comport", port, "]", false);
   port = ExtractField(port, 2, ']');
   ReplaceSubstring(" ", port, "", true);
+  // A whole decimal number with an optional sign.
+  std::string_view digits = port;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   int32_t number = 0;
-  if (!ParsePortNumber(port, number)) return std::nullopt;
+  if (!ParseWholeNumber(digits, number)) return std::nullopt;
   return number;
 }
 
@@ -63,7 +57,7 @@ bool DisplayConnection::ConnectDisplay(const std::string& identifier) {
         connected = ConnectSharp(identifier, failure);
         break;
       case Display::kSerial:
-        connected = ConnectSerial(identifier, failure);
+        connected = ConnectSerial(port, failure);
         break;
       default:
         connected = ConnectOpos(identifier, failure);
@@ -103,8 +97,7 @@ void DisplayConnection::LetGoOfDisplay() {
   }
 }
 
-bool DisplayConnection::ConnectSerial(const std::string& identifier, std::string& failure) {
-  const std::optional<int32_t> number = ComPortOf(identifier);
+bool DisplayConnection::ConnectSerial(std::optional<int32_t> number, std::string& failure) {
   if (!number) {
     failure = "no COM port number after \"comport\"";
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "display/serial/SerialDisplay.h"
@@ -44,7 +46,8 @@ class DisplayConnection : public DisplayConnector {
 
  private:
   // Each gives the outcome and, when it is false, why.
-  bool ConnectSerial(const std::string& identifier, std::string& failure);
+  // number: the COM port's, none when the identifier names none.
+  bool ConnectSerial(std::optional<int32_t> number, std::string& failure);
   bool ConnectSharp(const std::string& identifier, std::string& failure);
   bool ConnectOpos(const std::string& identifier, std::string& failure);
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace kelvo {
 
@@ -26,5 +29,14 @@ std::string LowerCase(std::string text);
 
 // text padded with spaces or cut to exactly width characters; empty for width <= 0.
 std::string PadToWidth(int32_t width, const std::string& text);
+
+// A whole decimal number that is all of text (with a leading minus for a signed type), or false.
+template <class Number>
+bool ParseWholeNumber(std::string_view text, Number& number) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [end, error] = std::from_chars(first, last, number);
+  return error == std::errc() && end == last && first != last;
+}
 
 }  // namespace kelvo
