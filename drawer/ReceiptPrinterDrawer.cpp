@@ -11,7 +11,7 @@ namespace {
 // serial drawer trigger take out of the box. The empty text when every byte went out.
 std::string SendToComPort(SerialDevice& device, const DrawerChoice& choice,
                           const std::string& bytes) {
-  if (!device.Open("\\\\.\\" + choice.target)) return choice.target + " could not be opened";
+  if (!device.Open(ComDeviceName(choice.target))) return choice.target + " could not be opened";
   SerialDevice::LineSettings line;
   line.baudRate = choice.bitsPerSecond;
   line.binary = true;

@@ -86,4 +86,7 @@ class SerialDevice {
   virtual bool Write(const void* data, uint32_t count, uint32_t& written) = 0;
 };
 
+// The device name of a COM port ("COM3" -> "\\.\COM3"), which also reaches ports above COM9.
+inline std::string ComDeviceName(const std::string& port) { return "\\\\.\\" + port; }
+
 }  // namespace kelvo

@@ -42,8 +42,7 @@ class Timer {
   void Start(uint32_t intervalMs);
   // Stops the timer; no tick of it is delivered afterwards.
   void Stop() { SetEnabled(false); }
-  bool Running() const { return enabled_; }
-
+  // Whether the timer runs (started and not stopped).
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   uint32_t Interval() const { return interval_; }

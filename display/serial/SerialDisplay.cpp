@@ -64,7 +64,7 @@ void SerialDisplay::Connect() {
   if (!port_) {
     port_ = std::make_unique<SerialPort>(device_, pump_, timers_);
     port_->SetPort(ComPort::kCustom);
-    port_->SetPortName("\\\\.\\COM" + std::to_string(portNumber_));
+    port_->SetPortName(ComDeviceName("COM" + std::to_string(portNumber_)));
     openPortNumber_ = portNumber_;
   }
   if (connected_) return;

@@ -154,7 +154,7 @@ void SerialPort::SetPort(ComPort port) {
   if (open_) return;
   port_ = port;
   if (port != ComPort::kCustom) {
-    portName_ = "\\\\.\\COM" + std::to_string(static_cast<int>(port));
+    portName_ = ComDeviceName("COM" + std::to_string(static_cast<int>(port)));
   }
 }
 
@@ -235,7 +235,7 @@ void SerialPort::SetPollInterval(uint16_t intervalMs) {
   intervalMs = std::max(intervalMs, kMinPollInterval);
   if (intervalMs == pollInterval_) return;
   pollInterval_ = intervalMs;
-  if (pollTimer_.Running()) pollTimer_.Start(pollInterval_);
+  if (pollTimer_.Enabled()) pollTimer_.Start(pollInterval_);
   SetPacketTimeout(packetTimeout_);
 }
 
@@ -252,7 +252,7 @@ void SerialPort::SetOnReceivePacket(ReceivePacketHandler handler) {
 void SerialPort::UpdatePoll() {
   const bool listening = onReceiveData_ || onReceivePacket_;
   if (open_ && listening) {
-    if (!pollTimer_.Running()) pollTimer_.Start(pollInterval_);
+    if (!pollTimer_.Enabled()) pollTimer_.Start(pollInterval_);
   } else {
     pollTimer_.Stop();
   }

@@ -23,18 +23,14 @@ void Win32MessagePump::WaitForMessages(uint32_t timeoutMs) {
   MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-int Win32MessagePump::Run() {
+void Win32MessagePump::Run() {
   MSG msg;
   while (!quitRequested_) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got == -1) break;
-    if (got == 0) {
-      NoteQuit(static_cast<int>(msg.wParam));
-      break;
-    }
+    if (got == -1) return;
+    if (got == 0) return NoteQuit(static_cast<int>(msg.wParam));
     Dispatch(msg);
   }
-  return exitCode_;
 }
 
 void Win32MessagePump::AddDialogWindow(HWND window) { dialogWindows_.push_back(window); }

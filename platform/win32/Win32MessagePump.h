@@ -20,8 +20,9 @@ class Win32MessagePump : public MessagePump {
   void ProcessMessages() override;
   void WaitForMessages(uint32_t timeoutMs) override;
 
-  // Runs the message loop until WM_QUIT, taken here or inside a wait; returns its exit code.
-  int Run();
+  // Runs the message loop until WM_QUIT, taken here or inside a wait; ExitCode() then tells its
+  // code.
+  void Run();
   bool QuitRequested() const { return quitRequested_; }
   int ExitCode() const { return exitCode_; }
 

@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 namespace kelvo {
