@@ -38,13 +38,14 @@
 #include <olectl.h>
 
 #include "tests/e2e/StandInControl.h"
+#include "tests/e2e/StandInOposDevice.h"
 
 namespace {
 
 using stand_in::Call;
+using stand_in::kErrorIllegal;
+using stand_in::kSuccess;
 using stand_in::Member;
-
-HMODULE g_module = nullptr;
 
 // {BC85CCEC-95EA-4C99-A109-F3AEE99FCCF5}
 constexpr CLSID kClassId = {
@@ -53,81 +54,7 @@ constexpr wchar_t kClassIdText[] = L"{BC85CCEC-95EA-4C99-A109-F3AEE99FCCF5}";
 constexpr wchar_t kProgId[] = L"OPOS.CashDrawer";
 constexpr wchar_t kDescription[] = L"Kelvo stand-in OPOS cash drawer";
 
-constexpr int32_t kSuccess = 0;            // OPOS_SUCCESS
-constexpr int32_t kErrorClosed = 101;      // OPOS_E_CLOSED
-constexpr int32_t kErrorClaimed = 102;     // OPOS_E_CLAIMED
-constexpr int32_t kErrorNotClaimed = 103;  // OPOS_E_NOTCLAIMED
-constexpr int32_t kErrorDisabled = 105;    // OPOS_E_DISABLED
-constexpr int32_t kErrorIllegal = 106;     // OPOS_E_ILLEGAL
-
-void Log(std::wstring_view line) noexcept {
-  try {
-    stand_in::AppendLine(
-        stand_in::LogPath(g_module, L"KELVO_OPOS_DRAWER_LOG", L"StandInCashDrawer.log"), line);
-  } catch (...) {
-  }
-}
-
-class Device {
- public:
-  int32_t Open() {
-    if (state_ != State::kClosed) return kErrorIllegal;
-    state_ = State::kOpen;
-    return kSuccess;
-  }
-
-  int32_t Close() {
-    if (state_ == State::kClosed) return kErrorClosed;
-    state_ = State::kClosed;
-    return kSuccess;
-  }
-
-  int32_t ClaimDevice(int32_t timeoutMs) {
-    if (state_ == State::kClosed) return kErrorClosed;
-    if (timeoutMs < -1) return kErrorIllegal;  // -1: wait forever
-    if (stand_in::EnvironmentSet(L"KELVO_OPOS_DRAWER_CLAIMED")) return kErrorClaimed;
-    if (state_ == State::kOpen) state_ = State::kClaimed;
-    return kSuccess;
-  }
-
-  int32_t ReleaseDevice() {
-    if (state_ == State::kClosed) return kErrorClosed;
-    if (state_ == State::kOpen) return kErrorNotClaimed;
-    state_ = State::kOpen;
-    return kSuccess;
-  }
-
-  int32_t SetDeviceEnabled(bool enabled) {
-    if (state_ == State::kClosed) return kErrorClosed;
-    if (!enabled) {
-      if (state_ == State::kEnabled) state_ = State::kClaimed;
-    } else if (state_ == State::kOpen) {
-      return kErrorNotClaimed;
-    } else {
-      state_ = State::kEnabled;
-    }
-    return kSuccess;
-  }
-
-  int32_t OpenDrawer() const {
-    switch (state_) {
-      case State::kClosed:
-        return kErrorClosed;
-      case State::kOpen:
-        return kErrorNotClaimed;
-      case State::kClaimed:
-        return kErrorDisabled;
-      case State::kEnabled:
-        break;
-    }
-    return kSuccess;
-  }
-
- private:
-  enum class State { kClosed, kOpen, kClaimed, kEnabled };
-
-  State state_ = State::kClosed;
-};
+constexpr stand_in::CallLog Log{L"KELVO_OPOS_DRAWER_LOG", L"StandInCashDrawer.log"};
 
 // The identifiers are the stand-in's own: a program that does not ask for them by name calls
 // nothing.
@@ -189,18 +116,18 @@ class CashDrawer final : public stand_in::DispatchBase {
       case kClose:
         return device_.Close();
       case kClaimDevice:
-        return device_.ClaimDevice(call.numbers[0]);
+        return device_.Claim(call.numbers[0]);
       case kReleaseDevice:
-        return device_.ReleaseDevice();
+        return device_.Release();
       case kOpenDrawer:
-        return device_.OpenDrawer();
+        return device_.Refused();  // the drawer opens whenever the device lets it
       case kDeviceEnabled:
         return device_.SetDeviceEnabled(call.numbers[0] != 0);
     }
     return kErrorIllegal;
   }
 
-  Device device_;
+  stand_in::OposDevice device_{L"KELVO_OPOS_DRAWER_CLAIMED"};
   int32_t resultCode_ = kSuccess;
 };
 
@@ -211,7 +138,7 @@ std::wstring ClassKey() { return std::wstring(L"CLSID\\") + kClassIdText; }
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+  if (reason == DLL_PROCESS_ATTACH) stand_in::g_module = instance;
   return TRUE;
 }
 
@@ -225,7 +152,7 @@ STDAPI DllCanUnloadNow() { return stand_in::g_serverUsers == 0 ? S_OK : S_FALSE;
 STDAPI DllRegisterServer() {
   return stand_in::Guarded([]() -> HRESULT {
     using stand_in::RegistryKey;
-    const std::wstring path = stand_in::ModulePath(g_module);
+    const std::wstring path = stand_in::ModulePath(stand_in::g_module);
     const std::wstring progIdKey = kProgId;
     RegistryKey name(progIdKey);
     RegistryKey nameClass(progIdKey + L"\\CLSID");

@@ -26,6 +26,9 @@ namespace stand_in {
 // any exists.
 inline std::atomic<long> g_serverUsers{0};
 
+// The library itself, which its DllMain records.
+inline HMODULE g_module = nullptr;
+
 // Runs a COM method's body: no C++ exception leaves it.
 template <class Body>
 HRESULT Guarded(Body body) noexcept {
@@ -92,6 +95,20 @@ inline void AppendLine(const std::wstring& path, std::wstring_view line) noexcep
   } catch (...) {
   }
 }
+
+// A control's log of its calls: the file named by the environment variable, or else the file
+// name given beside the library (g_module). Each call appends a line with AppendLine.
+struct CallLog {
+  const wchar_t* variable;
+  const wchar_t* fileName;
+
+  void operator()(std::wstring_view line) const noexcept {
+    try {
+      AppendLine(LogPath(g_module, variable, fileName), line);
+    } catch (...) {
+    }
+  }
+};
 
 // A text as the log shows it: one line, whatever it holds. A control character is written \xHH
 // and a backslash \\.
@@ -224,8 +241,8 @@ inline HRESULT ReadCall(const Member& member, WORD flags, const DISPPARAMS& para
 // that breaks the dispatch rules is logged with its HRESULT, which is then Invoke's answer;
 // S_OK with the member found and the call read.
 inline HRESULT AcceptCall(std::span<const Member> members, DISPID id, REFIID iid, WORD flags,
-                          const DISPPARAMS* parameters, UINT* argumentError,
-                          void (*log)(std::wstring_view), const Member*& member, Call& call) {
+                          const DISPPARAMS* parameters, UINT* argumentError, const CallLog& log,
+                          const Member*& member, Call& call) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   if (parameters == nullptr) return E_POINTER;
   member = MemberById(members, id);

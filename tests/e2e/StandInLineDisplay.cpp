@@ -60,6 +60,7 @@
 #include <optional>
 
 #include "tests/e2e/StandInControl.h"
+#include "tests/e2e/StandInOposDevice.h"
 
 // <windows.h> makes these operation names macros.
 #undef CreateWindow
@@ -69,22 +70,15 @@ namespace {
 
 using stand_in::Call;
 using stand_in::Escaped;
+using stand_in::kErrorIllegal;
+using stand_in::kSuccess;
 using stand_in::Member;
-
-HMODULE g_module = nullptr;
 
 // {49EDDE15-DE45-11D5-858D-006008C9A3C7}
 constexpr CLSID kClassId = {
     0x49EDDE15, 0xDE45, 0x11D5, {0x85, 0x8D, 0x00, 0x60, 0x08, 0xC9, 0xA3, 0xC7}};
 constexpr wchar_t kClassKey[] = L"CLSID\\{49EDDE15-DE45-11D5-858D-006008C9A3C7}";
 constexpr wchar_t kServerKey[] = L"CLSID\\{49EDDE15-DE45-11D5-858D-006008C9A3C7}\\InprocServer32";
-
-constexpr int32_t kSuccess = 0;            // OPOS_SUCCESS
-constexpr int32_t kErrorClosed = 101;      // OPOS_E_CLOSED
-constexpr int32_t kErrorClaimed = 102;     // OPOS_E_CLAIMED
-constexpr int32_t kErrorNotClaimed = 103;  // OPOS_E_NOTCLAIMED
-constexpr int32_t kErrorDisabled = 105;    // OPOS_E_DISABLED
-constexpr int32_t kErrorIllegal = 106;     // OPOS_E_ILLEGAL
 
 constexpr int32_t kRows = 2;
 constexpr int32_t kColumns = 20;
@@ -101,13 +95,7 @@ DWORD SlowMs() {
   return static_cast<DWORD>(_wtoi(stand_in::EnvironmentText(L"KELVO_OPOS_SLOW_MS").c_str()));
 }
 
-void Log(std::wstring_view line) noexcept {
-  try {
-    stand_in::AppendLine(stand_in::LogPath(g_module, L"KELVO_OPOS_LOG", L"StandInLineDisplay.log"),
-                         line);
-  } catch (...) {
-  }
-}
+constexpr stand_in::CallLog Log{L"KELVO_OPOS_LOG", L"StandInLineDisplay.log"};
 
 // ---- The device ----
 
@@ -140,62 +128,31 @@ struct Window {
   int32_t viewportRow = 0, viewportColumn = 0, viewportHeight = 0, viewportWidth = 0;
 };
 
-class Device {
+// The OPOS device with the display's text model. Its Close also destroys the created window.
+class Device : public stand_in::OposDevice {
  public:
-  int32_t Open() {
-    if (state_ != State::kClosed) return kErrorIllegal;
-    state_ = State::kOpen;
-    return kSuccess;
-  }
+  Device() : OposDevice(L"KELVO_OPOS_CLAIMED") {}
 
   int32_t Close() {
-    if (state_ == State::kClosed) return kErrorClosed;
-    state_ = State::kClosed;
-    created_.reset();
-    return kSuccess;
-  }
-
-  int32_t Claim(int32_t timeoutMs) {
-    if (state_ == State::kClosed) return kErrorClosed;
-    if (timeoutMs < -1) return kErrorIllegal;  // -1: wait forever
-    if (GetEnvironmentVariableW(L"KELVO_OPOS_CLAIMED", nullptr, 0) > 0) return kErrorClaimed;
-    if (state_ == State::kOpen) state_ = State::kClaimed;
-    return kSuccess;
-  }
-
-  int32_t Release() {
-    if (state_ == State::kClosed) return kErrorClosed;
-    if (state_ == State::kOpen) return kErrorNotClaimed;
-    state_ = State::kOpen;
-    return kSuccess;
-  }
-
-  int32_t SetDeviceEnabled(bool enabled) {
-    if (state_ == State::kClosed) return kErrorClosed;
-    if (!enabled) {
-      if (state_ == State::kEnabled) state_ = State::kClaimed;
-    } else if (state_ == State::kOpen) {
-      return kErrorNotClaimed;
-    } else {
-      state_ = State::kEnabled;
-    }
-    return kSuccess;
+    const int32_t code = OposDevice::Close();
+    if (code == kSuccess) created_.reset();
+    return code;
   }
 
   int32_t SetMarqueeProperty(int32_t value, int32_t lowest, int32_t highest) const {
-    if (state_ == State::kClosed) return kErrorClosed;
+    if (!IsOpen()) return stand_in::kErrorClosed;
     return value < lowest || value > highest ? kErrorIllegal : kSuccess;
   }
 
   int32_t ClearText() {
-    if (const int32_t refused = TextRefused()) return refused;
+    if (const int32_t refused = Refused()) return refused;
     Current().Clear();
     return kSuccess;
   }
 
   int32_t CreateWindow(int32_t viewportRow, int32_t viewportColumn, int32_t viewportHeight,
                        int32_t viewportWidth, int32_t windowHeight, int32_t windowWidth) {
-    if (const int32_t refused = TextRefused()) return refused;
+    if (const int32_t refused = Refused()) return refused;
     const bool viewportFits = viewportRow >= 0 && viewportColumn >= 0 && viewportHeight >= 1 &&
                               viewportWidth >= 1 && viewportHeight <= kRows - viewportRow &&
                               viewportWidth <= kColumns - viewportColumn;
@@ -212,14 +169,14 @@ class Device {
   }
 
   int32_t DestroyWindow() {
-    if (const int32_t refused = TextRefused()) return refused;
+    if (const int32_t refused = Refused()) return refused;
     if (!created_) return kErrorIllegal;
     created_.reset();
     return kSuccess;
   }
 
   int32_t DisplayText(std::wstring_view text, int32_t attribute) {
-    if (const int32_t refused = TextRefused()) return refused;
+    if (const int32_t refused = Refused()) return refused;
     if (!IsAttribute(attribute)) return kErrorIllegal;
     Window& window = Current();
     window.Write(window.cursorRow, window.cursorColumn, text);
@@ -227,7 +184,7 @@ class Device {
   }
 
   int32_t DisplayTextAt(int32_t row, int32_t column, std::wstring_view text, int32_t attribute) {
-    if (const int32_t refused = TextRefused()) return refused;
+    if (const int32_t refused = Refused()) return refused;
     Window& window = Current();
     if (!IsAttribute(attribute) || row < 0 || row >= window.Height() || column < 0 ||
         column >= window.Width()) {
@@ -238,7 +195,7 @@ class Device {
   }
 
   int32_t ScrollText(int32_t direction, int32_t /*units*/) {
-    if (const int32_t refused = TextRefused()) return refused;
+    if (const int32_t refused = Refused()) return refused;
     return direction >= 1 && direction <= 4 ? kSuccess : kErrorIllegal;  // up, down, left, right
   }
 
@@ -259,28 +216,10 @@ class Device {
   }
 
  private:
-  enum class State { kClosed, kOpen, kClaimed, kEnabled };
-
-  // Why a text operation cannot run now; 0 when it can.
-  int32_t TextRefused() const {
-    switch (state_) {
-      case State::kClosed:
-        return kErrorClosed;
-      case State::kOpen:
-        return kErrorNotClaimed;
-      case State::kClaimed:
-        return kErrorDisabled;
-      case State::kEnabled:
-        break;
-    }
-    return kSuccess;
-  }
-
   static bool IsAttribute(int32_t attribute) { return attribute >= 0 && attribute <= 3; }
 
   Window& Current() { return created_ ? *created_ : rows_; }
 
-  State state_ = State::kClosed;
   Window rows_{kRows, kColumns};
   std::optional<Window> created_;
 };
@@ -410,7 +349,7 @@ stand_in::Factory<LineDisplay> g_factory;
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+  if (reason == DLL_PROCESS_ATTACH) stand_in::g_module = instance;
   return TRUE;
 }
 
@@ -423,7 +362,7 @@ STDAPI DllCanUnloadNow() { return stand_in::g_serverUsers == 0 ? S_OK : S_FALSE;
 STDAPI DllRegisterServer() {
   return stand_in::Guarded([]() -> HRESULT {
     using stand_in::RegistryKey;
-    const std::wstring path = stand_in::ModulePath(g_module);
+    const std::wstring path = stand_in::ModulePath(stand_in::g_module);
     RegistryKey classKey(kClassKey);
     RegistryKey serverKey(kServerKey);
     const bool written =

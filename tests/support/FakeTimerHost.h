@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/KelvoError.h"
 #include "platform/TimerHost.h"
 #include "tests/support/FakeMessagePump.h"
 
@@ -33,6 +34,15 @@ class FakeTimerHost : public TimerHost {
   FakeMessagePump& pump_;
   TimerId nextId_ = 1;
   std::map<TimerId, Timer> timers_;
+};
+
+// A host without a timer left: every start fails as SetTimer's does when the system has none.
+class NoTimerLeft : public TimerHost {
+ public:
+  TimerId StartTimer(uint32_t, std::function<void()>) override {
+    throw KelvoError("Not enough timers are available");
+  }
+  void StopTimer(TimerId) override {}
 };
 
 }  // namespace kelvo

@@ -10,11 +10,11 @@
 #include "platform/LoggedDialogs.h"
 #include "server/Configuration.h"
 #include "server/DisplayRouter.h"
+#include "tests/support/DisplayDevices.h"
 #include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeCashDrawerControl.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeDrawerLibrary.h"
-#include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeNetworkSender.h"
 #include "tests/support/FakePlatformInfo.h"
@@ -38,12 +38,8 @@ struct AlwaysConnects : DisplayConnector {
   bool ConnectDisplay(const std::string&) override { return true; }
 };
 
-class DiagnosticEventsTest : public ::testing::Test {
+class DiagnosticEventsTest : public ::testing::Test, protected DisplayDevices {
  protected:
-  FakeMessagePump pump;
-  FakeTimerHost timers{pump};
-  FakeSerialDevice serial{pump};
-  SerialDisplay vfd{serial, pump, timers};
   RecordingLog log;
 };
 
@@ -63,10 +59,7 @@ TEST_F(DiagnosticEventsTest, TheConfigurationLoadedIsRecordedWithItsFileAndValue
   FakeProcessInfo process;
   SettingsFields panel;
   FakeDialogs dialogs;
-  ServerState state;
   AlwaysConnects connection;
-  FakeLineDisplay opos;
-  SharpFrames sharpFrames{[]() -> std::unique_ptr<LineDisplayControl> { return nullptr; }};
   DisplayRouter router{state, pump, opos, vfd, sharpFrames};
   struct : MirrorRows {
     void SetRow1Caption(const std::string&) override {}

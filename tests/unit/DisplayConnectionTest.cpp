@@ -8,10 +8,7 @@
 #include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
 #include "server/DisplayRouter.h"
-#include "tests/support/FakeLineDisplay.h"
-#include "tests/support/FakeMessagePump.h"
-#include "tests/support/FakeSerialDevice.h"
-#include "tests/support/FakeTimerHost.h"
+#include "tests/support/DisplayDevices.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
@@ -24,22 +21,8 @@ std::optional<int32_t> OpenFails(const std::string& call) {
   return call.rfind("Open(", 0) == 0 ? std::optional<int32_t>(106) : std::nullopt;
 }
 
-class DisplayConnectionTest : public ::testing::Test {
+class DisplayConnectionTest : public ::testing::Test, protected DisplayDevices {
  protected:
-  FakeMessagePump pump;
-  FakeTimerHost timers{pump};
-  FakeSerialDevice serial{pump};
-  SerialDisplay vfd{serial, pump, timers};
-  FakeLineDisplay opos;
-  std::vector<FakeLineDisplay*> sharpControls;
-  bool sharpCreationFails = false;
-  SharpFrames sharpFrames{[this]() -> std::unique_ptr<LineDisplayControl> {
-    if (sharpCreationFails) throw KelvoError("class not registered");
-    auto control = std::make_unique<FakeLineDisplay>();
-    sharpControls.push_back(control.get());
-    return control;
-  }};
-  ServerState state;
   RecordingLog log;
   DisplayConnection connection{state, pump, opos, vfd, sharpFrames, log};
 };
@@ -213,20 +196,13 @@ TEST(DisplaySwitchTest, TheOldDisplayIsLetGoAndOnlyTheNewOneReceivesRows) {
                {kOpos, kSharp},   {kSharp, kSharp},  {kSharp, kSerial3},   {kSharp, kOpos}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-    FakeMessagePump pump;
-    FakeTimerHost timers{pump};
-    FakeSerialDevice serial{pump};
-    SerialDisplay vfd{serial, pump, timers};
-    FakeLineDisplay opos;
-    std::vector<FakeLineDisplay*> frames;
-    SharpFrames sharpFrames{[&]() -> std::unique_ptr<LineDisplayControl> {
-      auto control = std::make_unique<FakeLineDisplay>();
-      frames.push_back(control.get());
-      return control;
-    }};
-    ServerState state;
-    DisplayConnection connection{state, pump, opos, vfd, sharpFrames};
-    DisplayRouter router{state, pump, opos, vfd, sharpFrames};
+    DisplayDevices devices;
+    FakeSerialDevice& serial = devices.serial;
+    FakeLineDisplay& opos = devices.opos;
+    const std::vector<FakeLineDisplay*>& frames = devices.sharpControls;
+    DisplayConnection connection{devices.state, devices.pump, opos, devices.vfd,
+                                 devices.sharpFrames};
+    DisplayRouter router{devices.state, devices.pump, opos, devices.vfd, devices.sharpFrames};
 
     ASSERT_TRUE(connection.ConnectDisplay(c.from));
     FakeLineDisplay* oldFrame = frames.empty() ? nullptr : frames.back();

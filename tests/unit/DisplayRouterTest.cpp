@@ -9,10 +9,7 @@
 #include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
 #include "server/RequestIntake.h"
-#include "tests/support/FakeLineDisplay.h"
-#include "tests/support/FakeMessagePump.h"
-#include "tests/support/FakeSerialDevice.h"
-#include "tests/support/FakeTimerHost.h"
+#include "tests/support/DisplayDevices.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
@@ -27,7 +24,7 @@ struct Mirror : MirrorRows, CashDrawer {
   void OpenCashDrawer(std::function<void()> done) override { done(); }
 };
 
-class DisplayRouterTest : public ::testing::Test {
+class DisplayRouterTest : public ::testing::Test, protected DisplayDevices {
  protected:
   DisplayRouterTest() {
     state.displayActive = true;
@@ -49,13 +46,6 @@ class DisplayRouterTest : public ::testing::Test {
   }
   std::string SerialSince(size_t from) { return serial.Written().substr(from); }
 
-  FakeMessagePump pump;
-  FakeTimerHost timers{pump};
-  FakeSerialDevice serial{pump};
-  SerialDisplay vfd{serial, pump, timers};
-  FakeLineDisplay opos;
-  SharpFrames sharpFrames{[] { return std::make_unique<FakeLineDisplay>(); }};
-  ServerState state;
   DisplayRouter router{state, pump, opos, vfd, sharpFrames};
   Mirror mirror;
   RequestIntake intake{state, router, mirror, mirror, pump, nullptr};

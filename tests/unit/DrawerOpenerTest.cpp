@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/KelvoError.h"
 #include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeCashDrawerControl.h"
 #include "tests/support/FakeDrawerLibrary.h"
@@ -212,13 +211,7 @@ TEST_F(DrawerOpenerTest, WithThePortModuleNotReadyAPulseDoesNothing) {
 
 // Without a timer for its end, a pulse ends at once: the solenoid never stays on.
 TEST_F(DrawerOpenerTest, WithoutATimerThePulseEndsAtOnce) {
-  class NoTimerLeft : public TimerHost {
-   public:
-    TimerId StartTimer(uint32_t, std::function<void()>) override {
-      throw KelvoError("Not enough timers are available");
-    }
-    void StopTimer(TimerId) override {}
-  } noTimer;
+  NoTimerLeft noTimer;
   DrawerOpener drawerWithoutTimers{settings, noTimer, portAccess, work, library, printers, opos};
   StartDriver();
   settings.drawerKind = "OLIVETTI";

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "platform/VendorFault.h"
-#include "tests/support/FakeLineDisplay.h"
-#include "tests/support/FakeMessagePump.h"
-#include "tests/support/FakeSerialDevice.h"
-#include "tests/support/FakeTimerHost.h"
+#include "tests/support/DisplayDevices.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
@@ -19,7 +16,7 @@ using Events = std::vector<std::string>;
 
 // One list of what happens at the end: the drawer's openings, the display's calls that let go of
 // it, the shell's steps and the log.
-struct Rig : DisplayRouting, MirrorRows, CashDrawer {
+struct Rig : DisplayDevices, DisplayRouting, MirrorRows, CashDrawer {
   void ShowTwoRows(const std::string&, bool, bool, const std::string&, bool, bool) override {}
   void ShowLabelValueRows(const std::string&, const std::string&, const std::string&,
                           const std::string&) override {}
@@ -31,13 +28,6 @@ struct Rig : DisplayRouting, MirrorRows, CashDrawer {
   }
 
   Events events;
-  FakeMessagePump pump;
-  FakeTimerHost timers{pump};
-  FakeSerialDevice serial{pump};
-  SerialDisplay vfd{serial, pump, timers};
-  FakeLineDisplay opos;
-  SharpFrames sharpFrames{[] { return std::make_unique<FakeLineDisplay>(); }};
-  ServerState state;
   RecordingLog log;
   DisplayConnection connection{state, pump, opos, vfd, sharpFrames, log};
   RequestIntake intake{state, *this, *this, *this, pump, nullptr};

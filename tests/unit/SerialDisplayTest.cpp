@@ -352,14 +352,7 @@ TEST_F(SerialDisplayTest, AWriteWithoutScrollingStopsTheMarquee) {
 }
 
 TEST_F(SerialDisplayTest, WhenNoTimerIsLeftForTheMarqueeWriteRowsReportsItAndReturns) {
-  // A host without a timer left.
-  class NoTimerLeft : public TimerHost {
-   public:
-    TimerId StartTimer(uint32_t, std::function<void()>) override {
-      throw KelvoError("Not enough timers are available");
-    }
-    void StopTimer(TimerId) override {}
-  } noTimer;
+  NoTimerLeft noTimer;
   SerialDisplay vfd(device_, pump_, noTimer);
   std::vector<std::string> failures;
   vfd.OnFailure = [&](SerialDisplay&, const std::string& message) { failures.push_back(message); };

@@ -6,17 +6,10 @@
 
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Error.h"
+#include "tests/win32/TestProgramFolder.h"
 
 namespace kelvo {
 namespace {
-
-// The folder of this test program, with its closing backslash.
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 // Starts kassa.exe with the command line "<kassa.exe> tail" and returns what it printed, with its
 // line ends as "|".
@@ -62,7 +55,7 @@ std::string RunKassa(const std::wstring& program, const std::string& tail) {
 // The cash register's program (any path containing kassa.exe) names its configuration folder as
 // the last argument. Quotes only group: a quoted folder with a closing backslash is that folder.
 TEST(KassaCommandLineTest, TheLastArgumentIsTheFolderTheRegisterMeant) {
-  const std::wstring program = OwnFolder() + L"kassa\\kassa.exe";
+  const std::wstring program = TestProgramFolder() + L"kassa\\kassa.exe";
   const std::string own(program.begin(), program.end());
   const std::string ownFolder = own.substr(0, own.size() - 9);
   const struct {

@@ -5,16 +5,10 @@
 
 #include <string>
 
+#include "tests/win32/TestProgramFolder.h"
+
 namespace kelvo {
 namespace {
-
-// The test's folder, with its closing backslash.
-std::wstring ModuleFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 // A fresh folder for the test, with its closing backslash.
 std::wstring MakeFolder(const std::wstring& name) {
@@ -32,7 +26,7 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 // folder, or on PATH, is never loaded in its place.
 TEST(Win32DrawerLibrary, OnlyTheLibraryInTheProgramsFolderIsLoaded) {
   // The stand-in library the build makes for the end-to-end tests.
-  const std::wstring standIn = ModuleFolder() + L"..\\..\\stand-in\\VctDrawUPV5500.DLL";
+  const std::wstring standIn = TestProgramFolder() + L"..\\..\\stand-in\\VctDrawUPV5500.DLL";
   ASSERT_NE(GetFileAttributesW(standIn.c_str()), INVALID_FILE_ATTRIBUTES);
   const std::wstring planted = MakeFolder(L"planted");
   const std::wstring program = MakeFolder(L"program");

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "display/serial/SerialDisplay.h"
+#include "platform/KelvoError.h"
+#include "server/ServerState.h"
+#include "server/opos/SharpDisplayFrames.h"
+#include "tests/support/FakeLineDisplay.h"
+#include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
+
+namespace kelvo {
+
+// The displays the server drives, on fakes and one fake pump: the serial display on a fake port,
+// the OPOS control, and Sharp frames whose controls are FakeLineDisplays, each kept in
+// sharpControls as it is made. With sharpCreationFails set, making one fails as for a class that
+// is not registered. And the server's state, for the parts under test to share.
+struct DisplayDevices {
+  DisplayDevices() = default;
+  DisplayDevices(const DisplayDevices&) = delete;
+  DisplayDevices& operator=(const DisplayDevices&) = delete;
+
+  FakeMessagePump pump;
+  FakeTimerHost timers{pump};
+  FakeSerialDevice serial{pump};
+  SerialDisplay vfd{serial, pump, timers};
+  FakeLineDisplay opos;
+  std::vector<FakeLineDisplay*> sharpControls;
+  bool sharpCreationFails = false;
+  SharpFrames sharpFrames{[this]() -> std::unique_ptr<LineDisplayControl> {
+    if (sharpCreationFails) throw KelvoError("class not registered");
+    auto control = std::make_unique<FakeLineDisplay>();
+    sharpControls.push_back(control.get());
+    return control;
+  }};
+  ServerState state;
+};
+
+}  // namespace kelvo
