@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "server/DisplayRequest.h"
-#include "server/TextUtils.h"
+#include "platform/TextUtils.h"
 
 namespace {
 

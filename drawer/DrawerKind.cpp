@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "server/TextUtils.h"
+#include "platform/TextUtils.h"
 
 namespace kelvo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/KelvoError.h"
-#include "server/TextUtils.h"
+#include "platform/TextUtils.h"
 
 namespace kelvo {
 

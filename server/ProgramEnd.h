@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/DiagnosticLog.h"
-#include "server/DisplayConnection.h"
+#include "display/DisplayConnection.h"
 #include "server/RequestIntake.h"
 
 namespace kelvo {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/MessageWait.h"
-#include "server/TextUtils.h"
+#include "platform/TextUtils.h"
 
 namespace kelvo {
 

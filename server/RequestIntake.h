@@ -9,7 +9,7 @@
 #include "platform/MessagePump.h"
 #include "server/CashDrawer.h"
 #include "server/DisplayRequest.h"
-#include "server/DisplayRouting.h"
+#include "display/DisplayRouting.h"
 #include "server/MirrorRows.h"
 #include "server/ServerState.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "display/serial/DisplayCharset.h"
+#include "display/DisplayCharset.h"
 #include "display/serial/HexText.h"
-#include "display/serial/RowLayout.h"
+#include "display/RowLayout.h"
 #include "platform/KelvoError.h"
 
 namespace kelvo {

@@ -24,7 +24,7 @@
 #include "display/serial/SerialDisplay.h"
 #include "display/serial/VirtualDisplay.h"
 #include "server/DisplayRequest.h"
-#include "server/DisplayRouter.h"
+#include "display/DisplayRouter.h"
 #include "server/RequestIntake.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/support/FakeLineDisplay.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "display/serial/DisplayCharset.h"
+#include "display/DisplayCharset.h"
 #include "display/serial/HexText.h"
-#include "server/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace kelvo {

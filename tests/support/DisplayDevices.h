@@ -6,7 +6,7 @@
 #include "display/serial/SerialDisplay.h"
 #include "platform/KelvoError.h"
 #include "server/ServerState.h"
-#include "server/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpDisplayFrames.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"

@@ -9,7 +9,7 @@
 #include "drawer/DrawerOpener.h"
 #include "platform/LoggedDialogs.h"
 #include "server/Configuration.h"
-#include "server/DisplayRouter.h"
+#include "display/DisplayRouter.h"
 #include "tests/support/DisplayDevices.h"
 #include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeCashDrawerControl.h"

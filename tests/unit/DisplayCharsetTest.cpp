@@ -1,4 +1,4 @@
-#include "display/serial/DisplayCharset.h"
+#include "display/DisplayCharset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/DisplayConnection.h"
+#include "display/DisplayConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
-#include "server/DisplayRouter.h"
+#include "display/DisplayRouter.h"
 #include "tests/support/DisplayDevices.h"
 #include "tests/support/RecordingLog.h"
 

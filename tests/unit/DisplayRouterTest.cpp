@@ -1,4 +1,4 @@
-#include "server/DisplayRouter.h"
+#include "display/DisplayRouter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "server/opos/OposRows.h"
+#include "display/opos/OposRows.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "display/serial/RowLayout.h"
+#include "display/RowLayout.h"
 #include "platform/KelvoError.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"

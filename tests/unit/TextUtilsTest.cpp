@@ -1,4 +1,4 @@
-#include "server/TextUtils.h"
+#include "platform/TextUtils.h"
 
 #include <gtest/gtest.h>
 

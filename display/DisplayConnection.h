@@ -8,9 +8,9 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
-#include "server/DisplayConnector.h"
+#include "display/DisplayConnector.h"
 #include "server/ServerState.h"
-#include "server/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpDisplayFrames.h"
 
 namespace kelvo {
 

@@ -1,4 +1,4 @@
-#include "display/serial/RowLayout.h"
+#include "display/RowLayout.h"
 
 namespace kelvo {
 

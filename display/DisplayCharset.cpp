@@ -1,4 +1,4 @@
-#include "display/serial/DisplayCharset.h"
+#include "display/DisplayCharset.h"
 
 namespace kelvo {
 

@@ -1,4 +1,4 @@
-#include "server/DisplayConnection.h"
+#include "display/DisplayConnection.h"
 
 #include <exception>
 #include <optional>
@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/VendorFault.h"
-#include "server/LineDisplayInCharge.h"
-#include "server/TextUtils.h"
-#include "server/opos/OposClaim.h"
+#include "display/opos/LineDisplayInCharge.h"
+#include "platform/TextUtils.h"
+#include "display/opos/OposClaim.h"
 
 namespace kelvo {
 

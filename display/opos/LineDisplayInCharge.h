@@ -2,7 +2,7 @@
 
 #include "platform/LineDisplayControl.h"
 #include "server/ServerState.h"
-#include "server/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpDisplayFrames.h"
 
 namespace kelvo {
 

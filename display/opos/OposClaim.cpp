@@ -1,4 +1,4 @@
-#include "server/opos/OposClaim.h"
+#include "display/opos/OposClaim.h"
 
 #include "platform/MessageWait.h"
 

@@ -7,9 +7,9 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
-#include "server/DisplayRouting.h"
+#include "display/DisplayRouting.h"
 #include "server/ServerState.h"
-#include "server/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpDisplayFrames.h"
 
 namespace kelvo {
 

@@ -1,10 +1,10 @@
-#include "server/DisplayRouter.h"
+#include "display/DisplayRouter.h"
 
-#include "display/serial/DisplayCharset.h"
+#include "display/DisplayCharset.h"
 #include "platform/VendorFault.h"
-#include "server/LineDisplayInCharge.h"
-#include "server/TextUtils.h"
-#include "server/opos/OposRows.h"
+#include "display/opos/LineDisplayInCharge.h"
+#include "platform/TextUtils.h"
+#include "display/opos/OposRows.h"
 
 namespace kelvo {
 

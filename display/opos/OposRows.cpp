@@ -1,7 +1,7 @@
-#include "server/opos/OposRows.h"
+#include "display/opos/OposRows.h"
 
-#include "display/serial/DisplayCharset.h"
-#include "display/serial/RowLayout.h"
+#include "display/DisplayCharset.h"
+#include "display/RowLayout.h"
 #include "platform/MessageWait.h"
 #include "platform/VendorFault.h"
 
