@@ -18,6 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::system_clock;
 
+// Long enough for any writer that is not stuck; a broken one fails the test instead of hanging it.
+constexpr uint32_t kPatienceMs = 30'000;
+
 std::string Contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -38,6 +41,7 @@ TEST_F(FileDiagnosticLogTest, OneStampedLinePerEventWithLineBreaksFlattened) {
   FileDiagnosticLog log((folder / "kelvovfd.log").string(), clock);
   log.Record("Started");
   log.Record("Error shown to the operator: two\r\nlines");
+  ASSERT_TRUE(log.Finish(kPatienceMs));
   const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.007  ([^\r\n]*)\r\n)");
   const std::string text = Contents(folder / "kelvovfd.log");
   std::smatch match;
@@ -67,9 +71,11 @@ TEST_F(FileDiagnosticLogTest, AFullFileMovesAsideAndANewOneStarts) {
   fs::create_hard_link(file, folder / "current-link");
   FileDiagnosticLog log(file.string(), clock);
   log.Record("fits");  // a stamp of 23 characters, two blanks, the event and CR LF
+  ASSERT_TRUE(log.WaitUntilWritten(kPatienceMs));
   const uintmax_t full = fs::file_size(file);
   EXPECT_EQ(full, FileDiagnosticLog::kMaxBytes - 40 + 31);
   log.Record("does not fit");
+  ASSERT_TRUE(log.Finish(kPatienceMs));
   EXPECT_EQ(fs::file_size(folder / "kelvovfd.log.1"), full);
   EXPECT_EQ(Contents(file).size(), 39u);
   EXPECT_TRUE(Contents(file).ends_with("  does not fit\r\n"));
@@ -83,11 +89,14 @@ TEST_F(FileDiagnosticLogTest, AFileThatCannotBeWrittenIsSkippedAndTriedAgainAfte
   fs::create_directory(file);
   FileDiagnosticLog log(file.string(), clock);
   log.Record("lost");
+  ASSERT_TRUE(log.WaitUntilWritten(kPatienceMs));
   fs::remove(file);
   log.Record("also lost: the log rests after a failure");
+  ASSERT_TRUE(log.WaitUntilWritten(kPatienceMs));
   EXPECT_FALSE(fs::exists(file));
   now += FileDiagnosticLog::kRetryAfter;
   log.Record("kept");
+  ASSERT_TRUE(log.Finish(kPatienceMs));
   EXPECT_NE(Contents(file).find("kept"), std::string::npos);
   EXPECT_EQ(Contents(file).find("lost"), std::string::npos);
 }
@@ -95,6 +104,7 @@ TEST_F(FileDiagnosticLogTest, AFileThatCannotBeWrittenIsSkippedAndTriedAgainAfte
 TEST_F(FileDiagnosticLogTest, AMissingFolderCostsNothingButTheAttempt) {
   FileDiagnosticLog log((folder / "gone" / "kelvovfd.log").string(), clock);
   log.Record("nowhere");
+  ASSERT_TRUE(log.Finish(kPatienceMs));
   EXPECT_FALSE(fs::exists(folder / "gone"));
 }
 
