@@ -21,7 +21,8 @@ namespace kelvo {
 // in batches: it opens the file, appends every waiting line, and closes it again, so that the file
 // can be read (or deleted) while the program runs and little is lost when the program ends
 // abruptly. Lines reach the file in the order they were queued; events recorded on several threads
-// at the same moment may therefore carry stamps a millisecond out of order.
+// at nearly the same moment may therefore carry stamps slightly out of order (a thread can be
+// held up between stamping its line and queuing it).
 //
 // At most kMaxWaitingLines lines wait. Events that come while the queue is full are dropped and
 // counted, and in their place the file gets one line "N events not logged: the log file could not
