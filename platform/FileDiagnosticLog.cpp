@@ -107,8 +107,12 @@ struct FileDiagnosticLog::Shared {
       const TimePoint droppedAt = firstDroppedAt;
       const std::string droppedStamp = std::move(firstDroppedStamp);
       lock.unlock();
-      if (droppedNow > 0) batch.push_back({droppedAt, DropNote(droppedStamp, droppedNow)});
-      Append(batch);
+      try {
+        if (droppedNow > 0) batch.push_back({droppedAt, DropNote(droppedStamp, droppedNow)});
+        Append(batch);
+      } catch (...) {
+        // Out of memory: the batch is lost, but an exception must not end the program from here.
+      }
       batch.clear();
       lock.lock();
       dealtWithCount += taken;
