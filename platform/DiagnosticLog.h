@@ -9,13 +9,20 @@ namespace kelvo {
 // lost and back, drawer opened or not, errors shown to the operator). Never the texts of the
 // cash register's requests, and never an entry per request.
 //
-// Recording never fails and never waits for long: a log that cannot be kept is simply not kept.
+// Recording never fails and never waits for the log's storage: a log that cannot be kept is simply
+// not kept. The program records from several threads (the window's, the display's, the drawer's),
+// so the log it composes takes events from any thread at once.
 class DiagnosticLog {
  public:
   virtual ~DiagnosticLog() = default;
 
   // One event, in code page 1252, as one line (line breaks in it become blanks).
   virtual void Record(const std::string& event) = 0;
+
+  // The program's last event ("Ended"): recorded like any other, after which a log may drop every
+  // later event (the file log does), so that a thread that records late cannot come after it. By
+  // default it is simply recorded.
+  virtual void RecordLast(const std::string& event) { Record(event); }
 };
 
 // The log of parts made without one: keeps nothing.

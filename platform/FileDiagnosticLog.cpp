@@ -1,67 +1,236 @@
 #include "platform/FileDiagnosticLog.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
-#include <memory>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <utility>
 
 namespace kelvo {
 
 namespace {
+
+using TimePoint = std::chrono::system_clock::time_point;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace
-
-std::string FileDiagnosticLog::Line(const std::string& event) const {
-  const auto now = now_();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+// "YYYY-MM-DD hh:mm:ss.mmm  ", the start of every line.
+std::string Stamp(TimePoint at) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          now.time_since_epoch() - std::chrono::seconds(seconds))
+                          at.time_since_epoch() - std::chrono::seconds(seconds))
                           .count();
+  // Every recording thread makes stamps: the forms that fill a tm of the caller's, not
+  // localtime's one result shared by the whole process.
+  std::tm local{};
+#ifdef _WIN32
+  const bool converted = localtime_s(&local, &seconds) == 0;
+#else
+  const bool converted = localtime_r(&seconds, &local) != nullptr;
+#endif
   char stamp[32] = "";
-  // One thread: localtime's shared result is not a concern.
-  if (const std::tm* local = std::localtime(&seconds)) {
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", local);
-  }
+  if (converted) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   char fraction[8];
   std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(millis));
-  std::string line = std::string(stamp) + fraction + "  ";
-  for (char c : event) line += (c == '\r' || c == '\n') ? ' ' : c;
-  return line + "\r\n";
+  return std::string(stamp) + fraction + "  ";
 }
 
+std::string DropNote(const std::string& stamp, uint64_t dropped) {
+  return stamp + std::to_string(dropped) + (dropped == 1 ? " event" : " events") +
+         " not logged: the log file could not keep up\r\n";
+}
+
+// Closes file; false when what was still buffered could not be written (a share that went away
+// during the writes reports it only here).
+bool Close(UniqueFile& file) { return std::fclose(file.release()) == 0; }
+
 // Copies the file's bytes over `<name>.1`; false when either cannot be opened.
-bool FileDiagnosticLog::CopyToPrevious() const {
-  UniqueFile from(std::fopen(fileName_.c_str(), "rb"));
-  UniqueFile to(std::fopen((fileName_ + ".1").c_str(), "wb"));
+bool CopyToPrevious(const std::string& fileName) {
+  UniqueFile from(std::fopen(fileName.c_str(), "rb"));
+  UniqueFile to(std::fopen((fileName + ".1").c_str(), "wb"));
   if (!from || !to) return false;
   char buffer[64 * 1024];
   while (const size_t read = std::fread(buffer, 1, sizeof buffer, from.get())) {
     if (std::fwrite(buffer, 1, read, to.get()) != read) return false;
   }
-  return true;
+  return Close(to);
 }
 
-void FileDiagnosticLog::Record(const std::string& event) {
-  if (now_() < silentUntil_) return;
-  const std::string line = Line(event);
-  UniqueFile file(std::fopen(fileName_.c_str(), "ab"));
-  if (file && std::fseek(file.get(), 0, SEEK_END) == 0) {
-    const long size = std::ftell(file.get());
-    if (size > 0 && static_cast<uint64_t>(size) + line.size() > kMaxBytes) {
-      file.reset();
-      // Even when the previous part cannot be kept, the file starts again: it never grows past
-      // its limit.
-      CopyToPrevious();
-      file.reset(std::fopen(fileName_.c_str(), "wb"));
+}  // namespace
+
+// What the recording threads and the writer thread share. The writer thread holds it too, so
+// that a writer abandoned in an open that does not return still has all it touches when it does.
+struct FileDiagnosticLog::Shared {
+  struct Line {
+    TimePoint at;  // the event's time, which the silence after a failure is measured in
+    std::string text;
+  };
+
+  explicit Shared(std::string name) : fileName(std::move(name)) {}
+
+  const std::string fileName;
+
+  std::mutex mutex;
+  std::condition_variable queued;  // a line came, or the end
+  std::condition_variable done;    // a batch was dealt with, or the writer ended
+  std::deque<Line> waiting;
+  uint64_t dropped = 0;  // events dropped while the queue was full
+  TimePoint firstDroppedAt{};
+  std::string firstDroppedStamp;
+  uint64_t queuedCount = 0;     // lines ever queued
+  uint64_t dealtWithCount = 0;  // of those, the lines the writer has written or let go of
+  bool closed = false;          // events are dropped from now on
+  bool stopping = false;        // the writer ends once nothing waits
+  bool ended = false;           // the writer has left its loop
+
+  // The writer thread's alone.
+  TimePoint silentUntil{};
+
+  // The writer thread's loop: one batch after another until told to stop with nothing waiting.
+  void Work() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      queued.wait(lock, [this] { return !waiting.empty() || stopping; });
+      if (waiting.empty()) break;
+      std::deque<Line> batch;
+      batch.swap(waiting);
+      const uint64_t taken = batch.size();
+      // The queue has room again: the events dropped while it was full are told of after the
+      // lines that filled it, before anything recorded from now on.
+      const uint64_t droppedNow = std::exchange(dropped, 0);
+      const TimePoint droppedAt = firstDroppedAt;
+      const std::string droppedStamp = std::move(firstDroppedStamp);
+      lock.unlock();
+      try {
+        if (droppedNow > 0) batch.push_back({droppedAt, DropNote(droppedStamp, droppedNow)});
+        Append(batch);
+      } catch (...) {
+        // Out of memory: the batch is lost, but an exception must not end the program from here.
+      }
+      batch.clear();
+      lock.lock();
+      dealtWithCount += taken;
+      done.notify_all();
+    }
+    ended = true;
+    done.notify_all();
+  }
+
+  // Opens the file, appends the batch and closes it again; moves the file aside when it is full.
+  void Append(std::deque<Line>& batch) {
+    std::erase_if(batch, [this](const Line& line) { return line.at < silentUntil; });
+    if (batch.empty()) return;
+    const TimePoint latest =
+        std::max_element(batch.begin(), batch.end(), [](const Line& a, const Line& b) {
+          return a.at < b.at;
+        })->at;
+    UniqueFile file(std::fopen(fileName.c_str(), "ab"));
+    // Unknown (-1) for what is not a plain file, which is then never moved aside.
+    long size = -1;
+    if (file && std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+    bool written = file != nullptr;
+    for (const Line& line : batch) {
+      if (!written) break;
+      if (size > 0 && static_cast<uint64_t>(size) + line.text.size() > kMaxBytes) {
+        const bool flushed = Close(file);
+        // Even when the previous part cannot be kept, the file starts again: it never grows past
+        // its limit.
+        CopyToPrevious(fileName);
+        file.reset(std::fopen(fileName.c_str(), "wb"));
+        size = 0;
+        written = flushed && file != nullptr;
+        if (!written) break;
+      }
+      written = std::fwrite(line.text.data(), 1, line.text.size(), file.get()) == line.text.size();
+      if (size >= 0) size += static_cast<long>(line.text.size());
+    }
+    if (file && !Close(file)) written = false;
+    if (!written) silentUntil = latest + kRetryAfter;
+  }
+};
+
+FileDiagnosticLog::FileDiagnosticLog(std::string fileName, Clock now)
+    : fileName_(std::move(fileName)),
+      now_(std::move(now)),
+      shared_(std::make_shared<Shared>(fileName_)) {
+  try {
+    writer_ = std::thread([shared = shared_] { shared->Work(); });
+  } catch (const std::system_error&) {
+    shared_->closed = true;  // no other thread knows the log yet
+  }
+}
+
+FileDiagnosticLog::~FileDiagnosticLog() {
+  // Stuck in the file system: the thread keeps the shared part alive and ends when the file
+  // system lets it go, or with the process.
+  if (!Finish(kFinishWhenDestroyedMs)) writer_.detach();
+}
+
+void FileDiagnosticLog::Record(const std::string& event) { Queue(event, false); }
+
+void FileDiagnosticLog::RecordLast(const std::string& event) { Queue(event, true); }
+
+void FileDiagnosticLog::Queue(const std::string& event, bool last) {
+  // Everything but the queue's push is done before the lock: recording threads wait for each
+  // other only that long.
+  const TimePoint at = now_();
+  std::string stamp = Stamp(at);
+  std::string line = stamp;
+  for (char c : event) line += (c == '\r' || c == '\n') ? ' ' : c;
+  line += "\r\n";
+  {
+    std::lock_guard lock(shared_->mutex);
+    Shared& shared = *shared_;
+    if (shared.closed) return;
+    if (last) {
+      shared.closed = true;
+      // The last line goes in even when the queue is full, after word of what was dropped.
+      if (shared.dropped > 0) {
+        shared.waiting.push_back(
+            {shared.firstDroppedAt, DropNote(shared.firstDroppedStamp, shared.dropped)});
+        ++shared.queuedCount;
+        shared.dropped = 0;
+      }
+    } else if (shared.waiting.size() >= kMaxWaitingLines) {
+      if (shared.dropped++ == 0) {
+        shared.firstDroppedAt = at;
+        shared.firstDroppedStamp = std::move(stamp);
+      }
+      return;
+    }
+    shared.waiting.push_back({at, std::move(line)});
+    ++shared.queuedCount;
+  }
+  shared_->queued.notify_one();
+}
+
+bool FileDiagnosticLog::WaitUntilWritten(uint32_t timeoutMs) {
+  std::unique_lock lock(shared_->mutex);
+  const uint64_t target = shared_->queuedCount;
+  return shared_->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [&] { return shared_->dealtWithCount >= target; });
+}
+
+bool FileDiagnosticLog::Finish(uint32_t timeoutMs) {
+  if (!writer_.joinable()) return true;
+  {
+    std::unique_lock lock(shared_->mutex);
+    shared_->closed = true;
+    shared_->stopping = true;
+    shared_->queued.notify_one();
+    if (!shared_->done.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [this] { return shared_->ended; })) {
+      return false;
     }
   }
-  if (!file || std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {
-    silentUntil_ = now_() + kRetryAfter;
-  }
+  writer_.join();
+  return true;
 }
 
 }  // namespace kelvo
