@@ -55,13 +55,11 @@ std::wstring SelectedText(HWND combo) {
 }  // namespace
 
 SettingsPanelWindow::SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump,
-                                         BackgroundWork& work, PrinterSpooler& spooler,
-                                         ErrorReport onError)
+                                         BackgroundWork& work, ErrorReport onError)
     : Window(std::move(onError)),
       fields_(fields),
       pump_(pump),
       work_(work),
-      spooler_(spooler),
       font_(MakeFont(L"Arial", 13)),
       italicFont_(MakeFont(L"Arial", 13, FW_NORMAL, true)) {}
 
@@ -130,8 +128,10 @@ void SettingsPanelWindow::SetPanelVisible(bool visible) {
 
 void SettingsPanelWindow::ListPrinters() {
   auto printers = std::make_shared<std::vector<std::string>>();
-  work_.Run([&spooler = spooler_, printers] { *printers = spooler.InstalledPrinters(); },
-            [this, printers] { ShowPrinters(*printers); });
+  RunOn<PrinterListDevices>(
+      work_, "listing the printers",
+      [printers](PrinterListDevices& devices) { *printers = devices.spooler->InstalledPrinters(); },
+      [this, printers] { ShowPrinters(*printers); });
 }
 
 void SettingsPanelWindow::ShowPrinters(const std::vector<std::string>& printers) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,22 @@
 
 namespace kelvo {
 
+// The printer list thread's one device: the spooler the panel asks for the installed printers.
+struct PrinterListDevices : BackgroundWork::Devices {
+  explicit PrinterListDevices(std::unique_ptr<PrinterSpooler> madeSpooler)
+      : spooler(std::move(madeSpooler)) {}
+  std::unique_ptr<PrinterSpooler> spooler;
+};
+
 // The settings panel over the main window's client area, hidden until "Inställningar" opens it.
 // Its controls are the fields of a SettingsFields, kept in step both ways: every change the
 // operator makes is in the fields at once (so the drawer kind in force is always what the drawer
 // field shows), and ShowFields puts the fields into the controls.
 //
 // The drawer field's list holds the drawers of the drawer's own hardware, then one entry for each
-// printer installed in Windows (a drawer on its drawer port), asked of the spooler as background
-// work each time the panel is shown: the panel opens at once however long the spooler takes.
+// printer installed in Windows (a drawer on its drawer port), asked of the spooler on the printer
+// list thread (whose devices are PrinterListDevices) each time the panel is shown: the panel opens
+// at once however long the spooler takes.
 //
 // The panel is made in two steps: the object first, so that the operator's commands can be given
 // it, then its window, when the main window creates it as its child; nothing uses the panel
@@ -31,9 +40,9 @@ namespace kelvo {
 // through the message pump, with which the window is registered while it exists.
 class SettingsPanelWindow : public Window, public SettingsPanel {
  public:
-  // The installed printers are asked of spooler as work, each time the panel is shown.
+  // The installed printers are asked of work's spooler each time the panel is shown.
   SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump, BackgroundWork& work,
-                      PrinterSpooler& spooler, ErrorReport onError);
+                      ErrorReport onError);
   ~SettingsPanelWindow() override;
 
   // Creates the panel's window, hidden, as a child of parent; "&Spara" runs onSave, "S&täng"
@@ -61,7 +70,6 @@ class SettingsPanelWindow : public Window, public SettingsPanel {
   SettingsFields& fields_;
   Win32MessagePump& pump_;
   BackgroundWork& work_;
-  PrinterSpooler& spooler_;
   std::function<void()> onSave_;
   std::function<void()> onClose_;
   UniqueFont font_;

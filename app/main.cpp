@@ -8,14 +8,13 @@
 #include "app/MainWindow.h"
 #include "app/Resources.h"
 #include "app/SettingsPanelWindow.h"
-#include "display/serial/SerialDisplay.h"
+#include "display/DisplayThread.h"
+#include "display/Displays.h"
 #include "drawer/DrawerOpener.h"
-#include "drawer/OposCashDrawer.h"
+#include "drawer/Drawers.h"
 #include "drawer/PortAccess.h"
-#include "drawer/ReceiptPrinterDrawer.h"
 #include "platform/FileDiagnosticLog.h"
 #include "platform/LoggedDialogs.h"
-#include "platform/win32/ComApartment.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/OleCashDrawer.h"
 #include "platform/win32/OleLineDisplay.h"
@@ -37,13 +36,11 @@
 #include "platform/win32/Win32ServiceControl.h"
 #include "platform/win32/Win32TimerHost.h"
 #include "server/Configuration.h"
-#include "display/DisplayConnection.h"
-#include "display/DisplayRouter.h"
+#include "server/DisplayQueue.h"
 #include "server/ProgramEnd.h"
 #include "server/RequestIntake.h"
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
-#include "display/opos/SharpDisplayFrames.h"
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
 #include "ui/TrayIcon.h"
@@ -51,62 +48,63 @@
 namespace kelvo {
 namespace {
 
-// What serves the cash register: the shared state and the settings' fields, the displays (the
-// serial display with its port, the OPOS control and the Sharp frames), routing, connection and
-// configuration, the drawer and the request intake. Making it opens nothing: the configuration is
-// loaded by the start-up. Its destruction clears and closes the serial display.
+// The display thread's devices, made on that thread: the serial display's port, the OPOS device's
+// control and the Sharp terminal's controls are the Win32 ones.
+std::unique_ptr<BackgroundWork::Devices> MakeDisplays(MessagePump& pump, TimerHost& timers,
+                                                      DiagnosticLog& log) {
+  return std::make_unique<Displays>(
+      std::make_unique<Win32SerialDevice>(),
+      std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kOposDevice),
+      [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kSharpTerminal); }, pump,
+      timers, log);
+}
+
+// The drawer thread's devices, made on that thread.
+std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
+                                                     const std::string& programFolder,
+                                                     DiagnosticLog& log) {
+  return std::make_unique<Drawers>(
+      portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
+      std::make_unique<Win32PrinterSpooler>(), std::make_unique<Win32NetworkSender>(),
+      std::make_unique<Win32SerialDevice>(), [] { return std::make_unique<OleCashDrawer>(); }, pump,
+      log);
+}
+
+// What serves the cash register: the settings in force and the settings' fields, the
+// configuration, the display thread with the display queue, the drawer thread with the drawer,
+// and the request intake. Making it opens nothing and starts no thread: the start-up loads the
+// configuration. Each thread is made before what hands it work, so that it goes after them.
 struct ServerPart {
-  ServerPart(MessagePump& pump, TimerHost& timers, Dialogs& dialogs, ProcessInfo& process,
-             PortAccess& portAccess, MirrorRows& mirror, DiagnosticLog& log)
-      : serialDisplay(serialDevice, pump, timers),
-        sharpFrames(
-            [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kSharpTerminal); }),
-        router(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
-        connection(state, pump, oposDisplay, serialDisplay, sharpFrames, log),
-        configuration(profileStore, process, settings, state, connection, router, mirror, dialogs,
-                      log),
-        drawerLibrary(process.ProgramFolder()),
-        drawerWork(ErrorReportOf(dialogs), Win32BackgroundWork::Apartment::kSingleThreaded),
-        receiptPrinter(drawerWork, printerSpooler, networkSender, drawerSerialDevice),
-        oposDrawer(drawerWork, [] { return std::make_unique<OleCashDrawer>(); }),
-        drawer(settings, timers, portAccess, drawerWork, drawerLibrary, receiptPrinter, oposDrawer,
-               log),
-        intake(state, router, mirror, drawer, pump, ErrorReportOf(dialogs)) {
-    configuration.OnSettingsRead = [this] { intake.SettingsRead(); };
-    serialDisplay.OnFailure = [&log](SerialDisplay&, const std::string& message) {
-      log.Record("Serial display: " + message);
-    };
-    serialDisplay.OnLineLost = [&log](SerialDisplay& display) {
-      log.Record("Serial display on COM" + std::to_string(display.OpenPortNumber()) +
-                 ": line lost, opening it again");
-    };
-    serialDisplay.OnLineRestored = [&log](SerialDisplay& display) {
-      log.Record("Serial display on COM" + std::to_string(display.OpenPortNumber()) +
-                 ": line restored");
-    };
+  ServerPart(Dialogs& dialogs, ProcessInfo& process, PortAccess& portAccess, MirrorRows& mirror,
+             DiagnosticLog& log)
+      : configuration(profileStore, process, settings, state, log),
+        displayWork([&log](MessagePump& pump,
+                           TimerHost& timers) { return MakeDisplays(pump, timers, log); },
+                    [this](const std::string& text) { displayQueue.ReportError(text); },
+                    Win32BackgroundWork::Apartment::kSingleThreaded),
+        display(displayWork),
+        displayQueue(display, configuration, mirror, state, dialogs),
+        drawerWork(
+            [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump, TimerHost&) {
+              return MakeDrawers(pump, portAccess, folder, log);
+            },
+            [&log](const std::string& text) { log.Record("Drawer thread: " + text); },
+            Win32BackgroundWork::Apartment::kSingleThreaded),
+        drawer(settings, drawerWork, log),
+        intake(state, displayQueue, drawer) {
+    configuration.OnSettingsRead = [this] { drawer.SettingsRead(); };
   }
   ServerPart(const ServerPart&) = delete;
   ServerPart& operator=(const ServerPart&) = delete;
 
   ServerState state;
   SettingsFields settings;
-  Win32SerialDevice serialDevice;
-  SerialDisplay serialDisplay;
-  OleLineDisplay oposDisplay{OleLineDisplay::Kind::kOposDevice};
-  SharpFrames sharpFrames;
-  DisplayRouter router;
-  DisplayConnection connection;
   Win32ProfileStore profileStore;
   Configuration configuration;
-  // The drawers' devices, called on the drawer work's thread only.
-  Win32DrawerLibrary drawerLibrary;
-  Win32PrinterSpooler printerSpooler;
-  Win32NetworkSender networkSender;
-  Win32SerialDevice drawerSerialDevice;
-  // The drawers' calls, on a thread of their own; gone before the devices are.
+  Win32BackgroundWork displayWork;
+  DisplayThread display;
+  DisplayQueue displayQueue;
   Win32BackgroundWork drawerWork;
-  ReceiptPrinterDrawer receiptPrinter;
-  OposCashDrawer oposDrawer;
   DrawerOpener drawer;
   RequestIntake intake;
 };
@@ -118,28 +116,36 @@ struct ServerPart {
 struct ShellPart {
   ShellPart(Win32Application& application, Dialogs& dialogs, Win32MessagePump& pump,
             TimerHost& timers, NotificationArea& notificationArea, ServerPart& server,
-            LedMirrorRows& mirror, HICON icon, PortAccess& portAccess, DiagnosticLog& log)
+            LedMirrorRows& mirror, HICON icon, PortAccess& portAccess, FileDiagnosticLog& log)
       : trayIcon(notificationArea, application, timers, pump, true),
-        programEnd(server.intake, server.connection, log,
-                   [this, &portAccess] {
-                     trayIcon.RemoveTrayIcon();
-                     portAccess.ShutDown();
-                   }),
+        programEnd(
+            server.displayQueue, server.drawer, pump, log,
+            [this, &portAccess] {
+              trayIcon.RemoveTrayIcon();
+              portAccess.ShutDown();
+            },
+            [&log] { log.Finish(kLogFinishMs); }),
         menus([&application] { return application.MenuOwner(); }),
-        printerListWork(ErrorReportOf(dialogs)),
-        settingsPanel(server.settings, pump, printerListWork, printerList, ErrorReportOf(dialogs)),
-        commands(application, trayIcon, dialogs, server.configuration, server.intake, settingsPanel,
-                 menus, reinterpret_cast<NotificationArea::IconHandle>(icon)),
+        printerListWork(
+            [](MessagePump&, TimerHost&) {
+              return std::make_unique<PrinterListDevices>(std::make_unique<Win32PrinterSpooler>());
+            },
+            ErrorReportOf(dialogs)),
+        settingsPanel(server.settings, pump, printerListWork, ErrorReportOf(dialogs)),
+        commands(application, trayIcon, dialogs, server.configuration, server.displayQueue,
+                 settingsPanel, menus, reinterpret_cast<NotificationArea::IconHandle>(icon)),
         mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel,
                    programEnd) {}
   ShellPart(const ShellPart&) = delete;
   ShellPart& operator=(const ShellPart&) = delete;
 
+  // How long the end waits for the log's last lines to reach its file.
+  static constexpr uint32_t kLogFinishMs = 1000;
+
   TrayIcon trayIcon;
   ProgramEnd programEnd;
   Win32MenuDisplay menus;
   // The printers the settings panel lists, asked of the spooler away from the window's thread.
-  Win32PrinterSpooler printerList;
   Win32BackgroundWork printerListWork;
   SettingsPanelWindow settingsPanel;
   OperatorCommands commands;
@@ -172,16 +178,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   PortAccess portAccess(platform, process, services, portDevice, portOutput);
   portAccess.StartUp();
   try {
-    // OPOS controls live in the thread's apartment: joined before they are made, left after they
-    // are gone.
-    ComApartment apartment;
     UniqueIcon icon(static_cast<HICON>(
         LoadImageW(instance, MAKEINTRESOURCEW(KELVO_ICON_PROGRAM), IMAGE_ICON, 32, 32, 0)));
     Win32TimerHost timers(ErrorReportOf(dialogs));
     Win32NotificationArea notificationArea(ErrorReportOf(dialogs));
     Win32Application application(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
     LedMirrorRows mirror;
-    ServerPart server(pump, timers, dialogs, process, portAccess, mirror, log);
+    ServerPart server(dialogs, process, portAccess, mirror, log);
     ShellPart shell(application, dialogs, pump, timers, notificationArea, server, mirror,
                     icon.get(), portAccess, log);
     application.SetMainWindow(shell.mainWindow.Handle());
@@ -191,11 +194,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
     pump.Run();
     shell.programEnd.Run();
+    // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
+    // destroyed, so the process ends here, the log's last lines written.
+    if (!shell.programEnd.ThreadsEnded()) Win32BackgroundWork::EndProcessNow(pump.ExitCode());
     windowsDialogs.SetOwner(nullptr);
   } catch (const std::exception& error) {
     dialogs.ShowErrorReport(error.what());
     portAccess.ShutDown();
-    log.Record("Ended after an error");
+    log.RecordLast("Ended after an error");
+    log.Finish(ShellPart::kLogFinishMs);
     return 1;
   }
   return pump.ExitCode();

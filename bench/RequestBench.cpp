@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "server/DisplayRequest.h"
 #include "platform/TextUtils.h"
+#include "server/DisplayRequest.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/VendorFault.h"
 #include "display/opos/LineDisplayInCharge.h"
-#include "platform/TextUtils.h"
 #include "display/opos/OposClaim.h"
+#include "platform/TextUtils.h"
+#include "platform/VendorFault.h"
 
 namespace kelvo {
 
 namespace {
 
-using Display = ServerState::Display;
+using Display = DisplayInCharge;
 
 // "Epson kompatibel comport 3" -> 3. The word is looked for as written, so an identifier with it
 // in other letters yields no number.
@@ -39,43 +39,49 @@ Display KindOf(const std::string& identifier) {
 }
 
 constexpr char kOposFailure[] = "the OPOS device did not open, claim and enable in any attempt";
+constexpr char kStopped[] = "the attempts were ended (newer settings, or the program's end)";
+
+// The failure of attempts that did not connect: why they ended.
+std::string AttemptsFailure(const StopSignal& stop) {
+  return stop.Requested() ? kStopped : kOposFailure;
+}
 
 }  // namespace
 
-bool DisplayConnection::ConnectDisplay(const std::string& identifier) {
+bool DisplayConnection::ConnectDisplay(const std::string& identifier, const StopSignal& stop) {
   const Display kind = KindOf(identifier);
   std::string failure;
   bool connected = false;
   try {
     // The serial display that stays on its port is the display in charge already.
     const std::optional<int32_t> port = ComPortOf(identifier);
-    const bool samePort = kind == Display::kSerial && state_.display == Display::kSerial && port &&
+    const bool samePort = kind == Display::kSerial && inCharge_ == Display::kSerial && port &&
                           *port == vfd_.OpenPortNumber();
     if (!samePort) LetGoOfDisplay();
     switch (kind) {
       case Display::kSharp:
-        connected = ConnectSharp(identifier, failure);
+        connected = ConnectSharp(identifier, stop, failure);
         break;
       case Display::kSerial:
         connected = ConnectSerial(port, failure);
         break;
       default:
-        connected = ConnectOpos(identifier, failure);
+        connected = ConnectOpos(identifier, stop, failure);
         break;
     }
   } catch (const std::exception& error) {
     log_.Record("Display \"" + identifier + "\" not connected: " + error.what());
     throw;
   }
-  state_.display = connected ? kind : Display::kNone;
+  inCharge_ = connected ? kind : Display::kNone;
   log_.Record("Display \"" + identifier + "\" " +
               (connected ? std::string("connected") : "not connected: " + failure));
   return connected;
 }
 
 void DisplayConnection::LetGoOfDisplay() {
-  const Display display = state_.display;
-  state_.display = Display::kNone;
+  const Display display = inCharge_;
+  inCharge_ = Display::kNone;
   switch (display) {
     case Display::kSerial:
       vfd_.Disconnect();
@@ -114,7 +120,8 @@ bool DisplayConnection::ConnectSerial(std::optional<int32_t> number, std::string
   }
 }
 
-bool DisplayConnection::ConnectSharp(const std::string& identifier, std::string& failure) {
+bool DisplayConnection::ConnectSharp(const std::string& identifier, const StopSignal& stop,
+                                     std::string& failure) {
   SharpDisplayFrame* frame = nullptr;
   try {
     frame = &sharpFrames_.Create();
@@ -126,14 +133,15 @@ bool DisplayConnection::ConnectSharp(const std::string& identifier, std::string&
     if (failure.empty()) failure = "no Sharp display control";
     return false;
   }
-  if (OpenClaimEnable(*frame->control, identifier, nullptr)) return true;
-  failure = kOposFailure;
+  if (OpenClaimEnable(*frame->control, identifier, nullptr, stop)) return true;
+  failure = AttemptsFailure(stop);
   return false;
 }
 
-bool DisplayConnection::ConnectOpos(const std::string& identifier, std::string& failure) {
-  if (OpenClaimEnable(opos_, identifier, &pump_)) return true;
-  failure = kOposFailure;
+bool DisplayConnection::ConnectOpos(const std::string& identifier, const StopSignal& stop,
+                                    std::string& failure) {
+  if (OpenClaimEnable(opos_, identifier, &pump_, stop)) return true;
+  failure = AttemptsFailure(stop);
   return false;
 }
 

@@ -4,38 +4,45 @@
 #include <optional>
 #include <string>
 
+#include "display/DisplayInCharge.h"
+#include "display/opos/SharpDisplayFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
-#include "display/DisplayConnector.h"
-#include "server/ServerState.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "platform/StopSignal.h"
 
 namespace kelvo {
 
-// Turns a display identifier into a connected display, the one display that receives rows
-// (ServerState::display). The lower-cased identifier decides the kind: containing "sharp", the
+// Turns a display identifier into a connected display, the one display that receives rows (the
+// display in charge). The lower-cased identifier decides the kind: containing "sharp", the
 // Sharp terminal's display (a new frame each time); else containing "comport", the serial display
 // on the COM port whose number follows the word (spaces removed; the word itself must be in lower
 // case); else an OPOS device of that name on the OPOS control.
 //
 // Serial failures of any kind give false. OPOS and Sharp: 20 failed attempts give false; errors
-// raised by the controls propagate to the caller. The OPOS branch dispatches messages while it
-// tries (about 4 s for a device that never opens); the others do not.
+// raised by the controls propagate to the caller. The OPOS branch dispatches the display thread's
+// messages while it tries (about 4 s for a device that never opens); the others do not. The
+// attempts end at their next step once stop is set (newer settings came, or the program is
+// ending): the result is then false and no display is in charge.
 //
 // Connecting lets go of the display in charge first, whatever its kind, so that exactly one
 // display receives rows afterwards (see LetGoOfDisplay); only the serial display that stays on the
 // same port is kept as it is. Each connection is recorded in the diagnostic log: the identifier,
 // and whether it connected or why not.
-class DisplayConnection : public DisplayConnector {
+class DisplayConnection {
  public:
-  DisplayConnection(ServerState& state, MessagePump& pump, LineDisplayControl& opos,
+  DisplayConnection(DisplayInCharge& inCharge, MessagePump& pump, LineDisplayControl& opos,
                     SerialDisplay& vfd, SharpFrames& sharpFrames,
                     DiagnosticLog& log = NoDiagnosticLog())
-      : state_(state), pump_(pump), opos_(opos), vfd_(vfd), sharpFrames_(sharpFrames), log_(log) {}
+      : inCharge_(inCharge),
+        pump_(pump),
+        opos_(opos),
+        vfd_(vfd),
+        sharpFrames_(sharpFrames),
+        log_(log) {}
 
-  bool ConnectDisplay(const std::string& identifier) override;
+  bool ConnectDisplay(const std::string& identifier, const StopSignal& stop = StopSignal());
 
   // Lets go of the display in charge, which then is none: the serial display is cleared and its
   // port closed; an OPOS control (the OPOS device's, or the newest Sharp frame's) is disabled,
@@ -48,10 +55,10 @@ class DisplayConnection : public DisplayConnector {
   // Each gives the outcome and, when it is false, why.
   // number: the COM port's, none when the identifier names none.
   bool ConnectSerial(std::optional<int32_t> number, std::string& failure);
-  bool ConnectSharp(const std::string& identifier, std::string& failure);
-  bool ConnectOpos(const std::string& identifier, std::string& failure);
+  bool ConnectSharp(const std::string& identifier, const StopSignal& stop, std::string& failure);
+  bool ConnectOpos(const std::string& identifier, const StopSignal& stop, std::string& failure);
 
-  ServerState& state_;
+  DisplayInCharge& inCharge_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
   SerialDisplay& vfd_;

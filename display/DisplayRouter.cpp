@@ -1,18 +1,11 @@
 #include "display/DisplayRouter.h"
 
 #include "display/DisplayCharset.h"
-#include "platform/VendorFault.h"
 #include "display/opos/LineDisplayInCharge.h"
-#include "platform/TextUtils.h"
 #include "display/opos/OposRows.h"
+#include "platform/VendorFault.h"
 
 namespace kelvo {
-
-namespace {
-std::string LabelValueRow(const std::string& label, const std::string& value) {
-  return PadToWidth(19 - static_cast<int32_t>(value.size()), label) + " " + value;
-}
-}  // namespace
 
 void DisplayRouter::OnControl(const std::function<void()>& show) {
   try {
@@ -24,48 +17,41 @@ void DisplayRouter::OnControl(const std::function<void()>& show) {
   }
 }
 
-void DisplayRouter::ShowTwoRows(const std::string& row1, bool centred1, bool scroll1,
-                                const std::string& row2, bool centred2, bool scroll2) {
-  if (state_.display == ServerState::Display::kSerial) {
-    // The clearing and the new rows reach the display in one write.
-    SerialDisplay::Frame frame(vfd_);
-    vfd_.ClearDisplay();
-    // Setting row 2's scrolling last means row 2 wins when both are asked to scroll.
-    vfd_.SetRow1(row1);
-    vfd_.SetRow1Centered(centred1);
-    vfd_.SetRow1Scrolling(scroll1);
-    vfd_.SetRow2(row2);
-    vfd_.SetRow2Centered(centred2);
-    vfd_.SetRow2Scrolling(scroll2);
-    vfd_.WriteRows();
-    return;
-  }
-  if (LineDisplayControl* control = LineDisplayInCharge(state_.display, opos_, sharpFrames_)) {
-    OnControl([&] {
-      ShowTwoRowsOnControl(*control, pump_, row1, centred1, scroll1, row2, centred2, scroll2);
-    });
-  }
+void DisplayRouter::Show(const TwoRows& rows, const StopSignal& stop) {
+  if (inCharge_ == DisplayInCharge::kSerial) return ShowOnSerialDisplay(rows);
+  LineDisplayControl* control = LineDisplayInCharge(inCharge_, opos_, sharpFrames_);
+  if (control == nullptr) return;
+  OnControl([&] {
+    if (rows.layout == TwoRows::Layout::kLabelValues) {
+      ShowLabelValueRowsOnControl(*control, rows, stop);
+    } else {
+      ShowTextRowsOnControl(*control, pump_, rows, stop);
+    }
+  });
 }
 
-void DisplayRouter::ShowLabelValueRows(const std::string& label1, const std::string& value1,
-                                       const std::string& label2, const std::string& value2) {
-  const std::string row1 = LabelValueRow(label1, value1);
-  const std::string row2 = LabelValueRow(label2, value2);
-  if (state_.display == ServerState::Display::kSerial) {
-    SerialDisplay::Frame frame(vfd_);
-    vfd_.ClearDisplay();
-    vfd_.SetRow2(ConvertDisplayText(row2));
+void DisplayRouter::ShowOnSerialDisplay(const TwoRows& rows) {
+  // The clearing and the new rows reach the display in one write.
+  SerialDisplay::Frame frame(vfd_);
+  vfd_.ClearDisplay();
+  if (rows.layout == TwoRows::Layout::kLabelValues) {
+    // Composed and converted here; the component's own conversion then changes nothing more.
+    vfd_.SetRow2(ConvertDisplayText(LabelValueText(rows.row2)));
     vfd_.SetRow2Centered(false);
     vfd_.SetRow2Scrolling(false);
-    vfd_.SetRow1(ConvertDisplayText(row1));
+    vfd_.SetRow1(ConvertDisplayText(LabelValueText(rows.row1)));
     vfd_.SetRow1Scrolling(false);
     vfd_.SetRow1Centered(false);
-    vfd_.WriteRows();
-    return;
+  } else {
+    // Setting row 2's scrolling last means row 2 wins when both are asked to scroll.
+    vfd_.SetRow1(rows.row1.text);
+    vfd_.SetRow1Centered(rows.row1.centred);
+    vfd_.SetRow1Scrolling(rows.row1.scrolling);
+    vfd_.SetRow2(rows.row2.text);
+    vfd_.SetRow2Centered(rows.row2.centred);
+    vfd_.SetRow2Scrolling(rows.row2.scrolling);
   }
-  if (LineDisplayControl* control = LineDisplayInCharge(state_.display, opos_, sharpFrames_)) {
-    OnControl([&] { ShowLabelValueRowsOnControl(*control, row1, row2); });
-  }
+  vfd_.WriteRows();
 }
 
 }  // namespace kelvo

@@ -5,14 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/BackgroundWork.h"
 #include "platform/CashDrawerControl.h"
 
 namespace kelvo {
 
-// A drawer that is an OPOS CashDrawer device. The control is made on the background work's thread
-// the first time a drawer is opened and is only ever used there, so that a control or service
-// object that blocks (waiting for the drawer) never holds the program.
+// A drawer that is an OPOS CashDrawer device. Part of the drawer thread's devices: the control is
+// made there the first time a drawer is opened and is used and destroyed there only, so that a
+// control or service object that blocks (waiting for the drawer) holds that thread alone.
 //
 // The device is opened once and stays open; it is claimed (waiting up to kClaimTimeoutMs) and
 // enabled only around each opening, then disabled and released again, so that the cash register's
@@ -23,27 +22,30 @@ namespace kelvo {
 class OposCashDrawer {
  public:
   using ControlFactory = std::function<std::unique_ptr<CashDrawerControl>()>;
-  // The failure's text; empty when OpenDrawer succeeded.
-  using Done = std::function<void(const std::string& failure)>;
 
   static constexpr int32_t kClaimTimeoutMs = 1000;
 
-  OposCashDrawer(BackgroundWork& work, ControlFactory makeControl);
-  // A control still there belongs to the work's thread, which may be gone: it is left as it is.
+  explicit OposCashDrawer(ControlFactory makeControl) : makeControl_(std::move(makeControl)) {}
+  // A control still there is let go of without being called again (its device is not closed).
   ~OposCashDrawer();
   OposCashDrawer(const OposCashDrawer&) = delete;
   OposCashDrawer& operator=(const OposCashDrawer&) = delete;
 
-  // Opens the drawer of the OPOS device deviceName; done runs on the program's thread afterwards.
-  void Open(const std::string& deviceName, Done done);
-  // Closes the device, if one is open, and lets go of the control; done runs afterwards.
-  void LetGo(std::function<void()> done);
+  // Opens the drawer of the OPOS device deviceName: the failure's text, empty when OpenDrawer
+  // succeeded. Raises nothing.
+  std::string Open(const std::string& deviceName);
+  // Closes the device, if one is open, and lets go of the control. Raises nothing.
+  void LetGo();
 
  private:
-  struct Device;
+  std::string OpenDrawer(const std::string& deviceName);
+  // Drops the control; a faulted one is left as it is, never called again, not even to end it.
+  void Discard();
 
-  BackgroundWork& work_;
-  std::shared_ptr<Device> device_;
+  ControlFactory makeControl_;
+  std::unique_ptr<CashDrawerControl> control_;
+  std::string openName_;  // the device the control has open; empty: none
+  bool openFailed_ = false;
 };
 
 }  // namespace kelvo

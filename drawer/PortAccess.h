@@ -27,7 +27,9 @@ namespace kelvo {
 //   Unavailable  NT, neither                            not ready        nothing
 // Nothing is reported and nothing is raised: a write the module cannot make is dropped. The device
 // handle, once open, stays open for the life of the object, also after the service has been stopped
-// and removed, and keeps reaching the driver. Everything runs on one thread.
+// and removed, and keeps reaching the driver. StartUp and ShutDown run on the window's thread,
+// before the drawer thread starts and after it has ended; the writes and UnloadPortDriver on the
+// drawer thread, one at a time.
 //
 // The driver's service may be the shop's: the installer makes it, started with Windows, so that
 // the till's ordinary user never needs administrator rights. Such a service, or any that is there

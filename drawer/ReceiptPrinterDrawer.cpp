@@ -1,7 +1,5 @@
 #include "drawer/ReceiptPrinterDrawer.h"
 
-#include <utility>
-
 namespace kelvo {
 
 namespace {
@@ -39,37 +37,29 @@ std::string ReceiptPrinterDrawer::KickBytes(const DrawerChoice& choice) {
           static_cast<char>(choice.offSteps)};
 }
 
-void ReceiptPrinterDrawer::Open(const DrawerChoice& choice, Done done) {
-  // The job holds the devices themselves, not this object: it may outlive the object when the
-  // program ends while a printer does not answer.
-  RunForFailure(
-      work_,
-      [&spooler = spooler_, &network = network_, &serial = serial_, choice] {
-        const std::string kick = KickBytes(choice);
-        std::string failure;
-        switch (choice.kind) {
-          case DrawerKind::kWindowsPrinter:
-            if (!spooler.SendRaw(choice.target, kDocumentName, kick, failure) && failure.empty()) {
-              failure = "the spooler did not take the job";
-            }
-            break;
-          case DrawerKind::kNetworkPrinter:
-            if (!network.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs,
-                              failure) &&
-                failure.empty()) {
-              failure = "the printer did not take the kick";
-            }
-            break;
-          case DrawerKind::kSerialPort:
-            failure = SendToComPort(serial, choice, kick);
-            break;
-          default:
-            failure = "no receipt printer";
-            break;
-        }
-        return failure;
-      },
-      std::move(done));
+std::string ReceiptPrinterDrawer::Open(const DrawerChoice& choice) {
+  const std::string kick = KickBytes(choice);
+  std::string failure;
+  switch (choice.kind) {
+    case DrawerKind::kWindowsPrinter:
+      if (!spooler_.SendRaw(choice.target, kDocumentName, kick, failure) && failure.empty()) {
+        failure = "the spooler did not take the job";
+      }
+      break;
+    case DrawerKind::kNetworkPrinter:
+      if (!network_.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs, failure) &&
+          failure.empty()) {
+        failure = "the printer did not take the kick";
+      }
+      break;
+    case DrawerKind::kSerialPort:
+      failure = SendToComPort(serial_, choice, kick);
+      break;
+    default:
+      failure = "no receipt printer";
+      break;
+  }
+  return failure;
 }
 
 }  // namespace kelvo

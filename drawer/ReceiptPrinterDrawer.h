@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "drawer/DrawerKind.h"
-#include "platform/BackgroundWork.h"
 #include "platform/NetworkSender.h"
 #include "platform/PrinterSpooler.h"
 #include "platform/SerialDevice.h"
@@ -18,34 +16,28 @@ namespace kelvo {
 // spooler to a printer installed in Windows, over a TCP connection of its own to a network
 // printer, or straight onto a COM port.
 //
-// The sending is background work: a printer that is off, missing, out of paper or unreachable
-// never holds the program's thread. A network printer that does not answer is given up after
+// Part of the drawer thread's devices: a printer that is off, missing, out of paper or unreachable
+// holds that thread only. A network printer that does not answer is given up after
 // kConnectTimeoutMs; a COM port whose printer takes nothing after kSerialWriteTimeoutMs.
 class ReceiptPrinterDrawer {
  public:
-  // The failure's text; empty when the printer (or the spooler) took the kick.
-  using Done = std::function<void(const std::string& failure)>;
-
   static constexpr uint32_t kConnectTimeoutMs = 300;
   static constexpr uint32_t kSerialWriteTimeoutMs = 500;
   static constexpr char kDocumentName[] =
       "Kassal\xE5"
       "da";
 
-  // The spooler, the network and the serial device are used on the background work's thread only;
-  // the serial device is opened for each kick and closed again.
-  ReceiptPrinterDrawer(BackgroundWork& work, PrinterSpooler& spooler, NetworkSender& network,
-                       SerialDevice& serial)
-      : work_(work), spooler_(spooler), network_(network), serial_(serial) {}
+  // The serial device is opened for each kick and closed again.
+  ReceiptPrinterDrawer(PrinterSpooler& spooler, NetworkSender& network, SerialDevice& serial)
+      : spooler_(spooler), network_(network), serial_(serial) {}
 
   // The kick for a choice of one of the three printer kinds.
   static std::string KickBytes(const DrawerChoice& choice);
 
-  // Sends the kick; done runs on the program's thread once it has been sent or has failed.
-  void Open(const DrawerChoice& choice, Done done);
+  // Sends the kick; the failure's text, empty when the printer (or the spooler) took it.
+  std::string Open(const DrawerChoice& choice);
 
  private:
-  BackgroundWork& work_;
   PrinterSpooler& spooler_;
   NetworkSender& network_;
   SerialDevice& serial_;

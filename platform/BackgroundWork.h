@@ -1,52 +1,80 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "platform/MessagePump.h"
+#include "platform/TimerHost.h"
+
 namespace kelvo {
 
-// Work that may block for long (a vendor's library holding a drawer's solenoid, a printer that does
-// not answer) done away from the program's thread, so that the window, the cash register's
-// requests and the display never wait for it.
+// The program's threads, and what each owns. A device belongs to the thread that made it: it is
+// made, called and destroyed there, and nothing else holds a reference to it. Work and results
+// cross between threads as values (the rows with their centring, a drawer's choice, a failure's
+// text), never as references to another thread's objects.
 //
-// Jobs run one at a time, in the order given, always on the same thread of their own: code that
-// is not known to be safe from several threads (a vendor's library) is only ever called from that
-// one thread. Each job's completion runs afterwards on the program's thread, from its message
-// dispatch, in the same order. A job must touch nothing the program's thread uses; it hands its
-// result to its completion through what both capture. An exception that leaves a job is dropped.
+//   window thread   the windows, menus, boxes and the icon; the request intake with its display
+//                   and drawer queues; the mirror rows; the settings. It never calls a device and
+//                   never waits for one: it answers the cash register at once and hands the work
+//                   on.
+//   display thread  the serial display with its port, the OPOS device's line display control,
+//                   the Sharp terminal's display frames and which of them is in charge (Displays),
+//                   in a single-threaded COM apartment with its own message loop and timers.
+//   drawer thread   the drawer library, the port module's pulse, the spooler, the network and the
+//                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
+//                   an apartment of its own too.
+//   printer list    the spooler the settings panel asks for the installed printers.
+//   log writer      the diagnostic log's file (FileDiagnosticLog).
+// The port module's state (PortAccess) is the process's: started before the threads, used by the
+// drawer thread, shut down after it has ended.
 //
-// Destroying the object waits a little for the job that is running; one that is stuck in code
-// that never returns is abandoned with its thread, which ends with the process. Jobs not started
-// yet, and the completions of jobs not finished, are dropped.
+// A worker thread is a BackgroundWork: it makes its devices first thing, runs jobs on them one at
+// a time in the order given (never one inside another), and destroys them last, all on its own
+// thread. Each job's completion runs afterwards on the owner's thread (the one that made the
+// work), from its message dispatch, in the same order.
 class BackgroundWork {
  public:
-  using Job = std::function<void()>;
+  // What a worker's thread owns. A concrete class of devices derives from it.
+  class Devices {
+   public:
+    virtual ~Devices() = default;
+  };
+  // Makes the devices, on the worker's thread, with that thread's own clock and queue and timers,
+  // which live as long as the devices. An error it raises goes to the work's error report; the
+  // jobs then do not run, but their completions still do.
+  using MakeDevices = std::function<std::unique_ptr<Devices>(MessagePump& pump, TimerHost& timers)>;
+  using Job = std::function<void(Devices& devices)>;
   using Completion = std::function<void()>;
 
   virtual ~BackgroundWork() = default;
 
-  // Queues job; completion runs on the program's thread once it has run.
-  virtual void Run(Job job, Completion completion) = 0;
+  // Queues job, named by what (a string literal, for the log should it never return); completion
+  // runs on the owner's thread once it has run. A job hands its result to its completion through
+  // a value both capture. An exception that leaves a job is dropped. Jobs given after Finish are
+  // dropped with their completions.
+  virtual void Run(const char* what, Job job, Completion completion) = 0;
+
+  // The thread ends once the jobs given so far have run: its devices are destroyed on it, and
+  // ended runs on the owner's thread afterwards.
+  virtual void Finish(Completion ended) = 0;
+
+  // What the thread is busy with, for the log when it does not end: the vendor's call it is in
+  // ("DisplayTextAt"), else the name of the job it runs; empty when it runs none.
+  virtual std::string Busy() = 0;
 };
 
-// Runs job on work and hands what went wrong to done on the program's thread: the text job
-// returns (empty when all went well), or the text of an exception that left it.
-inline void RunForFailure(BackgroundWork& work, std::function<std::string()> job,
-                          std::function<void(const std::string& failure)> done) {
-  auto failure = std::make_shared<std::string>();
+// Runs job on the work's devices, which are of the class Owned.
+template <class Owned>
+void RunOn(BackgroundWork& work, const char* what, std::function<void(Owned& devices)> job,
+           BackgroundWork::Completion completion) {
   work.Run(
-      [job = std::move(job), failure] {
-        try {
-          *failure = job();
-        } catch (const std::exception& error) {
-          *failure = error.what();
-          if (failure->empty()) *failure = "an error without a description";
-        }
+      what,
+      [job = std::move(job)](BackgroundWork::Devices& devices) {
+        job(static_cast<Owned&>(devices));
       },
-      [failure, done = std::move(done)] { done(*failure); });
+      std::move(completion));
 }
 
 }  // namespace kelvo

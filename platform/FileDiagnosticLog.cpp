@@ -26,14 +26,18 @@ std::string Stamp(TimePoint at) {
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
                           at.time_since_epoch() - std::chrono::seconds(seconds))
                           .count();
-  // Every recording thread makes stamps: the forms that fill a tm of the caller's, not
-  // localtime's one result shared by the whole process.
+  // Every recording thread makes stamps, and localtime's result is one for the whole process: it
+  // is read under a lock and copied (the program calls localtime nowhere else).
+  static std::mutex localtimeLock;
   std::tm local{};
-#ifdef _WIN32
-  const bool converted = localtime_s(&local, &seconds) == 0;
-#else
-  const bool converted = localtime_r(&seconds, &local) != nullptr;
-#endif
+  bool converted = false;
+  {
+    std::lock_guard lock(localtimeLock);
+    if (const std::tm* shared = std::localtime(&seconds)) {
+      local = *shared;
+      converted = true;
+    }
+  }
   char stamp[32] = "";
   if (converted) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   char fraction[8];

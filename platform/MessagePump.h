@@ -4,10 +4,11 @@
 
 namespace kelvo {
 
-// The thread's clock and message queue. Everything in the program runs on one thread; the only
-// places where other work can run inside an operation are the calls below that dispatch messages.
-// A handler dispatched from here may run any request of the program (nested), so callers must not
-// rely on state that such a request can change.
+// A thread's clock and message queue; each thread that has windows, timers or COM objects has its
+// own (see BackgroundWork.h for the program's threads). The only places where other work of the
+// same thread can run inside an operation are the calls below that dispatch messages: a handler
+// dispatched from here may run anything of that thread (nested), so callers must not rely on state
+// that such a handler can change.
 class MessagePump {
  public:
   virtual ~MessagePump() = default;
@@ -23,6 +24,10 @@ class MessagePump {
   // Blocks until a message is waiting or timeoutMs have passed, whichever comes first. Dispatches
   // nothing itself (sent messages excepted, which the system may deliver while blocked).
   virtual void WaitForMessages(uint32_t timeoutMs) = 0;
+
+  // Blocks for milliseconds and dispatches nothing, so that nothing else of the thread can run
+  // meanwhile and stretch it (a drawer's pulse).
+  virtual void Pause(uint32_t milliseconds) = 0;
 };
 
 }  // namespace kelvo

@@ -6,8 +6,8 @@
 namespace kelvo {
 
 // A few bytes sent to a device on the network over a TCP connection of their own: connect, send,
-// close. Blocks for at most the time-outs: made away from the program's thread. One object may be
-// used from any one thread at a time.
+// close. Blocks for at most the time-outs: made on the drawer thread, never the window's. One
+// object may be used from any one thread at a time.
 class NetworkSender {
  public:
   virtual ~NetworkSender() = default;

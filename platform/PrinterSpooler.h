@@ -11,8 +11,8 @@ namespace kelvo {
 // settings and is not listed).
 //
 // Calls may block for as long as the spooler takes (a printer on the network that does not
-// answer, a spooler that hangs): they are made away from the program's thread. One object may be
-// used from any one thread at a time.
+// answer, a spooler that hangs): they are made on a worker thread (the drawer's, the printer
+// list's), never the window's. One object may be used from any one thread at a time.
 class PrinterSpooler {
  public:
   virtual ~PrinterSpooler() = default;

@@ -1,21 +1,28 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace kelvo {
 
-// Opens the cash drawer of the kind chosen in the settings. Failures are never reported to the
-// operator. An opening may take time (a pulse, a vendor's library holding the solenoid) but never
-// blocks the caller or dispatches messages: done runs once it has ended, from the message
-// dispatch, or before OpenCashDrawer returns when there was nothing to wait for. One opening at a
-// time: the caller starts the next one once done has run.
+// The cash drawer as the window's thread asks for it. Nothing here blocks or dispatches messages:
+// an opening is work of the drawer thread, which opens one drawer at a time in the order asked,
+// never merged, never dropped and never behind display work. Failures are never the operator's
+// business.
 class CashDrawer {
  public:
   virtual ~CashDrawer() = default;
-  virtual void OpenCashDrawer(std::function<void()> done) = 0;
-  // At the program's end, once no opening is in progress: lets go of what the drawer holds (an
-  // open device); done runs afterwards.
-  virtual void LetGo(std::function<void()> done) { done(); }
+
+  // Opens the drawer of the kind in force at this moment; a request that comes before the
+  // settings have been read waits for them.
+  virtual void OpenCashDrawer() = 0;
+  // The settings have been read: the drawer's kind is known, and requests kept until now go.
+  virtual void SettingsRead() = 0;
+  // The program's end: openings asked for before still run, later requests are logged as not
+  // opened; the drawer lets go of its devices and its thread ends, then ended runs.
+  virtual void End(std::function<void()> ended) = 0;
+  // What the drawer thread is busy with, for the log when it does not end.
+  virtual std::string Busy() = 0;
 };
 
 }  // namespace kelvo

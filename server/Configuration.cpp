@@ -64,10 +64,11 @@ std::string DiagnosticLogFileName(ProcessInfo& process) {
   return directory + "kelvovfd.log";
 }
 
-void Configuration::LoadSettings() {
+void Configuration::ReadSettings() {
   const std::string file = ConfigFileName(process_);
   fields_.drawerKind = store_.ReadString(file, "CASHDRAWER", "ID", kNoDrawer);
-  fields_.displayIdentifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
+  const std::string identifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
+  fields_.displayIdentifier = identifier;
   const std::string centre1 = store_.ReadString(file, "LCD", "Div_FastC1", kNo);
   const std::string centre2 = store_.ReadString(file, "LCD", "Div_FastC2", kNo);
   fields_.centreRow1 = IsYes(centre1);
@@ -78,24 +79,15 @@ void Configuration::LoadSettings() {
   if (std::function<void()> onFieldsFilled = OnFieldsFilled) onFieldsFilled();
   if (std::function<void()> onSettingsRead = OnSettingsRead) onSettingsRead();
 
+  // The settings in force are the file's, as read above, whatever the panel's handlers did to
+  // the fields.
   state_.displayActive = true;
-  state_.displayIdentifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
-  state_.centreRow1 = IsYes(store_.ReadString(file, "LCD", "Div_FastC1", kNo));
-  state_.centreRow2 = IsYes(store_.ReadString(file, "LCD", "Div_FastC2", kNo));
-
-  // Drawer requests may be handled while the display connects; they see the new state.
-  const std::string identifier = state_.displayIdentifier;
-  if (!connector_.ConnectDisplay(identifier)) {
-    dialogs_.ShowFailure(kConnectionFailure);
-    state_.displayActive = false;
-  }
-
-  routing_.ShowTwoRows("Kelvo", state_.centreRow1, false, "Vovovozudar", state_.centreRow2, false);
-  mirror_.SetRow1Caption("Kelvo");
-  mirror_.SetRow2Caption("Vovovozudar");
+  state_.displayIdentifier = identifier;
+  state_.centreRow1 = IsYes(centre1);
+  state_.centreRow2 = IsYes(centre2);
 }
 
-void Configuration::SaveSettings(const std::function<void()>& hidePanel) {
+void Configuration::WriteSettings() {
   const std::string file = ConfigFileName(process_);
   auto write = [&](const char* section, const char* key, const std::string& value) {
     if (!store_.WriteString(file, section, key, value)) {
@@ -106,8 +98,6 @@ void Configuration::SaveSettings(const std::function<void()>& hidePanel) {
   write("LCD", "Div_FastC1", YesOrNo(fields_.centreRow1));
   write("LCD", "Div_FastC2", YesOrNo(fields_.centreRow2));
   write("CASHDRAWER", "ID", fields_.drawerKind);
-  hidePanel();
-  LoadSettings();
 }
 
 }  // namespace kelvo

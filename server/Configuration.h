@@ -5,12 +5,8 @@
 #include <string>
 
 #include "platform/DiagnosticLog.h"
-#include "platform/Dialogs.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ProfileStore.h"
-#include "display/DisplayConnector.h"
-#include "display/DisplayRouting.h"
-#include "server/MirrorRows.h"
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
 
@@ -31,38 +27,26 @@ std::string ConfigFileName(ProcessInfo& process);
 // where the program may not write).
 std::string DiagnosticLogFileName(ProcessInfo& process);
 
-// The handling of the configuration file: loading it at start-up and after every
-// save (which connects the display and shows the greeting), and saving the settings panel.
+// The configuration file, on the window's thread: reading it into the settings panel's fields and
+// the settings in force, and writing the fields back. Connecting the display and greeting are the
+// display queue's (DisplayQueue::LoadSettings).
 class Configuration {
  public:
-  static constexpr char kConnectionFailure[] = "Kunde inte ansluta till vovovozudar!";
-
   Configuration(ProfileStore& store, ProcessInfo& process, SettingsFields& fields,
-                ServerState& state, DisplayConnector& connector, DisplayRouting& routing,
-                MirrorRows& mirror, Dialogs& dialogs, DiagnosticLog& log = NoDiagnosticLog())
-      : store_(store),
-        process_(process),
-        fields_(fields),
-        state_(state),
-        connector_(connector),
-        routing_(routing),
-        mirror_(mirror),
-        dialogs_(dialogs),
-        log_(log) {}
+                ServerState& state, DiagnosticLog& log = NoDiagnosticLog())
+      : store_(store), process_(process), fields_(fields), state_(state), log_(log) {}
 
-  // Fills the panel and the shared state from the file (defaults for whatever is missing), marks
-  // the display active, connects it (a failure is shown in the "Fel" box and leaves the display
-  // inactive) and shows the greeting on the display and the mirror, whatever the connection gave.
-  // The file's name and the values read are recorded in the diagnostic log.
-  void LoadSettings();
+  // Fills the panel's fields and the settings in force from the file (defaults for whatever is
+  // missing) and marks the display active. The file's name and the values read are recorded in
+  // the diagnostic log.
+  void ReadSettings();
 
-  // Writes the panel's four fields, hides the panel and loads the settings again. A write the
-  // platform refuses raises "Unable to write to <file>": nothing after it is written, the panel
-  // stays open and nothing is read back.
-  void SaveSettings(const std::function<void()>& hidePanel);
+  // Writes the panel's four fields. A write the platform refuses raises "Unable to write to
+  // <file>": nothing after it is written.
+  void WriteSettings();
 
-  // Run each time LoadSettings has filled the panel's fields, before the display is connected: the
-  // first for the panel, the second for the request intake.
+  // Run each time ReadSettings has filled the panel's fields: the first for the panel, the second
+  // for the drawer (its kind is known from then on).
   std::function<void()> OnFieldsFilled;
   std::function<void()> OnSettingsRead;
 
@@ -71,10 +55,6 @@ class Configuration {
   ProcessInfo& process_;
   SettingsFields& fields_;
   ServerState& state_;
-  DisplayConnector& connector_;
-  DisplayRouting& routing_;
-  MirrorRows& mirror_;
-  Dialogs& dialogs_;
   DiagnosticLog& log_;
 };
 

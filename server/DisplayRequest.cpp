@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/TextUtils.h"
+
 namespace kelvo {
 
 DisplayRequest DecodeRequest(uint32_t dwData, uint32_t cbData, const void* lpData) {
@@ -14,6 +16,15 @@ DisplayRequest DecodeRequest(uint32_t dwData, uint32_t cbData, const void* lpDat
                                        : static_cast<size_t>(cbData);
   request.text.assign(bytes, length);
   return request;
+}
+
+TwoRows RequestedRows(const DisplayRequest& request, bool centreRow1, bool centreRow2) {
+  auto field = [&request](int n) { return ExtractField(request.text, n, kFieldSeparator); };
+  if (request.code == kShowLabelValueRows) {
+    return {TwoRows::Layout::kLabelValues, LabelValueRow(field(1), field(2)),
+            LabelValueRow(field(3), field(4))};
+  }
+  return {TwoRows::Layout::kTexts, TextRow(field(1), centreRow1), TextRow(field(2), centreRow2)};
 }
 
 }  // namespace kelvo

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/TwoRows.h"
+
 namespace kelvo {
 
 // What the cash register program asks for, as carried by WM_COPYDATA: dwData is the code, lpData
@@ -23,5 +25,10 @@ struct DisplayRequest {
 // Copies the request out of the sender's buffer: the bytes up to the first NUL, never more than
 // cbData of them. cbData 0 or a null data pointer is the empty text.
 DisplayRequest DecodeRequest(uint32_t dwData, uint32_t cbData, const void* lpData);
+
+// The rows a request of code 1 or 2 asks for, from its fields as they are (no trimming, no
+// conversion, no length limit; a missing field is empty). Code 1: rows of text, fields 1 and 2,
+// centred as given, never scrolling. Code 2: label/value rows, fields 1 to 4.
+TwoRows RequestedRows(const DisplayRequest& request, bool centreRow1, bool centreRow2);
 
 }  // namespace kelvo

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <string>
+#include "display/TwoRows.h"
 
 namespace kelvo {
 
-// The two rows on the main window that mirror the customer display. They
-// show texts exactly as received, unconverted.
+// The two rows on the main window that mirror the customer display. They show the texts exactly as
+// received, unconverted: a row of text as it is, a label/value row as the label, one space and the
+// value (MirrorCaption). On the window's thread.
 class MirrorRows {
  public:
   virtual ~MirrorRows() = default;
-  virtual void SetRow1Caption(const std::string& text) = 0;
-  virtual void SetRow2Caption(const std::string& text) = 0;
+  virtual void ShowRows(const TwoRows& rows) = 0;
 };
 
 }  // namespace kelvo

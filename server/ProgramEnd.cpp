@@ -1,21 +1,37 @@
 #include "server/ProgramEnd.h"
 
-#include <exception>
+#include <memory>
 #include <string>
 
+#include "platform/MessageWait.h"
+
 namespace kelvo {
+
+namespace {
+
+std::string StuckEvent(const char* thread, const std::string& busy) {
+  return std::string("The ") + thread +
+         " thread did not end: " + (busy.empty() ? std::string("its work") : busy) +
+         " did not return";
+}
+
+}  // namespace
 
 void ProgramEnd::Run() {
   if (done_) return;
   done_ = true;
-  intake_.FinishDrawers(kFinishDrawersMs);
-  try {
-    connection_.LetGoOfDisplay();
-  } catch (const std::exception& error) {
-    log_.Record(std::string("The display was not let go of: ") + error.what());
-  }
+  // Flags the threads' completions set even after this has given up on them.
+  auto displayEnded = std::make_shared<bool>(false);
+  auto drawerEnded = std::make_shared<bool>(false);
+  drawer_.End([drawerEnded] { *drawerEnded = true; });
+  display_.End([displayEnded] { *displayEnded = true; });
+  WaitWithMessagesUntil(pump_, kEndTimeoutMs, [&] { return *displayEnded && *drawerEnded; });
+  if (!*displayEnded) log_.Record(StuckEvent("display", display_.Busy()));
+  if (!*drawerEnded) log_.Record(StuckEvent("drawer", drawer_.Busy()));
+  threadsEnded_ = *displayEnded && *drawerEnded;
   if (shellSteps_) shellSteps_();
-  log_.Record("Ended");
+  log_.RecordLast("Ended");
+  if (endLog_) endLog_();
 }
 
 }  // namespace kelvo

@@ -4,38 +4,57 @@
 #include <functional>
 
 #include "platform/DiagnosticLog.h"
-#include "display/DisplayConnection.h"
-#include "server/RequestIntake.h"
+#include "platform/MessagePump.h"
+#include "server/CashDrawer.h"
+#include "server/DisplayQueue.h"
 
 namespace kelvo {
 
-// The program's end, run once: after "Avsluta" or the close question's "&Ja" have ended the
-// message loop, and when the session ends, where Windows may end the process as soon as the
-// window has answered. In order: the drawers asked for are opened, the display is let go of (the
-// OPOS device disabled, released and closed, the Sharp frame's likewise, the serial display
-// cleared and its port closed), the shell's own last steps run (the icon leaves the notification
-// area, the port driver's service goes if the program made it), and "Ended" is logged. A fault or
-// error while the display is let go of is logged; the rest goes on.
+// The program's end, run once on the window's thread: after "Avsluta" or the close question's
+// "&Ja" have ended the message loop, and when the session ends, where Windows may end the process
+// as soon as the window has answered. In order:
+// 1. The display's work and the drawer's are told to end: the display's piece in progress ends at
+//    its next step (nothing is opened, claimed or enabled afterwards) and nothing waiting starts;
+//    drawer openings asked for before still run (a pulse in progress always ends), later drawer
+//    requests are logged as not opened. Each thread then lets go of its devices (the display in
+//    charge disabled, released and closed, or cleared and its port closed; the OPOS cash drawer
+//    closed) and ends.
+// 2. The window's thread waits for both, dispatching messages (the cash register is still
+//    answered), at most kEndTimeoutMs. A thread stuck in a call that does not return is named in
+//    the diagnostic log with that call; it is left as it is (ThreadsEnded() is false), and the
+//    caller ends the process without destroying anything such a thread may still use.
+// 3. The shell's own last steps (the icon leaves the notification area, the port driver's service
+//    goes if the program made it), "Ended" as the log's last line, and the log's own end (its
+//    lines written out before Windows may end the process).
 class ProgramEnd {
  public:
-  // How long the end waits for drawer requests still being served.
-  static constexpr uint32_t kFinishDrawersMs = 5000;
+  static constexpr uint32_t kEndTimeoutMs = 3000;
 
-  ProgramEnd(RequestIntake& intake, DisplayConnection& connection, DiagnosticLog& log,
-             std::function<void()> shellSteps)
-      : intake_(intake), connection_(connection), log_(log), shellSteps_(std::move(shellSteps)) {}
+  ProgramEnd(DisplayQueue& display, CashDrawer& drawer, MessagePump& pump, DiagnosticLog& log,
+             std::function<void()> shellSteps, std::function<void()> endLog = nullptr)
+      : display_(display),
+        drawer_(drawer),
+        pump_(pump),
+        log_(log),
+        shellSteps_(std::move(shellSteps)),
+        endLog_(std::move(endLog)) {}
   ProgramEnd(const ProgramEnd&) = delete;
   ProgramEnd& operator=(const ProgramEnd&) = delete;
 
   void Run();
   bool Done() const { return done_; }
+  // After Run: whether the display and drawer threads have ended.
+  bool ThreadsEnded() const { return threadsEnded_; }
 
  private:
-  RequestIntake& intake_;
-  DisplayConnection& connection_;
+  DisplayQueue& display_;
+  CashDrawer& drawer_;
+  MessagePump& pump_;
   DiagnosticLog& log_;
   std::function<void()> shellSteps_;
+  std::function<void()> endLog_;
   bool done_ = false;
+  bool threadsEnded_ = false;
 };
 
 }  // namespace kelvo

@@ -4,8 +4,8 @@
 
 namespace kelvo {
 
-// State shared by the request handler, display routing, display connection and configuration.
-// One object, owned by the program's composition.
+// The settings in force, as the window's thread uses them: one object, owned by the program's
+// composition, filled by the configuration and read by the request intake and the display queue.
 struct ServerState {
   // Whether requests 1 and 2 are shown: on from every loading of the configuration, off after a
   // failed display connection.
@@ -15,9 +15,6 @@ struct ServerState {
   bool centreRow2 = false;
   // The display identifier of the configuration.
   std::string displayIdentifier;
-  // The display that receives rows: the one the last connection took, until it is let go of.
-  enum class Display { kNone, kSerial, kOpos, kSharp };
-  Display display = Display::kNone;
 };
 
 }  // namespace kelvo

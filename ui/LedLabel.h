@@ -25,7 +25,7 @@ namespace kelvo {
 //
 // The widget is drawn on its host's surface, which it covers whole (opaque). It tells its host
 // through OnInvalidate when it must be painted again (after a change of caption or colour, and
-// after a resize, which keeps its place). Used on the GUI thread only.
+// after a resize, which keeps its place). Used on the window's thread only.
 class LedLabel {
  public:
   using SegmentSize = uint8_t;  // 2 to 10

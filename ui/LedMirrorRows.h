@@ -18,8 +18,10 @@ class LedMirrorRows : public MirrorRows {
   LedMirrorRows(const LedMirrorRows&) = delete;
   LedMirrorRows& operator=(const LedMirrorRows&) = delete;
 
-  void SetRow1Caption(const std::string& text) override { row1_.SetCaption(text); }
-  void SetRow2Caption(const std::string& text) override { row2_.SetCaption(text); }
+  void ShowRows(const TwoRows& rows) override {
+    row1_.SetCaption(MirrorCaption(rows.layout, rows.row1));
+    row2_.SetCaption(MirrorCaption(rows.layout, rows.row2));
+  }
 
   const LedLabel& Row1() const { return row1_; }
   const LedLabel& Row2() const { return row2_; }

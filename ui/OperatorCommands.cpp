@@ -3,7 +3,7 @@
 namespace kelvo {
 
 OperatorCommands::OperatorCommands(Application& application, TrayIcon& trayIcon, Dialogs& dialogs,
-                                   Configuration& configuration, RequestIntake& intake,
+                                   Configuration& configuration, DisplayQueue& display,
                                    SettingsPanel& panel, MenuDisplay& menus,
                                    NotificationArea::IconHandle icon)
     : windowMenu(menus),
@@ -12,7 +12,7 @@ OperatorCommands::OperatorCommands(Application& application, TrayIcon& trayIcon,
       trayIcon_(trayIcon),
       dialogs_(dialogs),
       configuration_(configuration),
-      intake_(intake),
+      display_(display),
       panel_(panel) {
   windowMenu.Add({"Inst\xE4llningar", [this] { OpenSettings(); }});
   windowMenu.Add({"F\xF6rminska", [this] { SendWindowToIcon(); }});
@@ -42,11 +42,12 @@ void OperatorCommands::KeepWindowHiddenAtStart(TrayIcon& sender, bool& showAtSta
 }
 
 void OperatorCommands::StartUp() {
-  // An error a display control raises while connecting ends the loading; it is reported, and the
-  // icon is set up all the same, so that the program still lives in the notification area.
-  intake_.RunSettingsWork([this] { configuration_.LoadSettings(); });
-  trayIcon_.SetConvention(IconConvention::kVersion3);
-  trayIcon_.SetMinimizeToTray(true);
+  // Once the display is connected and greeted (or its loading left off with an error), whatever
+  // came of it: the program must live in the notification area in any case.
+  display_.LoadSettings([this] {
+    trayIcon_.SetConvention(IconConvention::kVersion3);
+    trayIcon_.SetMinimizeToTray(true);
+  });
 }
 
 void OperatorCommands::OpenSettings() {
@@ -76,8 +77,9 @@ void OperatorCommands::CloseWindow() {
 void OperatorCommands::CloseSettings() { panel_.SetPanelVisible(false); }
 
 void OperatorCommands::SaveSettings() {
-  intake_.RunSettingsWork(
-      [this] { configuration_.SaveSettings([this] { panel_.SetPanelVisible(false); }); });
+  configuration_.WriteSettings();
+  panel_.SetPanelVisible(false);
+  display_.LoadSettings();
 }
 
 }  // namespace kelvo

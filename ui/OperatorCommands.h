@@ -6,7 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MenuDisplay.h"
 #include "server/Configuration.h"
-#include "server/RequestIntake.h"
+#include "server/DisplayQueue.h"
 #include "ui/PopupMenu.h"
 #include "ui/SettingsPanel.h"
 #include "ui/TrayIcon.h"
@@ -18,10 +18,10 @@ namespace kelvo {
 // program keeps exactly one of two things on the desktop: the window with its taskbar entry, or
 // the icon in the notification area.
 //
-// Every command runs on the GUI thread from a window message. The question and the menus dispatch
-// messages, so a request can arrive in any of them. Loading and saving the settings are display
-// work of the request intake: they wait for the display work in progress, and their errors are
-// shown in the standard error report.
+// Every command runs on the window's thread from a window message. The question and the menus
+// dispatch messages, so a request can arrive in any of them. Loading the settings is display work
+// (DisplayQueue::LoadSettings): it waits for the display work in progress, except for connection
+// attempts, which it ends.
 class OperatorCommands {
  public:
   static constexpr char kCloseQuestion[] = "Vill du avsluta Kelvo Vovovozudar server?";
@@ -31,7 +31,7 @@ class OperatorCommands {
   // notification area at once, before any configuration is read, and keeps the main window hidden
   // when the program starts. The panel is the main window's: it is only used once that exists.
   OperatorCommands(Application& application, TrayIcon& trayIcon, Dialogs& dialogs,
-                   Configuration& configuration, RequestIntake& intake, SettingsPanel& panel,
+                   Configuration& configuration, DisplayQueue& display, SettingsPanel& panel,
                    MenuDisplay& menus, NotificationArea::IconHandle icon);
   OperatorCommands(const OperatorCommands&) = delete;
   OperatorCommands& operator=(const OperatorCommands&) = delete;
@@ -40,9 +40,9 @@ class OperatorCommands {
   PopupMenu windowMenu;
   PopupMenu iconMenu;
 
-  // Once the main window exists: loads the configuration (connects the display and greets), then
-  // switches the icon to the version-3 convention and minimising to the notification area. The
-  // loading is the first display work, so it runs at once.
+  // Once the main window exists: loads the configuration (connects the display and greets: the
+  // first display work, so it starts at once), and once that has ended switches the icon to the
+  // version-3 convention and minimising to the notification area.
   void StartUp();
 
   void OpenSettings();      // "Inställningar": the settings panel, focus in the identifier
@@ -58,7 +58,9 @@ class OperatorCommands {
   void CloseWindow();
 
   void CloseSettings();  // "S&täng": hides the panel, nothing saved
-  void SaveSettings();   // "&Spara": saves, hides the panel, loads again (as display work)
+  // "&Spara": writes the fields to the file, hides the panel and loads the settings again (as
+  // display work). A write that fails raises its error; the panel then stays open.
+  void SaveSettings();
 
  private:
   // The icon's start-up event: the main window stays hidden and has no taskbar entry.
@@ -68,7 +70,7 @@ class OperatorCommands {
   TrayIcon& trayIcon_;
   Dialogs& dialogs_;
   Configuration& configuration_;
-  RequestIntake& intake_;
+  DisplayQueue& display_;
   SettingsPanel& panel_;
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kMaxAttempts = 20;
 constexpr int32_t kClaimTimeoutMs = 1000;
-constexpr int32_t kWaitAfterFailedOpenMs = 200;
+constexpr uint32_t kWaitAfterFailedOpenMs = 200;
 
 }  // namespace
 
@@ -18,19 +18,20 @@ void DisableReleaseClose(LineDisplayControl& control) {
   control.Close();
 }
 
-bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName,
-                     MessagePump* pump) {
-  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName, MessagePump* pump,
+                     const StopSignal& stop) {
+  for (int attempt = 1; attempt <= kMaxAttempts && !stop.Requested(); ++attempt) {
     if (pump != nullptr) pump->ProcessMessages();
+    if (stop.Requested()) break;
     control.Open(deviceName);
     if (control.ResultCode() == 0) {
-      control.Claim(kClaimTimeoutMs);
-      if (control.ResultCode() == 0) {
+      if (!stop.Requested()) control.Claim(kClaimTimeoutMs);
+      if (!stop.Requested() && control.ResultCode() == 0) {
         control.SetDeviceEnabled(true);
         if (control.ResultCode() == 0) return true;
       }
     } else if (pump != nullptr) {
-      WaitWithMessages(*pump, kWaitAfterFailedOpenMs);
+      WaitWithMessagesUntil(*pump, kWaitAfterFailedOpenMs, [&stop] { return stop.Requested(); });
     }
     DisableReleaseClose(control);
   }

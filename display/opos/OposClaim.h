@@ -4,6 +4,7 @@
 
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
+#include "platform/StopSignal.h"
 
 namespace kelvo {
 
@@ -13,11 +14,15 @@ namespace kelvo {
 // attempt follows. True when an attempt succeeded: the device is then open, claimed and enabled.
 // A device that another program has claimed, or that refuses to be enabled, is not connected.
 //
-// With a pump (the OPOS device's control), each attempt first dispatches the waiting messages and
-// a failed open is followed by a 200 ms wait that dispatches messages too; the window and drawer
-// requests are then served while the device connects. Without one (the Sharp frame's control)
-// nothing is dispatched. Errors raised by the control itself propagate.
-bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName, MessagePump* pump);
+// With a pump (the OPOS device's control), each attempt first dispatches the waiting messages of
+// the display thread and a failed open is followed by a 200 ms wait that dispatches them too (the
+// control's own windows and COM live there). Without one (the Sharp frame's control) nothing is
+// dispatched. Errors raised by the control itself propagate.
+//
+// The attempts end at their next step once stop is set: nothing more is opened, claimed or
+// enabled, what the attempt in progress holds is let go of, and the result is false.
+bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName, MessagePump* pump,
+                     const StopSignal& stop);
 
 // Disables, releases and closes the device on control, in that order; results are not looked at.
 // Errors raised by the control propagate.

@@ -2,6 +2,7 @@
 
 #include "display/DisplayCharset.h"
 #include "display/RowLayout.h"
+#include "display/opos/StoppingLineDisplay.h"
 #include "platform/MessageWait.h"
 #include "platform/VendorFault.h"
 
@@ -10,7 +11,7 @@ namespace kelvo {
 namespace {
 
 constexpr int32_t kNormal = 0;  // display attribute of every text call
-constexpr int32_t kBlankWaitMs = 100;
+constexpr uint32_t kBlankWaitMs = 100;
 constexpr int32_t kViewportWidth = 19;
 constexpr int32_t kMarqueeInit = 5;
 constexpr int32_t kMarqueeLeft = 3;  // also the direction of the scroll call
@@ -18,9 +19,10 @@ constexpr int32_t kMarqueeWalk = 0;
 constexpr int32_t kMarqueeUnitWaitMs = 100;
 constexpr int32_t kScrollUnits = 20;
 
-void StaticRow(LineDisplayControl& control, const std::string& text, int32_t row, bool centred) {
-  const int32_t column = centred ? CentringColumn(text.size()) : 0;
-  control.DisplayTextAt(row, column, ConvertDisplayText(text.substr(0, kRowWidth)), kNormal);
+void StaticRow(LineDisplayControl& control, const DisplayRow& row, int32_t deviceRow) {
+  const int32_t column = row.centred ? CentringColumn(row.text.size()) : 0;
+  control.DisplayTextAt(deviceRow, column, ConvertDisplayText(row.text.substr(0, kRowWidth)),
+                        kNormal);
 }
 
 // A marquee window: wide enough for the whole text behind a 19-character viewport.
@@ -29,8 +31,8 @@ int32_t MarqueeWindowWidth(const std::string& text) {
                                  : static_cast<int32_t>(text.size()) + 16;
 }
 
-void StartMarquee(LineDisplayControl& control, int32_t row, const std::string& text) {
-  control.CreateWindow(row, 0, 1, kViewportWidth, 1, MarqueeWindowWidth(text));
+void StartMarquee(LineDisplayControl& control, int32_t deviceRow, const std::string& text) {
+  control.CreateWindow(deviceRow, 0, 1, kViewportWidth, 1, MarqueeWindowWidth(text));
   control.SetMarqueeFormat(kMarqueeWalk);
   control.SetMarqueeType(kMarqueeInit);
   control.SetMarqueeRepeatWait(0);
@@ -40,9 +42,9 @@ void StartMarquee(LineDisplayControl& control, int32_t row, const std::string& t
 
 }  // namespace
 
-void ShowTwoRowsOnControl(LineDisplayControl& control, MessagePump& pump, const std::string& row1,
-                          bool centred1, bool scroll1, const std::string& row2, bool centred2,
-                          bool scroll2) {
+void ShowTextRowsOnControl(LineDisplayControl& device, MessagePump& pump, const TwoRows& rows,
+                           const StopSignal& stop) {
+  StoppingLineDisplay control(device, stop);
   // Blanking: overwrite whatever the display shows, including text a service object keeps
   // outside its window, and give the device time before the new rows.
   IgnoringReportedErrors([&] {
@@ -50,32 +52,33 @@ void ShowTwoRowsOnControl(LineDisplayControl& control, MessagePump& pump, const 
     control.DisplayText(std::string(34, ' '), kNormal);
     control.DisplayTextAt(0, 0, std::string(30, ' '), kNormal);
     control.DisplayTextAt(1, 0, std::string(30, ' '), kNormal);
-    WaitWithMessages(pump, kBlankWaitMs);
+    WaitWithMessagesUntil(pump, kBlankWaitMs, [&stop] { return stop.Requested(); });
     control.DestroyWindow();
   });
   control.ClearText();
 
-  if (scroll1) {
-    StaticRow(control, row2, 1, centred2);
-    StartMarquee(control, 0, row1);
+  if (rows.row1.scrolling) {
+    StaticRow(control, rows.row2, 1);
+    StartMarquee(control, 0, rows.row1.text);
     control.SetMarqueeType(kMarqueeLeft);
-  } else if (scroll2) {
-    StaticRow(control, row1, 0, centred1);
-    StartMarquee(control, 1, row2);
+  } else if (rows.row2.scrolling) {
+    StaticRow(control, rows.row1, 0);
+    StartMarquee(control, 1, rows.row2.text);
     control.ScrollText(kMarqueeLeft, kScrollUnits);
     control.SetMarqueeType(kMarqueeLeft);
   } else {
-    StaticRow(control, row1, 0, centred1);
-    StaticRow(control, row2, 1, centred2);
+    StaticRow(control, rows.row1, 0);
+    StaticRow(control, rows.row2, 1);
   }
 }
 
-void ShowLabelValueRowsOnControl(LineDisplayControl& control, const std::string& row1,
-                                 const std::string& row2) {
+void ShowLabelValueRowsOnControl(LineDisplayControl& device, const TwoRows& rows,
+                                 const StopSignal& stop) {
+  StoppingLineDisplay control(device, stop);
   IgnoringReportedErrors([&] { control.DestroyWindow(); });
   control.ClearText();
-  control.DisplayTextAt(1, 0, ConvertDisplayText(row2), kNormal);
-  control.DisplayTextAt(0, 0, ConvertDisplayText(row1), kNormal);
+  control.DisplayTextAt(1, 0, ConvertDisplayText(LabelValueText(rows.row2)), kNormal);
+  control.DisplayTextAt(0, 0, ConvertDisplayText(LabelValueText(rows.row1)), kNormal);
 }
 
 }  // namespace kelvo

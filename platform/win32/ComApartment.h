@@ -3,8 +3,8 @@
 namespace kelvo {
 
 // Membership of the calling thread in a single-threaded COM apartment, for the life of the object.
-// The program's thread holds one for its whole run, before any OPOS control is made, and so does
-// the background work's thread when its jobs need COM: joining can take over 100 ms under Wine, so
+// The display and drawer threads hold one for their whole lives, before any OPOS control is made
+// (the window's thread makes none): joining can take over 100 ms under Wine, so
 // it is never done per call. The controls' objects live in the apartment of the thread that made
 // them, and COM calls from it to other processes dispatch window messages while they wait, like
 // every other wait of the program.

@@ -89,12 +89,21 @@ __attribute__((noinline)) bool RunGuarded(Guard& guard, const std::function<void
   return true;
 }
 
+// The slot of the calling thread's vendor calls, if anyone watches them.
+thread_local std::atomic<const char*>* watchedSlot = nullptr;
+
 }  // namespace
+
+void WatchVendorCalls(std::atomic<const char*>* slot) { watchedSlot = slot; }
 
 void CallVendor(const char* what, const std::function<void()>& call) {
   Guard guard;
   std::exception_ptr error;
-  if (!RunGuarded(guard, call, error)) {
+  std::atomic<const char*>* const slot = watchedSlot;
+  const char* const outer = slot != nullptr ? slot->exchange(what) : nullptr;
+  const bool returned = RunGuarded(guard, call, error);
+  if (slot != nullptr) slot->store(outer);
+  if (!returned) {
     // The stack's guard page was used up by the overflow: set it again, so that the next
     // overflow is caught as well.
     if (guard.code == EXCEPTION_STACK_OVERFLOW) _resetstkoflw();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,5 +26,11 @@ namespace kelvo {
 // `call` to the bare call into the vendor's code: objects of ours made inside it are not destroyed
 // when a fault abandons it.
 void CallVendor(const char* what, const std::function<void()>& call);
+
+// From now on the calling thread's CallVendor puts its `what` (a string literal) into slot while
+// the call runs, and puts back what was there before when it returns, so that another thread can
+// tell which vendor call this one is in (one that never returns, at the program's end). Null
+// stops it. The slot must outlive the thread's calls.
+void WatchVendorCalls(std::atomic<const char*>* slot);
 
 }  // namespace kelvo

@@ -6,38 +6,60 @@
 #include <thread>
 
 #include "platform/BackgroundWork.h"
+#include "platform/ErrorReport.h"
 #include "platform/win32/Window.h"
 
 namespace kelvo {
 
-// BackgroundWork on a thread of its own, started with the first job. Completions come back to the
-// thread that made the object (which must dispatch its messages) through a message-only window.
-// An error a completion raises goes to the window's error report. With a COM apartment, the
-// thread joins a single-threaded apartment for its life, so that jobs can make and use in-process
-// ActiveX controls (an OPOS control) there.
+// A worker thread of the program (see BackgroundWork), started with the first job. The thread
+// joins a single-threaded COM apartment for its life when asked (so that its devices may be
+// in-process ActiveX controls), makes its own message queue and timers (a message-only window of
+// its own), makes its devices, and between jobs and inside their waits hands out its messages, as
+// a thread in an apartment must. Its devices, timers and apartment are let go of on the thread
+// when it ends.
+//
+// Completions, the thread's end and its errors (the devices could not be made, a timer callback
+// raised one) come back to the thread that made the object, which must dispatch its messages,
+// through a message-only window there; errors go to onError.
+//
+// Destruction: a thread not yet told to finish is told now (jobs not started are dropped), and is
+// waited for up to kFinishTimeoutMs. A thread that is stuck in a job (a vendor's call that does not
+// return) still uses its devices and whatever they refer to, which must not be freed: the process
+// then ends at once (EndProcessNow). The program's end normally finds this out before (see
+// ProgramEnd) and never gets here with a stuck thread.
 class Win32BackgroundWork : public BackgroundWork {
  public:
-  // How long destruction waits for a job that is running.
   static constexpr DWORD kFinishTimeoutMs = 2000;
 
   enum class Apartment { kNone, kSingleThreaded };
 
-  explicit Win32BackgroundWork(ErrorReport onError, Apartment apartment = Apartment::kNone);
+  Win32BackgroundWork(MakeDevices makeDevices, ErrorReport onError,
+                      Apartment apartment = Apartment::kNone);
   ~Win32BackgroundWork() override;
   Win32BackgroundWork(const Win32BackgroundWork&) = delete;
   Win32BackgroundWork& operator=(const Win32BackgroundWork&) = delete;
 
-  void Run(Job job, Completion completion) override;
+  void Run(const char* what, Job job, Completion completion) override;
+  void Finish(Completion ended) override;
+  std::string Busy() override;
+
+  // Ends the process at once with exitCode, running nothing of anyone's (no destructors, no
+  // library's detach code): for when a thread is stuck in code that may use any of the program's
+  // objects. What must survive (the log's last lines) is to be written before.
+  [[noreturn]] static void EndProcessNow(int exitCode);
 
  private:
   struct Shared;
-  class CompletionWindow;
+  class OwnerWindow;
+
+  void Start();
 
   std::shared_ptr<Shared> shared_;
-  std::unique_ptr<CompletionWindow> window_;
+  std::unique_ptr<OwnerWindow> window_;
+  MakeDevices makeDevices_;
+  const Apartment apartment_;
   std::thread worker_;
   uint32_t lastNumber_ = 0;  // the number of the last job given
-  const Apartment apartment_;
 };
 
 }  // namespace kelvo

@@ -14,7 +14,7 @@ namespace kelvo {
 // dependencies are looked for beside it first. OpenDrawer is found by that undecorated name and
 // called with the stdcall convention.
 //
-// The program calls it on one background thread only. Once loaded, the library stays loaded until
+// The program calls it on the drawer thread only. Once loaded, the library stays loaded until
 // the process ends: a call into it may still be running on that thread when the program ends, and
 // its code must not go from under it.
 class Win32DrawerLibrary : public DrawerLibrary {

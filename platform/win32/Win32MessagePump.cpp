@@ -23,6 +23,8 @@ void Win32MessagePump::WaitForMessages(uint32_t timeoutMs) {
   MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
+void Win32MessagePump::Pause(uint32_t milliseconds) { Sleep(milliseconds); }
+
 void Win32MessagePump::Run() {
   MSG msg;
   while (!quitRequested_) {

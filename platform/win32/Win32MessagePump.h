@@ -8,9 +8,10 @@
 
 namespace kelvo {
 
-// The thread's real queue, and the program's message loop. The loop and every wait that processes
-// messages hand each message to one dispatch, which gives the keyboard of the dialog windows (a
-// panel of controls) the dialog's navigation first: Tab and Shift+Tab, and the buttons' Alt keys.
+// A thread's real queue (each thread makes its own), and the program's message loop. The loop and
+// every wait that processes messages hand each message to one dispatch, which gives the keyboard of
+// the dialog windows (a panel of controls) the dialog's navigation first: Tab and Shift+Tab, and
+// the buttons' Alt keys.
 //
 // WM_QUIT met while dispatching inside a wait is not lost: it is remembered, and the loop ends once
 // the handler that was waiting returns.
@@ -19,6 +20,7 @@ class Win32MessagePump : public MessagePump {
   uint32_t TickCount() override;
   void ProcessMessages() override;
   void WaitForMessages(uint32_t timeoutMs) override;
+  void Pause(uint32_t milliseconds) override;
 
   // Runs the message loop until WM_QUIT, taken here or inside a wait; ExitCode() then tells its
   // code.

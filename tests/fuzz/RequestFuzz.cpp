@@ -1,13 +1,15 @@
-// Requests from their raw WM_COPYDATA bytes through decoding, intake, routing and the serial
-// display component on a fake line, on virtual time. What reaches the line is read back through
-// VirtualDisplay and must be the component's own commands around row texts that fit their rows.
+// Requests from their raw WM_COPYDATA bytes through decoding, intake, the display queue, the
+// display thread's routing and the serial display component on a fake line, on virtual time. What
+// reaches the line is read back through VirtualDisplay and must be the component's own commands
+// around row texts that fit their rows.
 //
 // Input: three bytes of set-up, then requests until the input ends (at most 16), each
 //   code (4 bytes, little-endian) | delay (1 byte) | length (2 bytes, little-endian) | text
 // A request arrives delay * 10 ms after the one before; its text (NULs anywhere) is the sender's
 // buffer of length bytes, cut to what the input has left.
-// Set-up byte 0: bit 0 display active, bit 1 centre row 1, bit 2 centre row 2, bit 3 the tick
-//   counter wraps during the run, bits 4-5 the line's trouble: none, unplugged, stalled, slow.
+// Set-up byte 0: bit 0 display active (else it is made inactive after the greeting), bit 1 centre
+//   row 1, bit 2 centre row 2, bit 3 the display thread's tick counter wraps during the run, bits
+//   4-5 the line's trouble: none, unplugged, stalled, slow.
 // Set-up byte 1: unplugged or stalled, the trouble starts after 4 * this many more bytes; slow,
 //   low nibble + 1 bytes per write call and 25 ms * high nibble + 1 ms between them.
 // Set-up byte 2: unplugged, the device is plugged in again at 20 ms * this (0: never).
@@ -21,16 +23,20 @@
 #include <string_view>
 #include <vector>
 
+#include "display/DisplayThread.h"
+#include "display/Displays.h"
 #include "display/serial/SerialDisplay.h"
 #include "display/serial/VirtualDisplay.h"
 #include "server/DisplayRequest.h"
-#include "display/DisplayRouter.h"
 #include "server/RequestIntake.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/support/FakeBackgroundWork.h"
+#include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
+#include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeSerialDevice.h"
-#include "tests/support/FakeTimerHost.h"
+#include "tests/support/MemoryProfileStore.h"
 
 namespace kelvo {
 namespace {
@@ -49,27 +55,15 @@ constexpr int kMaxRequests = 16;
 // Long enough for the reopening timer to try twice once the device is back.
 constexpr uint64_t kReopenTriesMs = 2 * SerialDisplay::kReopenIntervalMs + 100;
 
-// The mirror rows, and a drawer whose pulse takes 200 ms, as the real one does, so that requests
-// arrive meanwhile. Two openings at once are counted too.
+// The mirror rows, and the drawer, which counts the openings asked of it.
 struct MirrorAndDrawer : MirrorRows, CashDrawer {
-  explicit MirrorAndDrawer(FakeMessagePump& pump) : pump_(pump) {}
-  void SetRow1Caption(const std::string&) override {}
-  void SetRow2Caption(const std::string&) override {}
-  void OpenCashDrawer(std::function<void()> done) override {
-    ++opened;
-    if (++inProgress > 1) ++overlapping;
-    pump_.PostAfter(200, [this, done = std::move(done)] {
-      --inProgress;
-      done();
-    });
-  }
+  void ShowRows(const TwoRows&) override {}
+  void OpenCashDrawer() override { ++opened; }
+  void SettingsRead() override {}
+  void End(std::function<void()> ended) override { ended(); }
+  std::string Busy() override { return {}; }
 
   int opened = 0;
-  int inProgress = 0;
-  int overlapping = 0;
-
- private:
-  FakeMessagePump& pump_;
 };
 
 bool MovesCursor(const VirtualDisplay::LogEntry& entry) {
@@ -105,8 +99,9 @@ size_t CommandLength(const std::string& bytes, size_t i) {
 }
 
 // One stretch of the line: every byte below 0x20 belongs to one of the component's commands, no
-// row text carries 0x7F, and no row text runs on past column 20 into the other row.
-void CheckStretch(const std::string& bytes) {
+// row text carries 0x7F, and no row text runs on past column 20 into the other row. With only
+// set, every character of a row text is one of those.
+void CheckStretch(const std::string& bytes, std::string_view only = {}) {
   VirtualDisplay display;
   // The last character filled column 20 in overwrite mode: the cursor now stands in the other row.
   bool filledRow = false;
@@ -115,6 +110,8 @@ void CheckStretch(const std::string& bytes) {
     if (length == 0) {
       KELVO_FUZZ_CHECK(bytes[i] != '\x7F', "DEL in a row text");
       KELVO_FUZZ_CHECK(!filledRow, "a row text longer than the 20 columns left for it");
+      KELVO_FUZZ_CHECK(only.empty() || only.find(bytes[i]) != std::string_view::npos,
+                       "a request's text reached a display that is not active");
       const int row = display.CursorRow();
       display.Feed(std::string_view(bytes).substr(i, 1));
       filledRow =
@@ -141,38 +138,52 @@ void Run(const uint8_t* data, size_t size) {
   const uint8_t plugInAt = data[2];
   const auto trouble = static_cast<Trouble>((setUp >> kTroubleShift) & 3);
 
-  FakeMessagePump pump((setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
-  FakeTimerHost timers(pump);
-  FakeSerialDevice device(pump);
-  std::optional<SerialDisplay> vfd(std::in_place, device, pump, timers);
-  FakeLineDisplay opos;
-  SharpFrames sharpFrames([] { return std::make_unique<FakeLineDisplay>(); });
+  FakeMessagePump window;
+  FakeSerialDevice* device = nullptr;
+  FakeBackgroundWork work(
+      window,
+      [&](MessagePump& pump, TimerHost& timers) {
+        auto serial = std::make_unique<FakeSerialDevice>(static_cast<FakeMessagePump&>(pump));
+        device = serial.get();
+        return std::make_unique<Displays>(
+            std::move(serial), std::make_unique<FakeLineDisplay>(),
+            [] { return std::make_unique<FakeLineDisplay>(); }, pump, timers, NoDiagnosticLog());
+      },
+      (setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
+  DisplayThread display(work);
+  MemoryProfileStore store;
+  const std::string file = "C:\\Pos\\KELVOVFD.INI";
+  store.WriteString(file, "LCD", "ID", "Epson kompatibel comport 1");
+  store.WriteString(file, "LCD", "Div_FastC1", (setUp & kCentre1) != 0 ? "J" : "N");
+  store.WriteString(file, "LCD", "Div_FastC2", (setUp & kCentre2) != 0 ? "J" : "N");
+  FakeProcessInfo process;
+  SettingsFields fields;
   ServerState state;
-  state.displayActive = (setUp & kActive) != 0;
-  state.centreRow1 = (setUp & kCentre1) != 0;
-  state.centreRow2 = (setUp & kCentre2) != 0;
-  DisplayRouter router(state, pump, opos, *vfd, sharpFrames);
-  MirrorAndDrawer mirror(pump);
-  RequestIntake intake(state, router, mirror, mirror, pump, nullptr);
-  intake.SettingsRead();
+  Configuration configuration(store, process, fields, state);
+  FakeDialogs dialogs;
+  MirrorAndDrawer mirror;
+  DisplayQueue queue(display, configuration, mirror, state, dialogs);
+  RequestIntake intake(state, queue, mirror);
 
-  vfd->Connect();
-  KELVO_FUZZ_CHECK(vfd->Connected(), "the fake port did not open");
-  state.display = ServerState::Display::kSerial;
+  queue.LoadSettings();
+  window.RunFor(0);
+  KELVO_FUZZ_CHECK(device != nullptr && device->IsOpen() && state.displayActive,
+                   "the serial display did not connect");
+  state.displayActive = (setUp & kActive) != 0;
   switch (trouble) {
     case kNone:
       break;
     case kUnplugged:
-      device.Unplug(4u * troubleAt);
-      if (plugInAt != 0) pump.PostAt(20u * plugInAt, [&device] { device.PlugIn(); });
+      device->Unplug(4u * troubleAt);
+      if (plugInAt != 0) window.PostAt(20u * plugInAt, [device] { device->PlugIn(); });
       break;
     case kStalled:
-      device.StallWrites(4u * troubleAt);
+      device->StallWrites(4u * troubleAt);
       break;
     case kSlow:
       // Slow, but never so slow that a write times out: a display that is only slow gets every
       // command whole.
-      device.SetWritePace(1 + (troubleAt & 0x0F), 1 + 25u * (troubleAt >> 4));
+      device->SetWritePace(1 + (troubleAt & 0x0F), 1 + 25u * (troubleAt >> 4));
       break;
   }
 
@@ -189,29 +200,25 @@ void Run(const uint8_t* data, size_t size) {
     // The sender's buffer, exactly as long as the request says, so that reading past it is caught.
     std::vector<char> buffer(data + p, data + p + length);
     p += length;
-    pump.PostAt(arrival, [&, code, buffer = std::move(buffer)] {
+    window.PostAt(arrival, [&, code, buffer = std::move(buffer)] {
       if (code == kOpenCashDrawer) ++drawerRequests;
       const void* text = buffer.empty() ? nullptr : buffer.data();
       intake.HandleRequest(DecodeRequest(code, static_cast<uint32_t>(buffer.size()), text));
     });
   }
-  // Every drawer opening, one after another, has time to end.
-  uint64_t end = arrival + 200u * (kMaxRequests + 1);
+  // The display thread has time to reopen a line that came back.
+  uint64_t end = arrival + 1000;
   if (trouble == kUnplugged) end = std::max<uint64_t>(end, 20u * plugInAt) + kReopenTriesMs;
-  pump.RunFor(end);
+  window.RunFor(end);
+  work.pump.RunFor(end);
 
   KELVO_FUZZ_CHECK(mirror.opened == drawerRequests, "the drawer did not open once per request 3");
-  KELVO_FUZZ_CHECK(mirror.overlapping == 0, "two drawer openings ran at once");
-  vfd.reset();
-  KELVO_FUZZ_CHECK(timers.RunningCount() == 0, "a timer of the display outlives it");
-
-  if (!state.displayActive) {
-    std::string all;
-    for (const std::string& stretch : device.WrittenPerOpening()) all += stretch;
-    KELVO_FUZZ_CHECK(std::string("\x1B@\x0C").starts_with(all),
-                     "an inactive display got more than its initialisation and its clearing");
+  const std::vector<std::string> stretches = device->WrittenPerOpening();
+  work.EndNow();
+  KELVO_FUZZ_CHECK(work.timers.RunningCount() == 0, "a timer of the display outlives it");
+  for (const std::string& stretch : stretches) {
+    CheckStretch(stretch, state.displayActive ? std::string_view() : "KelvoVvzudar ");
   }
-  for (const std::string& stretch : device.WrittenPerOpening()) CheckStretch(stretch);
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "display/DisplayInCharge.h"
+#include "display/opos/SharpDisplayFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/KelvoError.h"
-#include "server/ServerState.h"
-#include "display/opos/SharpDisplayFrames.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
@@ -17,7 +17,7 @@ namespace kelvo {
 // The displays the server drives, on fakes and one fake pump: the serial display on a fake port,
 // the OPOS control, and Sharp frames whose controls are FakeLineDisplays, each kept in
 // sharpControls as it is made. With sharpCreationFails set, making one fails as for a class that
-// is not registered. And the server's state, for the parts under test to share.
+// is not registered. And which display is in charge, for the parts under test to share.
 struct DisplayDevices {
   DisplayDevices() = default;
   DisplayDevices(const DisplayDevices&) = delete;
@@ -36,7 +36,7 @@ struct DisplayDevices {
     sharpControls.push_back(control.get());
     return control;
   }};
-  ServerState state;
+  DisplayInCharge inCharge = DisplayInCharge::kNone;
 };
 
 }  // namespace kelvo

@@ -29,6 +29,8 @@ class FakeMessagePump : public MessagePump {
   uint32_t TickCount() override;
   void ProcessMessages() override;
   void WaitForMessages(uint32_t timeoutMs) override;
+  // The clock moves on; messages falling due meanwhile wait for the next dispatch.
+  void Pause(uint32_t milliseconds) override { Elapse(milliseconds); }
 
   // Virtual milliseconds since construction.
   uint64_t Now() const { return now_; }

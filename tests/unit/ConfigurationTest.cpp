@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
-#include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/IniFileProfileStore.h"
 #include "tests/unit/TempFolder.h"
 
 namespace kelvo {
 namespace {
-
-using Calls = std::vector<std::string>;
 
 TEST(GetConfigDirectory, ProgramDirectoryAndPerUserLocation) {
   FakeProcessInfo process;
@@ -77,30 +74,6 @@ TEST(ConfigFileName, ServerFlagCountsAsFirstOrSecondArgumentInAnyCase) {
   }
 }
 
-// Records connections, display rows and mirror captions in one list.
-struct Recorder : DisplayConnector, DisplayRouting, MirrorRows {
-  Calls calls;
-  bool connects = true;
-  std::function<void()> duringConnect;
-
-  bool ConnectDisplay(const std::string& identifier) override {
-    calls.push_back("Connect(" + identifier + ")");
-    if (duringConnect) duringConnect();
-    return connects;
-  }
-  void ShowTwoRows(const std::string& row1, bool c1, bool s1, const std::string& row2, bool c2,
-                   bool s2) override {
-    calls.push_back("ShowTwoRows(" + row1 + "," + std::to_string(c1) + std::to_string(s1) + "," +
-                    row2 + "," + std::to_string(c2) + std::to_string(s2) + ")");
-  }
-  void ShowLabelValueRows(const std::string&, const std::string&, const std::string&,
-                          const std::string&) override {
-    calls.push_back("ShowLabelValueRows");
-  }
-  void SetRow1Caption(const std::string& text) override { calls.push_back("mirror1=" + text); }
-  void SetRow2Caption(const std::string& text) override { calls.push_back("mirror2=" + text); }
-};
-
 // Refuses writes of one key, to show where a save stops.
 struct RefusingStore : IniFileProfileStore {
   std::string refusedKey;
@@ -132,99 +105,60 @@ class ConfigurationTest : public ::testing::Test {
   FakeProcessInfo process;
   SettingsFields panel;
   ServerState state;
-  Recorder rec;
-  FakeDialogs dialogs;
-  Configuration config{store, process, panel, state, rec, rec, rec, dialogs};
+  Configuration config{store, process, panel, state};
 };
 
-TEST_F(ConfigurationTest, WithoutAFileTheDefaultsApplyAndTheGreetingIsShown) {
+TEST_F(ConfigurationTest, WithoutAFileTheDefaultsApply) {
   panel.drawerKind = "OLIVETTI";
-  config.LoadSettings();
+  int filled = 0;
+  int read = 0;
+  config.OnFieldsFilled = [&] { ++filled; };
+  config.OnSettingsRead = [&] { read += filled; };
+  config.ReadSettings();
   EXPECT_EQ(panel.drawerKind, "Anv\xE4nds ej");
   EXPECT_EQ(panel.displayIdentifier, "Unit1");
   EXPECT_FALSE(panel.centreRow1);
   EXPECT_FALSE(panel.centreRow2);
   EXPECT_EQ(state.displayIdentifier, "Unit1");
   EXPECT_TRUE(state.displayActive);
-  EXPECT_EQ(rec.calls, (Calls{"Connect(Unit1)", "ShowTwoRows(Kelvo,00,Vovovozudar,00)",
-                              "mirror1=Kelvo", "mirror2=Vovovozudar"}));
-  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(read, 1) << "the fields are filled before the settings count as read";
 }
 
 TEST_F(ConfigurationTest, OnlyAnExactJCentres) {
   WriteIni(
       "[LCD]\r\nID=Epson kompatibel comport 3\r\nDiv_FastC1=J\r\nDiv_FastC2=j\r\n"
       "[CASHDRAWER]\r\nID=SHARPUPV5500D2\r\n");
-  config.LoadSettings();
+  config.ReadSettings();
   EXPECT_TRUE(panel.centreRow1);
   EXPECT_FALSE(panel.centreRow2);
   EXPECT_TRUE(state.centreRow1);
   EXPECT_FALSE(state.centreRow2);
   EXPECT_EQ(panel.drawerKind, "SHARPUPV5500D2");
-  EXPECT_EQ(rec.calls.at(0), "Connect(Epson kompatibel comport 3)");
-  EXPECT_EQ(rec.calls.at(1), "ShowTwoRows(Kelvo,10,Vovovozudar,00)");
+  EXPECT_EQ(state.displayIdentifier, "Epson kompatibel comport 3");
 }
 
-// The failure box comes before the display is marked inactive; the greeting follows regardless.
-TEST_F(ConfigurationTest, AFailedConnectionIsReportedThenTheDisplayIsInactive) {
-  rec.connects = false;
-  bool activeWhileBoxOpen = false;
-  dialogs.whileOpen = [&] { activeWhileBoxOpen = state.displayActive; };
-  config.LoadSettings();
-  EXPECT_EQ(dialogs.shown, Calls{"Fel: Kunde inte ansluta till vovovozudar!"});
-  EXPECT_TRUE(activeWhileBoxOpen);
-  EXPECT_FALSE(state.displayActive);
-  EXPECT_EQ(rec.calls.size(), 4u);
-
-  rec.connects = true;
-  config.LoadSettings();
-  EXPECT_TRUE(state.displayActive);
-}
-
-TEST_F(ConfigurationTest, ARequestDuringTheConnectionSeesTheNewState) {
-  WriteIni("[LCD]\r\nDiv_FastC2=J\r\n");
-  bool centredDuring = false;
-  bool activeDuring = false;
-  rec.duringConnect = [&] {
-    centredDuring = state.centreRow2;
-    activeDuring = state.displayActive;
-  };
-  state.displayActive = false;
-  config.LoadSettings();
-  EXPECT_TRUE(centredDuring);
-  EXPECT_TRUE(activeDuring);
-}
-
-TEST_F(ConfigurationTest, SavingWritesAllFourKeysHidesThePanelAndReloads) {
+TEST_F(ConfigurationTest, WritingWritesAllFourKeys) {
   WriteIni("[LCD]\r\nDiv_FastC1=j\r\n");
-  config.LoadSettings();
-  rec.calls.clear();
+  config.ReadSettings();
   panel.displayIdentifier = "Epson kompatibel comport 2";
   panel.drawerKind = "Anv\xE4nds ej";
-  bool hidden = false;
-  config.SaveSettings([&] { hidden = true; });
-  EXPECT_TRUE(hidden);
+  config.WriteSettings();
   EXPECT_EQ(ReadIni(),
             "[LCD]\r\nDiv_FastC1=N\r\nID=Epson kompatibel comport 2\r\nDiv_FastC2=N\r\n"
             "[CASHDRAWER]\r\nID=Anv\xE4nds ej\r\n");
-  EXPECT_EQ(rec.calls.at(0), "Connect(Epson kompatibel comport 2)");
-  EXPECT_EQ(rec.calls.size(), 4u);
 }
 
-TEST_F(ConfigurationTest, ARefusedWriteStopsTheSaveThere) {
+TEST_F(ConfigurationTest, ARefusedWriteStopsTheWritingThere) {
   store.refusedKey = "Div_FastC1";
   panel.displayIdentifier = "Epson kompatibel comport 4";
   panel.centreRow2 = true;
-  bool hidden = false;
   try {
-    config.SaveSettings([&] { hidden = true; });
+    config.WriteSettings();
     FAIL() << "no error";
   } catch (const KelvoError& error) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + file);
   }
-  EXPECT_FALSE(hidden);
   EXPECT_EQ(ReadIni(), "[LCD]\r\nID=Epson kompatibel comport 4\r\n");
-  EXPECT_TRUE(rec.calls.empty());
 }
 
 }  // namespace

@@ -9,34 +9,16 @@
 #include "drawer/DrawerOpener.h"
 #include "platform/LoggedDialogs.h"
 #include "server/Configuration.h"
-#include "display/DisplayRouter.h"
 #include "tests/support/DisplayDevices.h"
-#include "tests/support/FakeBackgroundWork.h"
-#include "tests/support/FakeCashDrawerControl.h"
+#include "tests/support/DrawerDevices.h"
 #include "tests/support/FakeDialogs.h"
-#include "tests/support/FakeDrawerLibrary.h"
-#include "tests/support/FakeMessagePump.h"
-#include "tests/support/FakeNetworkSender.h"
-#include "tests/support/FakePlatformInfo.h"
-#include "tests/support/FakePortDevice.h"
-#include "tests/support/FakePortOutput.h"
-#include "tests/support/FakePrinterSpooler.h"
 #include "tests/support/FakeProcessInfo.h"
-#include "tests/support/FakeSerialDevice.h"
-#include "tests/support/FakeServiceControl.h"
-#include "tests/support/FakeSystemLog.h"
-#include "tests/support/FakeTimerHost.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
 namespace {
 
 using Events = std::vector<std::string>;
-
-// Connects every display it is asked for.
-struct AlwaysConnects : DisplayConnector {
-  bool ConnectDisplay(const std::string&) override { return true; }
-};
 
 class DiagnosticEventsTest : public ::testing::Test, protected DisplayDevices {
  protected:
@@ -58,16 +40,9 @@ TEST_F(DiagnosticEventsTest, TheConfigurationLoadedIsRecordedWithItsFileAndValue
   } store;
   FakeProcessInfo process;
   SettingsFields panel;
-  FakeDialogs dialogs;
-  AlwaysConnects connection;
-  DisplayRouter router{state, pump, opos, vfd, sharpFrames};
-  struct : MirrorRows {
-    void SetRow1Caption(const std::string&) override {}
-    void SetRow2Caption(const std::string&) override {}
-  } mirror;
-  Configuration configuration{store,  process, panel,   state, connection,
-                              router, mirror,  dialogs, log};
-  configuration.LoadSettings();
+  ServerState state;
+  Configuration configuration{store, process, panel, state, log};
+  configuration.ReadSettings();
   EXPECT_EQ(log.events,
             Events{"Configuration loaded from C:\\Pos\\KELVOVFD.INI: [LCD] ID=Epson kompatibel "
                    "comport 2, Div_FastC1=j, Div_FastC2=N; [CASHDRAWER] ID=Anv\xE4nds ej"});
@@ -115,47 +90,27 @@ TEST_F(DiagnosticEventsTest, ALostLineIsReportedOnceWhenLostAndOnceWhenBack) {
 }
 
 TEST(DrawerEventsTest, EachDrawerRequestSaysWhetherTheDrawerOpenedAndWhyNot) {
-  FakeMessagePump pump;
-  FakeSystemLog system{&pump};
-  FakePlatformInfo platform;
-  platform.platformId = 1;  // direct port output
-  FakeProcessInfo process;
-  FakeServiceControl services{system};
-  FakePortDevice device{system};
-  FakePortOutput output{system};
-  FakeDrawerLibrary library{system};
-  PortAccess portAccess{platform, process, services, device, output};
-  SettingsFields settings;
-  RecordingLog log;
-  FakeTimerHost timers{pump};
-  FakeBackgroundWork work{pump};
-  FakePrinterSpooler spooler;
-  FakeNetworkSender network;
-  FakeSerialDevice serial{pump};
-  ReceiptPrinterDrawer printers{work, spooler, network, serial};
-  OposCashDrawer opos{work, [] { return std::make_unique<FakeCashDrawerControl>(); }};
-  DrawerOpener drawer{settings, timers, portAccess, work, library, printers, opos, log};
-
-  // Each opening to its end, one after another.
+  DrawerDevices drawers;
+  drawers.platform.platformId = 1;  // direct port output
+  drawers.drawer.SettingsRead();
   const auto open = [&](const char* kind) {
-    settings.drawerKind = kind;
-    bool done = false;
-    drawer.OpenCashDrawer([&] { done = true; });
-    while (!done) pump.RunFor(10);
+    drawers.settings.drawerKind = kind;
+    drawers.drawer.OpenCashDrawer();
+    drawers.pump.RunFor(10);
   };
   open("OLIVETTI");  // before the port module has started
-  portAccess.StartUp();
+  drawers.portAccess.StartUp();
   open("OLIVETTIVX");
   open("SHARPUPV5500D1");
-  library.present = false;
+  drawers.library->present = false;
   open("SHARPUPV5500D2");
-  library.present = true;
-  library.fault = "OpenDrawer avbr\xF6ts: fel 0xC0000005";
+  drawers.library->present = true;
+  drawers.library->fault = "OpenDrawer avbr\xF6ts: fel 0xC0000005";
   open("SHARPUPV5500D2");
   open("olivetti");
   open("Anv\xE4nds ej");
   open("");
-  EXPECT_EQ(log.events,
+  EXPECT_EQ(drawers.log.events,
             (Events{"OLIVETTI drawer not opened: no port access (the port driver is missing or "
                     "refused)",
                     "OLIVETTIVX drawer opened", "Sharp drawer 1 opened",

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "display/DisplayRouter.h"
 #include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
-#include "display/DisplayRouter.h"
 #include "tests/support/DisplayDevices.h"
 #include "tests/support/RecordingLog.h"
+#include "tests/support/TestRows.h"
 
 namespace kelvo {
 namespace {
 
 using Calls = std::vector<std::string>;
-using Display = ServerState::Display;
+using Display = DisplayInCharge;
 
 std::optional<int32_t> OpenFails(const std::string& call) {
   return call.rfind("Open(", 0) == 0 ? std::optional<int32_t>(106) : std::nullopt;
@@ -24,7 +25,7 @@ std::optional<int32_t> OpenFails(const std::string& call) {
 class DisplayConnectionTest : public ::testing::Test, protected DisplayDevices {
  protected:
   RecordingLog log;
-  DisplayConnection connection{state, pump, opos, vfd, sharpFrames, log};
+  DisplayConnection connection{inCharge, pump, opos, vfd, sharpFrames, log};
 };
 
 TEST_F(DisplayConnectionTest, SerialIdentifiersGiveThePortNumber) {
@@ -32,7 +33,7 @@ TEST_F(DisplayConnectionTest, SerialIdentifiersGiveThePortNumber) {
   EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM10");
   EXPECT_TRUE(vfd.Connected());
   EXPECT_TRUE(opos.calls.empty());
-  EXPECT_EQ(state.display, Display::kSerial);
+  EXPECT_EQ(inCharge, Display::kSerial);
 }
 
 TEST_F(DisplayConnectionTest, SerialIdentifiersWithoutANumberFailWithoutOpeningAPort) {
@@ -65,7 +66,7 @@ TEST_F(DisplayConnectionTest, OposDeviceThatNeverOpensTriesTwentyTimesOverFourSe
 // a new frame each time.
 TEST_F(DisplayConnectionTest, SharpIdentifiersUseANewFrameEachTime) {
   EXPECT_TRUE(connection.ConnectDisplay("SHARP comport 1"));
-  EXPECT_EQ(state.display, Display::kSharp);
+  EXPECT_EQ(inCharge, Display::kSharp);
   ASSERT_EQ(sharpControls.size(), 1u);
   EXPECT_EQ(sharpControls[0]->calls.front(), "Open(SHARP comport 1)");
   EXPECT_FALSE(serial.IsOpen());
@@ -76,7 +77,7 @@ TEST_F(DisplayConnectionTest, SharpIdentifiersUseANewFrameEachTime) {
   EXPECT_EQ(sharpFrames.Newest()->control.get(), sharpControls[0]);
 
   EXPECT_TRUE(connection.ConnectDisplay("Unit1"));
-  EXPECT_EQ(state.display, Display::kOpos);
+  EXPECT_EQ(inCharge, Display::kOpos);
 }
 
 // The Sharp loop neither dispatches messages nor waits.
@@ -90,7 +91,7 @@ TEST_F(DisplayConnectionTest, TheSharpLoopDoesNotDispatch) {
     control = made.get();
     return made;
   }};
-  DisplayConnection sharpConnection{state, pump, opos, vfd, failingFrames};
+  DisplayConnection sharpConnection{inCharge, pump, opos, vfd, failingFrames};
   EXPECT_FALSE(sharpConnection.ConnectDisplay("sharp"));
   EXPECT_EQ(std::count(control->calls.begin(), control->calls.end(), "Open(sharp)"), 20);
   EXPECT_EQ(pump.Now(), 0u);
@@ -102,8 +103,46 @@ TEST_F(DisplayConnectionTest, AFrameThatCannotBeMadeGivesFalseAndKeepsTheOldOne)
   SharpDisplayFrame* old = sharpFrames.Newest();
   sharpCreationFails = true;
   EXPECT_FALSE(connection.ConnectDisplay("sharp"));
-  EXPECT_EQ(state.display, Display::kNone);
+  EXPECT_EQ(inCharge, Display::kNone);
   EXPECT_EQ(sharpFrames.Newest(), old);
+}
+
+// Attempts that newer settings or the program's end stop end at their next step: nothing more is
+// opened, claimed or enabled, what the attempt in progress opened is let go of, and no display is
+// in charge.
+TEST_F(DisplayConnectionTest, StoppedAttemptsEndAtTheirNextStepAndLetGoOfWhatTheyOpened) {
+  for (const char* stopInside : {"Open(Unit1)", "Claim(1000)"}) {
+    SCOPED_TRACE(stopInside);
+    StopSignal stop;
+    int seen = 0;
+    size_t stoppedAt = 0;
+    opos.calls.clear();
+    // Claimed by another program: without the stop the attempts would go on twenty times.
+    opos.script = [](const std::string& call) -> std::optional<int32_t> {
+      return call == "Claim(1000)" ? std::optional<int32_t>(102) : std::nullopt;
+    };
+    opos.onCall = [&](const std::string& call) {
+      if (call == stopInside && ++seen == 3) {
+        stop.Request();
+        stoppedAt = opos.calls.size();
+      }
+    };
+    EXPECT_FALSE(connection.ConnectDisplay("Unit1", stop));
+    Calls after(opos.calls.begin() + static_cast<std::ptrdiff_t>(stoppedAt), opos.calls.end());
+    std::erase(after, "ResultCode");
+    EXPECT_EQ(after, (Calls{"DeviceEnabled=false", "Release", "Close"}));
+    EXPECT_FALSE(opos.IsOpen());
+    EXPECT_EQ(inCharge, Display::kNone);
+    EXPECT_EQ(log.events.back(),
+              "Display \"Unit1\" not connected: the attempts were ended (newer settings, or the "
+              "program's end)");
+  }
+  // A stop that comes before the first attempt: nothing is called at all.
+  StopSignal early;
+  early.Request();
+  opos.calls.clear();
+  EXPECT_FALSE(connection.ConnectDisplay("Unit1", early));
+  EXPECT_TRUE(opos.calls.empty());
 }
 
 const Calls kConnect = {"Open(Unit1)", "ResultCode",         "Claim(1000)",
@@ -153,7 +192,7 @@ TEST_F(DisplayConnectionTest, ConnectingASharpDisplayAgainReleasesThePreviousFra
     };
     return control;
   }};
-  DisplayConnection sharp{state, pump, opos, vfd, frames};
+  DisplayConnection sharp{inCharge, pump, opos, vfd, frames};
   ASSERT_TRUE(sharp.ConnectDisplay("sharp"));
   events.clear();
   EXPECT_TRUE(sharp.ConnectDisplay("sharp"));
@@ -200,9 +239,9 @@ TEST(DisplaySwitchTest, TheOldDisplayIsLetGoAndOnlyTheNewOneReceivesRows) {
     FakeSerialDevice& serial = devices.serial;
     FakeLineDisplay& opos = devices.opos;
     const std::vector<FakeLineDisplay*>& frames = devices.sharpControls;
-    DisplayConnection connection{devices.state, devices.pump, opos, devices.vfd,
+    DisplayConnection connection{devices.inCharge, devices.pump, opos, devices.vfd,
                                  devices.sharpFrames};
-    DisplayRouter router{devices.state, devices.pump, opos, devices.vfd, devices.sharpFrames};
+    DisplayRouter router{devices.inCharge, devices.pump, opos, devices.vfd, devices.sharpFrames};
 
     ASSERT_TRUE(connection.ConnectDisplay(c.from));
     FakeLineDisplay* oldFrame = frames.empty() ? nullptr : frames.back();
@@ -225,7 +264,7 @@ TEST(DisplaySwitchTest, TheOldDisplayIsLetGoAndOnlyTheNewOneReceivesRows) {
     const size_t serialAt = serial.Written().size();
     const size_t oposAt = opos.calls.size();
     const size_t oldFrameAt = oldFrame != nullptr ? oldFrame->calls.size() : 0;
-    router.ShowLabelValueRows("Summa", "1,00", "Tack", "");
+    router.Show(LabelValues("Summa", "1,00", "Tack", ""), StopSignal());
     const bool serialGot = serial.Written().size() > serialAt;
     const bool oposGot = opos.calls.size() > oposAt;
     const bool oldFrameGot =
@@ -253,7 +292,7 @@ TEST_F(DisplayConnectionTest, AFaultWhileLettingGoEndsTheConnectionWithoutCallin
   opos.calls.clear();
   EXPECT_THROW(connection.ConnectDisplay("Unit1"), VendorFault);
   EXPECT_EQ(opos.calls, (Calls{"DeviceEnabled=false", "Release"}));
-  EXPECT_EQ(state.display, Display::kNone);
+  EXPECT_EQ(inCharge, Display::kNone);
   ASSERT_EQ(log.events.size(), 3u);
   EXPECT_TRUE(log.events[1].starts_with("Display control faulted while it was let go of: Release"))
       << log.events[1];

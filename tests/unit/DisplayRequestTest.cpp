@@ -48,5 +48,53 @@ TEST(DecodeRequest, TheCopyOutlivesTheSendersBuffer) {
   EXPECT_EQ(request.text, "abc");
 }
 
+// Code 1 takes fields 1 and 2 as they are, centred as given; code 2 takes four fields as labels and
+// values. Missing fields are empty.
+TEST(RequestedRows, FieldsBecomeRows) {
+  const struct {
+    uint32_t code;
+    std::string text;
+    std::string row1, row2;  // as the mirror shows them
+  } cases[] = {
+      {1, "Hej\xA4V\xE4lkommen", "Hej", "V\xE4lkommen"},
+      {1, "Allt p\xE5 rad 1", "Allt p\xE5 rad 1", ""},
+      {1,
+       "a\xA4"
+       "b\xA4"
+       "c",
+       "a", "b"},
+      {1, "", "", ""},
+      {1, "  x \xA4\xA4", "  x ", ""},
+      {2,
+       "Summa\xA4"
+       "123,50\xA4Kontant\xA4"
+       "200,00",
+       "Summa 123,50", "Kontant 200,00"},
+      {2, "Summa", "Summa ", " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TwoRows rows = RequestedRows({c.code, c.text}, true, false);
+    EXPECT_EQ(MirrorCaption(rows.layout, rows.row1), c.row1);
+    EXPECT_EQ(MirrorCaption(rows.layout, rows.row2), c.row2);
+    EXPECT_FALSE(rows.row1.scrolling || rows.row2.scrolling) << "requests never scroll";
+    if (c.code == 1) {
+      EXPECT_EQ(rows.layout, TwoRows::Layout::kTexts);
+      EXPECT_TRUE(rows.row1.centred);
+      EXPECT_FALSE(rows.row2.centred);
+    } else {
+      EXPECT_EQ(rows.layout, TwoRows::Layout::kLabelValues);
+      EXPECT_FALSE(rows.row1.centred);
+    }
+  }
+  const TwoRows labelled = RequestedRows({2,
+                                          "Summa\xA4"
+                                          "123,50\xA4Kontant\xA4"
+                                          "200,00"},
+                                         false, false);
+  EXPECT_EQ(LabelValueText(labelled.row1), "Summa         123,50");
+  EXPECT_EQ(LabelValueText(labelled.row2), "Kontant       200,00");
+}
+
 }  // namespace
 }  // namespace kelvo

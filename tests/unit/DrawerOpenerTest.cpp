@@ -6,21 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FakeBackgroundWork.h"
-#include "tests/support/FakeCashDrawerControl.h"
-#include "tests/support/FakeDrawerLibrary.h"
-#include "tests/support/FakeMessagePump.h"
-#include "tests/support/FakeNetworkSender.h"
-#include "tests/support/FakePlatformInfo.h"
-#include "tests/support/FakePortDevice.h"
-#include "tests/support/FakePortOutput.h"
-#include "tests/support/FakePrinterSpooler.h"
-#include "tests/support/FakeProcessInfo.h"
-#include "tests/support/FakeSerialDevice.h"
-#include "tests/support/FakeServiceControl.h"
-#include "tests/support/FakeSystemLog.h"
-#include "tests/support/FakeTimerHost.h"
-#include "tests/support/RecordingLog.h"
+#include "tests/support/DrawerDevices.h"
 
 namespace kelvo {
 namespace {
@@ -62,39 +48,14 @@ const std::string kWriteByte0 =
 const std::string kWriteWord12 =
     "DeviceIoControl(0x80FF0008, B8 04 00 00 01 00 00 00 0C 00 00 00, 0) -> true";
 
-class DrawerOpenerTest : public ::testing::Test {
+class DrawerOpenerTest : public ::testing::Test, protected DrawerDevices {
  protected:
-  // The tick counter starts just before its wrap, so the 200 ms wait spans it.
-  FakeMessagePump pump{0xFFFFFF80};
-  FakeSystemLog log{&pump};
-  FakePlatformInfo platform;
-  FakeProcessInfo process;
-  FakeServiceControl services{log};
-  FakePortDevice device{log};
-  FakePortOutput output{log};
-  FakeDrawerLibrary library{log};
-  FakeTimerHost timers{pump};
-  FakeBackgroundWork work{pump};
-  FakePrinterSpooler spooler;
-  FakeNetworkSender network;
-  FakeSerialDevice serial{pump};
-  std::vector<FakeCashDrawerControl*> oposControls;
-  ReceiptPrinterDrawer printers{work, spooler, network, serial};
-  OposCashDrawer opos{work, [this] {
-                        auto control = std::make_unique<FakeCashDrawerControl>();
-                        oposControls.push_back(control.get());
-                        return control;
-                      }};
-  PortAccess portAccess{platform, process, services, device, output};
-  SettingsFields settings;
-  DrawerOpener drawer{settings, timers, portAccess, work, library, printers, opos};
+  DrawerOpenerTest() { drawer.SettingsRead(); }
 
-  // Opens the drawer and runs the messages until the opening has ended; returns when that was.
-  uint64_t Open() {
-    bool done = false;
-    drawer.OpenCashDrawer([&] { done = true; });
-    while (!done) pump.RunFor(1);
-    return pump.Now();
+  // Asks for the drawer and lets the drawer thread do what it was given.
+  void Open() {
+    drawer.OpenCashDrawer();
+    pump.RunFor(1000);
   }
 
   // The module in its Driver state, with the driver's service running, and a clean log.
@@ -102,7 +63,7 @@ class DrawerOpenerTest : public ::testing::Test {
     device.openErrors = {2};
     portAccess.StartUp();
     ASSERT_TRUE(portAccess.PortAccessReady());
-    log.Clear();
+    system.Clear();
   }
 };
 
@@ -128,67 +89,67 @@ TEST_F(DrawerOpenerTest, TheKindIsTheWholeTextOfTheDrawerBoxCaseSensitive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    log.Clear();
+    system.Clear();
     settings.drawerKind = c.kind;
     Open();
-    EXPECT_EQ(log.Calls(), c.calls);
+    EXPECT_EQ(system.Calls(), c.calls);
   }
 }
 
+// The kind is the field's at the moment of the request: it goes to the drawer thread as a value,
+// so a change of the field before the thread gets to it changes nothing.
 TEST_F(DrawerOpenerTest, TheKindIsReadAtEveryRequest) {
   StartDriver();
   settings.drawerKind = "SHARPUPV5500D1";
-  Open();
+  drawer.OpenCashDrawer();
   settings.drawerKind = "OLIVETTI";
-  Open();
+  drawer.OpenCashDrawer();
   settings.drawerKind = "SHARPUPV5500D2";
-  Open();
-  EXPECT_EQ(DrawerCalls(log), (Calls{"OpenDrawer(1)", kWriteByte1, kWriteByte0, "OpenDrawer(2)"}));
+  drawer.OpenCashDrawer();
+  settings.drawerKind = "Anv\xE4nds ej";
+  pump.RunFor(1000);
+  EXPECT_EQ(DrawerCalls(system),
+            (Calls{"OpenDrawer(1)", kWriteByte1, kWriteByte0, "OpenDrawer(2)"}));
 }
 
-TEST_F(DrawerOpenerTest, APulseWritesWaitsAtLeast200MsWritesAgainAndUnloadsTheDriver) {
+// The pulse's two writes are one job of the drawer thread, timed on that thread's clock: the
+// window's thread is not held meanwhile, and however long it is held itself (a long message), the
+// pulse stays 200 ms. The driver's service goes after the last write.
+TEST_F(DrawerOpenerTest, APulseIsTwoWrites200MsApartOnTheDrawerThreadWhateverTheWindowDoes) {
   StartDriver();
   settings.drawerKind = "OLIVETTIVX";
-  // The wait holds nothing: the call returns at once, other messages run during the pulse, and
-  // the opening ends with the second write.
-  bool done = false;
-  drawer.OpenCashDrawer([&] { done = true; });
-  EXPECT_EQ(pump.Now(), 0u);
-  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteWord12}));
-  bool other = false;
-  pump.PostAt(50, [&] { other = true; });
-  pump.RunFor(199);
-  EXPECT_TRUE(other);
-  EXPECT_FALSE(done);
-  pump.RunFor(1);
-  EXPECT_TRUE(done);
+  pump.PostAt(0, [this] { pump.Elapse(1500); });  // the window's thread busy for 1.5 s
+  drawer.OpenCashDrawer();
+  EXPECT_TRUE(DrawerCalls(system).empty()) << "the window's thread writes nothing itself";
+  pump.RunFor(2000);
 
-  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteWord12, kWriteByte1}));
+  EXPECT_EQ(DrawerCalls(system), (Calls{kWriteWord12, kWriteByte1}));
+  EXPECT_EQ(work.jobsRun, 1);
   ASSERT_EQ(device.Requests().size(), 2u);
   EXPECT_EQ(device.Requests()[1].atMs - device.Requests()[0].atMs, 200u);
-  // The driver's service is stopped and removed after the last write; the device stays open.
-  const Calls calls = LoggedCalls(log);
+  const Calls calls = LoggedCalls(system);
   const auto deletion = std::find_if(calls.begin(), calls.end(), IsDeletion);
   EXPECT_EQ(std::count(calls.begin(), deletion, kWriteByte1), 1);
   EXPECT_TRUE(services.Services().empty());
   EXPECT_TRUE(services.OpenHandles().empty());
   EXPECT_TRUE(portAccess.PortAccessReady());
+  EXPECT_EQ(log.events, (Calls{"OLIVETTIVX drawer opened"}));
 }
 
 TEST_F(DrawerOpenerTest, LaterPulsesWriteOnTheSameHandleAndTouchNoService) {
   StartDriver();
   settings.drawerKind = "OLIVETTI";
   Open();
-  log.Clear();
+  system.Clear();
   Open();
 
-  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteByte0}));
+  EXPECT_EQ(DrawerCalls(system), (Calls{kWriteByte1, kWriteByte0}));
   ASSERT_EQ(device.Requests().size(), 4u);
   for (const FakePortDevice::Request& request : device.Requests()) {
     EXPECT_EQ(request.device, portAccess.PortDriverHandle());
   }
   // The first pulse removed the program's own service; there is nothing left for later ones.
-  const Calls calls = LoggedCalls(log);
+  const Calls calls = LoggedCalls(system);
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                           [](const std::string& call) { return call.starts_with("Open"); }),
             0);
@@ -201,78 +162,39 @@ TEST_F(DrawerOpenerTest, WithThePortModuleNotReadyAPulseDoesNothing) {
   device.openErrors = {2};
   services.Fail(FakeServiceControl::Step::kStart, 1114);
   portAccess.StartUp();
-  log.Clear();
+  system.Clear();
   for (const char* kind : {"OLIVETTI", "OLIVETTIVX"}) {
     settings.drawerKind = kind;
-    EXPECT_EQ(Open(), 0u) << "ended at once";
+    drawer.OpenCashDrawer();
   }
-  EXPECT_TRUE(log.Calls().empty());
+  pump.RunFor(0);
+  EXPECT_EQ(work.pump.Now(), 0u) << "no wait either";
+  EXPECT_TRUE(system.Calls().empty());
 }
 
-// Without a timer for its end, a pulse ends at once: the solenoid never stays on.
-TEST_F(DrawerOpenerTest, WithoutATimerThePulseEndsAtOnce) {
-  NoTimerLeft noTimer;
-  DrawerOpener drawerWithoutTimers{settings, noTimer, portAccess, work, library, printers, opos};
-  StartDriver();
-  settings.drawerKind = "OLIVETTI";
-  bool done = false;
-  EXPECT_NO_THROW(drawerWithoutTimers.OpenCashDrawer([&] { done = true; }));
-  EXPECT_TRUE(done);
-  EXPECT_EQ(DrawerCalls(log), (Calls{kWriteByte1, kWriteByte0}));
-}
-
-// The library is called on the background work's thread; the opening ends when the call has come
-// back, however long the library holds it, and the program's thread waits for none of it.
-TEST_F(DrawerOpenerTest, TheLibrarysCallRunsInTheBackgroundAndEndsTheOpeningWhenItComesBack) {
+// The library is called on the drawer thread, and however long it holds the call, the window's
+// thread waits for none of it.
+TEST_F(DrawerOpenerTest, TheLibrarysCallRunsOnTheDrawerThread) {
   work.jobMs = 200;
   settings.drawerKind = "SHARPUPV5500D2";
-  bool done = false;
-  drawer.OpenCashDrawer([&] { done = true; });
+  drawer.OpenCashDrawer();
+  EXPECT_TRUE(DrawerCalls(system).empty());
   EXPECT_EQ(pump.Now(), 0u);
-  pump.RunFor(199);
-  EXPECT_EQ(work.jobsRun, 1);
-  EXPECT_EQ(DrawerCalls(log), (Calls{"OpenDrawer(2)"}));
-  EXPECT_FALSE(done);
   pump.RunFor(1);
-  EXPECT_TRUE(done);
+  EXPECT_EQ(work.jobsRun, 1);
+  EXPECT_EQ(DrawerCalls(system), (Calls{"OpenDrawer(2)"}));
 }
 
-// The receipt printer and OPOS kinds: each opening goes to its device, off the program's thread,
-// and its outcome is logged with the reason a drawer did not open; nothing is ever raised.
-TEST(DrawerOpenerKinds, PrintersAndOposDrawersOpenAndSayWhyNot) {
-  FakeMessagePump pump;
-  FakeSystemLog system{&pump};
-  FakePlatformInfo platform;
-  FakeProcessInfo process;
-  FakeServiceControl services{system};
-  FakePortDevice device{system};
-  FakePortOutput output{system};
-  FakeDrawerLibrary library{system};
-  FakeTimerHost timers{pump};
-  FakeBackgroundWork work{pump};
+// The receipt printer and OPOS kinds: each opening goes to its device on the drawer thread, and
+// its outcome is logged with the reason a drawer did not open; nothing is ever raised.
+TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
   work.jobMs = 30;
-  FakePrinterSpooler spooler;
-  spooler.printers = {"Kvitto"};
-  FakeNetworkSender network;
-  network.listening = {"10.0.0.5:9100"};
-  FakeSerialDevice serial{pump};
-  FakeCashDrawerControl::Script oposScript;
-  ReceiptPrinterDrawer printers{work, spooler, network, serial};
-  OposCashDrawer opos{work, [&] {
-                        auto control = std::make_unique<FakeCashDrawerControl>();
-                        control->script = oposScript;
-                        return control;
-                      }};
-  PortAccess portAccess{platform, process, services, device, output};
-  SettingsFields settings;
-  RecordingLog log;
-  DrawerOpener drawer{settings, timers, portAccess, work, library, printers, opos, log};
+  spooler->printers = {"Kvitto"};
+  network->listening = {"10.0.0.5:9100"};
   const auto open = [&](const std::string& kind) {
     settings.drawerKind = kind;
-    bool done = false;
-    EXPECT_NO_THROW(drawer.OpenCashDrawer([&] { done = true; }));
-    EXPECT_FALSE(done) << "waits for the background work: " << kind;
-    while (!done) pump.RunFor(1);
+    EXPECT_NO_THROW(drawer.OpenCashDrawer());
+    pump.RunFor(100);
   };
   open("SKRIVARE:Kvitto");
   open("SKRIVARE:Borta");
@@ -284,30 +206,71 @@ TEST(DrawerOpenerKinds, PrintersAndOposDrawersOpenAndSayWhyNot) {
     if (call.starts_with("ClaimDevice")) return 102;
     return std::nullopt;
   };
-  bool letGo = false;
-  drawer.LetGo([&] { letGo = true; });
-  while (!letGo) pump.RunFor(1);
+  // The control is let go of (as at the end); the next opening makes a new one.
+  RunOn<Drawers>(
+      work, "letting go", [](Drawers& drawers) { drawers.LetGo(); }, nullptr);
   open("OPOS:Kassa");
   EXPECT_EQ(log.events,
-            (std::vector<std::string>{
-                "Drawer on printer \"Kvitto\" opened",
-                "Drawer on printer \"Borta\" not opened: OpenPrinter: Error 1801: The printer "
-                "name is invalid.",
-                "Drawer on network printer 10.0.0.5:9100 opened",
-                "Drawer on network printer 10.0.0.6:9100 not opened: connecting to "
-                "10.0.0.6:9100: Error 10061: the connection was refused",
-                "Drawer on COM2 opened", "OPOS drawer \"Kassa\" opened",
-                "OPOS drawer \"Kassa\" not opened: claimed by another program"}));
-  letGo = false;
-  drawer.LetGo([&] { letGo = true; });
-  while (!letGo) pump.RunFor(1);
+            (Calls{"Drawer on printer \"Kvitto\" opened",
+                   "Drawer on printer \"Borta\" not opened: OpenPrinter: Error 1801: The printer "
+                   "name is invalid.",
+                   "Drawer on network printer 10.0.0.5:9100 opened",
+                   "Drawer on network printer 10.0.0.6:9100 not opened: connecting to "
+                   "10.0.0.6:9100: Error 10061: the connection was refused",
+                   "Drawer on COM2 opened", "OPOS drawer \"Kassa\" opened",
+                   "OPOS drawer \"Kassa\" not opened: claimed by another program"}));
 }
 
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {
-  library.present = false;
+  library->present = false;
   settings.drawerKind = "SHARPUPV5500D2";
   EXPECT_NO_THROW(Open());
-  EXPECT_TRUE(log.Calls().empty());
+  EXPECT_TRUE(system.Calls().empty());
+}
+
+// Before the settings have been read the kind is not known: requests are kept, each opens once
+// they have been.
+TEST(DrawerOpenerStart, RequestsBeforeTheSettingsAreReadAreKept) {
+  DrawerDevices devices;
+  devices.settings.drawerKind = "SHARPUPV5500D1";
+  devices.drawer.OpenCashDrawer();
+  devices.drawer.OpenCashDrawer();
+  devices.pump.RunFor(100);
+  EXPECT_TRUE(devices.system.Calls().empty());
+  devices.drawer.SettingsRead();
+  devices.pump.RunFor(100);
+  EXPECT_EQ(devices.system.Calls(), (Calls{"OpenDrawer(1)", "OpenDrawer(1)"}));
+}
+
+// At the program's end the openings asked for before still run (a pulse always ends with its
+// second write), later requests are logged as not opened, the OPOS drawer is let go of, and the
+// thread ends after all of it.
+TEST_F(DrawerOpenerTest, TheEndFinishesThePulsesAskedForAndOpensNoneAfterwards) {
+  platform.platformId = 1;
+  portAccess.StartUp();
+  work.held = true;
+  Calls oposCalls;  // outlive the control, which letting go destroys
+  oposScript = [&oposCalls](const std::string& call) -> std::optional<int32_t> {
+    oposCalls.push_back(call);
+    return std::nullopt;
+  };
+  settings.drawerKind = "OPOS:Kassa";
+  drawer.OpenCashDrawer();
+  settings.drawerKind = "OLIVETTI";
+  drawer.OpenCashDrawer();
+  bool ended = false;
+  drawer.End([&] { ended = true; });
+  drawer.OpenCashDrawer();
+  EXPECT_EQ(drawer.Busy(), "opening the drawer") << "the first opening counts as in progress";
+  work.RunAll();
+  pump.RunFor(0);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(work.Ended());
+  EXPECT_EQ(system.Calls(), (Calls{"out8(0x4B8, 0x1)", "out8(0x4B8, 0x0)"}));
+  ASSERT_EQ(oposControls.size(), 1u);
+  EXPECT_EQ(oposCalls.back(), "Close") << "let go of";
+  EXPECT_EQ(log.events, (Calls{"Drawer not opened: the program is ending",
+                               "OPOS drawer \"Kassa\" opened", "OLIVETTI drawer opened"}));
 }
 
 }  // namespace

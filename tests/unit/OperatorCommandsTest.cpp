@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
+#include "tests/support/DisplayThreadDevices.h"
 #include "tests/support/FakeApplication.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeMenuDisplay.h"
@@ -14,20 +15,17 @@
 #include "tests/support/FakeNotificationArea.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/TestRows.h"
 
 namespace kelvo {
 namespace {
 
 using Events = std::vector<std::string>;
 
-// What loading the settings does: the panel's fields read and shown, the shared state read, the
-// display connected and greeted.
-Events LoadingEvents(const std::string& display) {
-  return {"read CASHDRAWER/ID",       "read LCD/ID",         "read LCD/Div_FastC1",
-          "read LCD/Div_FastC2",      "fields shown",        "read LCD/ID",
-          "read LCD/Div_FastC1",      "read LCD/Div_FastC2", "connect " + display,
-          "display Kelvo|Vovovozudar"};
-}
+// What loading the settings does on the window's thread: the panel's fields read and shown, then,
+// once the display thread has connected the display, the greeting on the mirror.
+const Events kLoadingEvents = {"read CASHDRAWER/ID",  "read LCD/ID",  "read LCD/Div_FastC1",
+                               "read LCD/Div_FastC2", "fields shown", "mirror Kelvo|Vovovozudar"};
 
 // The events in order, one list after another.
 Events Then(Events first, const Events& second) {
@@ -64,24 +62,12 @@ struct MemoryStore : ProfileStore {
   }
 };
 
-struct Display : DisplayConnector, DisplayRouting, MirrorRows, CashDrawer {
+struct Mirror : MirrorRows {
   Log& log;
-  std::function<void()> duringConnect;
-  explicit Display(Log& l) : log(l) {}
-  bool ConnectDisplay(const std::string& identifier) override {
-    log.Add("connect " + identifier);
-    if (duringConnect) duringConnect();
-    return true;
+  explicit Mirror(Log& l) : log(l) {}
+  void ShowRows(const TwoRows& rows) override {
+    log.Add("mirror " + rows.row1.text + "|" + rows.row2.text);
   }
-  void ShowTwoRows(const std::string& row1, bool, bool, const std::string& row2, bool,
-                   bool) override {
-    log.Add("display " + row1 + "|" + row2);
-  }
-  void ShowLabelValueRows(const std::string&, const std::string&, const std::string&,
-                          const std::string&) override {}
-  void SetRow1Caption(const std::string&) override {}
-  void SetRow2Caption(const std::string&) override {}
-  void OpenCashDrawer(std::function<void()> done) override { done(); }
 };
 
 struct PanelView : SettingsPanel {
@@ -109,11 +95,14 @@ struct Program {
   }
 
   void StartUp() {
-    form = std::make_unique<OperatorCommands>(app, tray, dialogs, configuration, intake, view,
-                                              menus, kIcon);
+    form = std::make_unique<OperatorCommands>(app, tray, dialogs, configuration, queue, view, menus,
+                                              kIcon);
     app.hasMainWindow = true;  // the main window is made once the commands exist
     form->StartUp();
+    pump.RunFor(100);  // the display thread connects and greets
   }
+  // What the display thread has logged of its connections.
+  const Events& Connections() const { return displays.log.events; }
 
   bool IconShown() const { return !area.Icons().empty(); }
   void RightClickIcon(int choice) {
@@ -122,7 +111,8 @@ struct Program {
   }
 
   Log log;
-  FakeMessagePump pump;
+  DisplayThreadDevices displays;
+  FakeMessagePump& pump = displays.pump;
   FakeTimerHost timers{pump};
   FakeNotificationArea area;
   FakeApplication app;
@@ -130,12 +120,12 @@ struct Program {
   FakeMenuDisplay menus;
   FakeProcessInfo process;
   MemoryStore store{log};
-  Display display{log};
+  Mirror mirror{log};
   PanelView view{log};
   SettingsFields settings;
   ServerState state;
-  Configuration configuration{store, process, settings, state, display, display, display, dialogs};
-  RequestIntake intake{state, display, display, display, pump, ErrorReportOf(dialogs)};
+  Configuration configuration{store, process, settings, state};
+  DisplayQueue queue{displays.display, configuration, mirror, state, dialogs};
   TrayIcon tray{area, app, timers, pump, true};
   std::unique_ptr<OperatorCommands> form;
 };
@@ -150,9 +140,10 @@ TEST_F(OperatorCommandsTest, StartUpAddsTheIconFirstAndKeepsTheWindowHidden) {
       Then({"icon modify", "icon modify",
             "icon add",  // hint and picture set, then the icon added
             "icon modify", "icon add", "icon version"},  // the end of loading: refresh, add again
-           LoadingEvents("Unit1")),
+           kLoadingEvents),
       {"icon version"});
   EXPECT_EQ(log.events, expected);
+  EXPECT_EQ(Connections(), Events{"Display \"Unit1\" connected"});
   ASSERT_EQ(area.Icons().size(), 1u);
   const FakeNotificationArea::ShownIcon& shown = area.Icons().begin()->second;
   EXPECT_EQ(shown.look.hint, "Kelvo vovovozudar server");
@@ -166,7 +157,10 @@ TEST_F(OperatorCommandsTest, StartUpAddsTheIconFirstAndKeepsTheWindowHidden) {
 
 // An error a display control raises at start-up is reported; the icon is set up all the same.
 TEST_F(OperatorCommandsTest, AnErrorWhileLoadingIsReportedAndStartUpGoesOn) {
-  display.duringConnect = [] { throw KelvoError("Open: no service object"); };
+  displays.opos->script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("Open(")) throw KelvoError("Open: no service object");
+    return std::nullopt;
+  };
   StartUp();
   EXPECT_EQ(dialogs.shown, Events{"Error report: Open: no service object"});
   EXPECT_EQ(area.calls.back().convention, IconConvention::kVersion3);
@@ -298,25 +292,34 @@ TEST_F(OperatorCommandsTest, SettingsPanelOpensClosesAndSaves) {
   RightClickIcon(0);
   EXPECT_TRUE(view.visible);
 
+  queue.Show(Texts(Row("Summa"), Row("12,00")));  // rows shown since the greeting
+  pump.RunFor(100);
   log.events.clear();
   form->SaveSettings();
+  pump.RunFor(100);
   const Events expected =
       Then({"write LCD/ID=Epson kompatibel comport 4", "write LCD/Div_FastC1=N",
             "write LCD/Div_FastC2=N", "write CASHDRAWER/ID=OLIVETTI", "panel hidden"},
-           LoadingEvents("Epson kompatibel comport 4"));
+           kLoadingEvents);
   EXPECT_EQ(log.events, expected);
+  EXPECT_EQ(Connections().back(), "Display \"Epson kompatibel comport 4\" connected");
 }
 
-// A refused write is reported; the panel stays open and nothing is read back.
+// A refused write raises its error (the window shows it in the standard error report); the panel
+// stays open and nothing is read back.
 TEST_F(OperatorCommandsTest, ARefusedSaveKeepsThePanelOpen) {
   StartUp();
   form->OpenSettings();
   store.refusedKey = "Div_FastC1";
   log.events.clear();
-  EXPECT_NO_THROW(form->SaveSettings());
+  try {
+    form->SaveSettings();
+    FAIL() << "no error";
+  } catch (const KelvoError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("Unable to write to ", 0), 0u) << error.what();
+  }
+  pump.RunFor(100);
   EXPECT_EQ(log.events, Events{"write LCD/ID=Unit1"});
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].rfind("Error report: Unable to write to ", 0), 0u) << dialogs.shown[0];
   EXPECT_TRUE(view.visible);
 }
 

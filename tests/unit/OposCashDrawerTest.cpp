@@ -7,9 +7,7 @@
 
 #include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeCashDrawerControl.h"
-#include "tests/support/FakeMessagePump.h"
 
 namespace kelvo {
 namespace {
@@ -18,33 +16,18 @@ using Calls = std::vector<std::string>;
 
 class OposCashDrawerTest : public ::testing::Test {
  protected:
-  // Opens the drawer of device and runs the work to its end; the failure's text.
-  std::string Open(const std::string& device) {
-    bool done = false;
-    std::string failure = "not done";
-    drawer.Open(device, [&](const std::string& outcome) {
-      failure = outcome;
-      done = true;
-    });
-    while (!done) pump.RunFor(1);
-    return failure;
-  }
-  void LetGo() {
-    bool done = false;
-    drawer.LetGo([&] { done = true; });
-    while (!done) pump.RunFor(1);
-  }
+  // Opens the drawer of device; the failure's text.
+  std::string Open(const std::string& device) { return drawer.Open(device); }
+  void LetGo() { drawer.LetGo(); }
 
-  FakeMessagePump pump;
-  FakeBackgroundWork work{pump};
   FakeCashDrawerControl::Script script;
   std::vector<FakeCashDrawerControl*> controls;
-  OposCashDrawer drawer{work, [this] {
-                          auto control = std::make_unique<FakeCashDrawerControl>();
-                          control->script = script;
-                          controls.push_back(control.get());
-                          return control;
-                        }};
+  OposCashDrawer drawer{[this] {
+    auto control = std::make_unique<FakeCashDrawerControl>();
+    control->script = script;
+    controls.push_back(control.get());
+    return control;
+  }};
 };
 
 const Calls kOpening = {"ClaimDevice(1000)", "DeviceEnabled=true",  "ResultCode",
@@ -117,25 +100,17 @@ TEST_F(OposCashDrawerTest, FailuresSayWhy) {
     SCOPED_TRACE(c.name);
     controls.clear();
     script = c.script;
-    OposCashDrawer fresh{work, [this] {
-                           auto control = std::make_unique<FakeCashDrawerControl>();
-                           control->script = script;
-                           controls.push_back(control.get());
-                           return control;
-                         }};
-    bool done = false;
-    std::string failure;
-    fresh.Open("Kassa", [&](const std::string& outcome) {
-      failure = outcome;
-      done = true;
-    });
-    while (!done) pump.RunFor(1);
-    EXPECT_EQ(failure, c.failure);
+    OposCashDrawer fresh{[this] {
+      auto control = std::make_unique<FakeCashDrawerControl>();
+      control->script = script;
+      controls.push_back(control.get());
+      return control;
+    }};
+    EXPECT_EQ(fresh.Open("Kassa"), c.failure);
     ASSERT_EQ(controls.size(), 1u);
     EXPECT_FALSE(controls[0]->IsClaimed()) << "never left claimed";
     EXPECT_EQ(controls[0]->drawersOpened, 0);
-    fresh.LetGo([] {});
-    pump.RunFor(1);
+    fresh.LetGo();
   }
 }
 

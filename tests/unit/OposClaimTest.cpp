@@ -22,7 +22,7 @@ const Calls kFailedOpen = {"Open(Unit1)", "ResultCode", "DeviceEnabled=false", "
 TEST(OpenClaimEnable, FirstAttemptSucceeds) {
   FakeLineDisplay control;
   FakeMessagePump pump;
-  EXPECT_TRUE(OpenClaimEnable(control, "Unit1", &pump));
+  EXPECT_TRUE(OpenClaimEnable(control, "Unit1", &pump, StopSignal()));
   EXPECT_EQ(control.calls, kSuccess);
   EXPECT_EQ(pump.Now(), 0u);
 }
@@ -40,7 +40,7 @@ TEST(OpenClaimEnable, TwentyFailedOpensEachWaitAndDispatchBeforeTheCleanUp) {
   };
   int handled = 0;
   pump.PostAt(1000, [&] { ++handled; });  // a request arriving while the device is tried
-  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump, StopSignal()));
   Calls expected;
   std::vector<uint64_t> expectedCleanUpsAt;
   for (uint64_t attempt = 1; attempt <= 20; ++attempt) {
@@ -69,7 +69,7 @@ TEST(OpenClaimEnable, EachAttemptFirstDispatchesWhatIsWaiting) {
     if (++opens == 1) pump.Post([&] { events.push_back("arrived during attempt 1"); });
   };
   pump.Post([&] { events.push_back("waiting"); });
-  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump, StopSignal()));
   Calls expected = {"waiting", "Open(Unit1)", "arrived during attempt 1"};
   expected.insert(expected.end(), 19, "Open(Unit1)");
   EXPECT_EQ(events, expected);
@@ -83,7 +83,7 @@ TEST(OpenClaimEnable, SuccessOnTheTwentiethAttemptCounts) {
     if (call == "Open(Dev)" && ++opens < 20) return 106;
     return std::nullopt;
   };
-  EXPECT_TRUE(OpenClaimEnable(control, "Dev", nullptr));
+  EXPECT_TRUE(OpenClaimEnable(control, "Dev", nullptr, StopSignal()));
   EXPECT_EQ(opens, 20);
   ASSERT_GE(control.calls.size(), kSuccess.size());
   EXPECT_EQ(Calls(control.calls.end() - static_cast<long>(kSuccess.size()), control.calls.end()),
@@ -99,7 +99,7 @@ TEST(OpenClaimEnable, AFailedEnableIsCleanedUpAndNeverCountsAsConnected) {
   control.script = [](const std::string& call) -> std::optional<int32_t> {
     return call == "DeviceEnabled=true" ? std::optional<int32_t>(111) : std::nullopt;
   };
-  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", nullptr));
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", nullptr, StopSignal()));
   const Calls attempt = {
       "Open(Unit1)", "ResultCode",          "Claim(1000)", "ResultCode", "DeviceEnabled=true",
       "ResultCode",  "DeviceEnabled=false", "Release",     "Close"};
@@ -116,7 +116,7 @@ TEST(OpenClaimEnable, ADeviceClaimedElsewhereIsCleanedUpWithoutWaitingAndNotConn
   control.script = [](const std::string& call) -> std::optional<int32_t> {
     return call == "Claim(1000)" ? std::optional<int32_t>(102) : std::nullopt;  // OPOS_E_CLAIMED
   };
-  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump));
+  EXPECT_FALSE(OpenClaimEnable(control, "Unit1", &pump, StopSignal()));
   EXPECT_EQ(control.calls.size(), 20u * 7);
   EXPECT_EQ(pump.Now(), 0u);
   EXPECT_FALSE(control.IsOpen());
@@ -128,7 +128,7 @@ TEST(OpenClaimEnable, ErrorsRaisedByTheControlPropagate) {
     if (call == "Claim(1000)") throw KelvoError("Claim failed");
     return std::nullopt;
   };
-  EXPECT_THROW(OpenClaimEnable(control, "Unit1", nullptr), KelvoError);
+  EXPECT_THROW(OpenClaimEnable(control, "Unit1", nullptr, StopSignal()), KelvoError);
 }
 
 }  // namespace

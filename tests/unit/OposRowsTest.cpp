@@ -9,6 +9,7 @@
 #include "platform/KelvoError.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
+#include "tests/support/TestRows.h"
 
 namespace kelvo {
 namespace {
@@ -48,8 +49,9 @@ TEST_F(OposRowsTest, StaticRowsAfterBlankingAndAHundredMillisecondWait) {
   control.onCall = [&](const std::string& call) {
     if (call == "DestroyWindow") clearedAt.push_back(pump.Now());
   };
-  ShowTwoRowsOnControl(control, pump, "Kelvo", true, false, "V\xE4lkommen till oss, kund", false,
-                       false);
+  ShowTextRowsOnControl(control, pump,
+                        Texts(Row("Kelvo", true, false), Row("V\xE4lkommen till oss, kund")),
+                        StopSignal());
   EXPECT_EQ(control.calls, After(kBlanking, {"DisplayTextAt(0,8,Kelvo,0)",
                                              "DisplayTextAt(1,0,V\x84lkommen till oss, ,0)"}));
   EXPECT_EQ(clearedAt, std::vector<uint64_t>{100});
@@ -67,14 +69,15 @@ TEST_F(OposRowsTest, CentredRowsCutAndPlaced) {
   };
   for (const auto& c : cases) {
     control.calls.clear();
-    ShowTwoRowsOnControl(control, pump, c.row, true, false, "", false, false);
+    ShowTextRowsOnControl(control, pump, Texts(Row(c.row, true, false), Row("")), StopSignal());
     ASSERT_EQ(control.calls.size(), kBlanking.size() + 2);
     EXPECT_EQ(control.calls[kBlanking.size()], c.expected);
   }
 }
 
 TEST_F(OposRowsTest, MarqueeOnRow1WinsOverRow2) {
-  ShowTwoRowsOnControl(control, pump, "Tio tecken", false, true, "Rad 2", true, true);
+  ShowTextRowsOnControl(
+      control, pump, Texts(Row("Tio tecken", false, true), Row("Rad 2", true, true)), StopSignal());
   EXPECT_EQ(
       control.calls,
       After(kBlanking, {"DisplayTextAt(1,8,Rad 2,0)", "CreateWindow(0,0,1,19,1,20)",
@@ -84,7 +87,8 @@ TEST_F(OposRowsTest, MarqueeOnRow1WinsOverRow2) {
 
 TEST_F(OposRowsTest, MarqueeOnRow2ScrollsAWindowOfItsLengthPlus16) {
   const std::string thirty(30, 'z');
-  ShowTwoRowsOnControl(control, pump, "Rad 1", false, false, thirty + "\xF6", false, true);
+  ShowTextRowsOnControl(control, pump, Texts(Row("Rad 1"), Row(thirty + "\xF6", false, true)),
+                        StopSignal());
   EXPECT_EQ(control.calls,
             After(kBlanking,
                   {"DisplayTextAt(0,0,Rad 1,0)", "CreateWindow(1,0,1,19,1,47)", "MarqueeFormat=0",
@@ -99,7 +103,7 @@ TEST_F(OposRowsTest, OnlyTheBlankingIsGuarded) {
     if (call == "ClearText" && clears++ == 0) throw KelvoError("first ClearText");
     return std::nullopt;
   };
-  ShowTwoRowsOnControl(control, pump, "a", false, false, "b", false, false);
+  ShowTextRowsOnControl(control, pump, Texts(Row("a"), Row("b")), StopSignal());
   EXPECT_EQ(control.calls,
             (Calls{"ClearText", "ClearText", "DisplayTextAt(0,0,a,0)", "DisplayTextAt(1,0,b,0)"}));
   EXPECT_EQ(pump.Now(), 0u);  // the wait was skipped with the rest of the blanking
@@ -109,14 +113,14 @@ TEST_F(OposRowsTest, OnlyTheBlankingIsGuarded) {
     if (call == "ClearText") throw KelvoError("device gone");
     return std::nullopt;
   };
-  EXPECT_THROW(ShowTwoRowsOnControl(control, pump, "a", false, false, "b", false, false),
+  EXPECT_THROW(ShowTextRowsOnControl(control, pump, Texts(Row("a"), Row("b")), StopSignal()),
                KelvoError);
   EXPECT_EQ(control.calls, (Calls{"ClearText", "ClearText"}));
 }
 
 TEST_F(OposRowsTest, ResultCodesAreNotLookedAt) {
   control.script = [](const std::string&) -> std::optional<int32_t> { return 104; };
-  ShowTwoRowsOnControl(control, pump, "a", false, false, "b", false, false);
+  ShowTextRowsOnControl(control, pump, Texts(Row("a"), Row("b")), StopSignal());
   EXPECT_EQ(control.calls.size(), kBlanking.size() + 2);
 }
 
@@ -125,11 +129,27 @@ TEST_F(OposRowsTest, LabelValueRowsRow2FirstWithoutBlanking) {
     if (call == "DestroyWindow") throw KelvoError("no window");
     return std::nullopt;
   };
-  ShowLabelValueRowsOnControl(control, "Summa         123,50", "K\xE5nt   200,00");
+  ShowLabelValueRowsOnControl(control, LabelValues("Summa", "123,50", "K\xE5nt", "200,00"),
+                              StopSignal());
   EXPECT_EQ(control.calls,
-            (Calls{"DestroyWindow", "ClearText", "DisplayTextAt(1,0,K\x86nt   200,00,0)",
+            (Calls{"DestroyWindow", "ClearText", "DisplayTextAt(1,0,K\x86nt          200,00,0)",
                    "DisplayTextAt(0,0,Summa         123,50,0)"}));
   EXPECT_EQ(pump.Now(), 0u);
+}
+
+// The program's end (or newer work) stops the rows at their next call: the blanking's wait ends at
+// once and nothing more reaches the control, not even the rows.
+TEST_F(OposRowsTest, AStopEndsTheRowsAtTheNextCall) {
+  StopSignal stop;
+  pump.PostAt(30, [&stop] { stop.Request(); });
+  EXPECT_THROW(ShowTextRowsOnControl(control, pump, Texts(Row("a"), Row("b")), stop), WorkStopped);
+  EXPECT_EQ(control.calls, Calls(kBlanking.begin(), kBlanking.begin() + 4));
+  EXPECT_EQ(pump.Now(), 30u);
+
+  control.calls.clear();
+  EXPECT_THROW(ShowLabelValueRowsOnControl(control, LabelValues("a", "1", "b", "2"), stop),
+               WorkStopped);
+  EXPECT_TRUE(control.calls.empty());
 }
 
 }  // namespace

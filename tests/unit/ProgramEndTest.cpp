@@ -6,74 +6,128 @@
 #include <vector>
 
 #include "platform/VendorFault.h"
-#include "tests/support/DisplayDevices.h"
-#include "tests/support/RecordingLog.h"
+#include "tests/support/DisplayThreadDevices.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeProcessInfo.h"
+#include "tests/support/MemoryProfileStore.h"
 
 namespace kelvo {
 namespace {
 
 using Events = std::vector<std::string>;
 
-// One list of what happens at the end: the drawer's openings, the display's calls that let go of
-// it, the shell's steps and the log.
-struct Rig : DisplayDevices, DisplayRouting, MirrorRows, CashDrawer {
-  void ShowTwoRows(const std::string&, bool, bool, const std::string&, bool, bool) override {}
-  void ShowLabelValueRows(const std::string&, const std::string&, const std::string&,
-                          const std::string&) override {}
-  void SetRow1Caption(const std::string&) override {}
-  void SetRow2Caption(const std::string&) override {}
-  void OpenCashDrawer(std::function<void()> done) override {
-    events.push_back("drawer at " + std::to_string(pump.Now()));
-    pump.PostAfter(200, std::move(done));
-  }
+// A drawer whose thread takes 200 ms of the window's time for each opening asked for and for its
+// end, all recorded in one list with what else happens at the end.
+struct SlowDrawer : CashDrawer {
+  SlowDrawer(FakeMessagePump& p, Events& e) : pump(p), events(e) {}
 
-  Events events;
-  RecordingLog log;
-  DisplayConnection connection{state, pump, opos, vfd, sharpFrames, log};
-  RequestIntake intake{state, *this, *this, *this, pump, nullptr};
-  ProgramEnd end{intake, connection, log, [this] { events.push_back("shell"); }};
+  FakeMessagePump& pump;
+  Events& events;
+  uint64_t freeAt = 0;
+  bool stuck = false;  // its thread never comes back
+
+  void OpenCashDrawer() override { Later("drawer opened", nullptr); }
+  void SettingsRead() override {}
+  void End(std::function<void()> ended) override { Later("drawer let go", std::move(ended)); }
+  std::string Busy() override { return stuck ? "OpenDrawer" : ""; }
+
+  void Later(const std::string& event, std::function<void()> then) {
+    if (stuck) return;
+    freeAt = std::max(freeAt, pump.Now()) + 200;
+    pump.PostAt(freeAt, [this, event, then] {
+      events.push_back(event + " at " + std::to_string(pump.Now()));
+      if (then) then();
+    });
+  }
 };
 
-TEST(ProgramEndTest, DrawersOpenThenTheDisplayIsLetGoOfThenTheShellGoesAndTheEndIsLogged) {
-  Rig rig;
-  ASSERT_TRUE(rig.connection.ConnectDisplay("Unit1"));
-  rig.intake.SettingsRead();
-  rig.intake.HandleRequest({3, ""});
-  rig.intake.HandleRequest({3, ""});
-  rig.opos.onCall = [&](const std::string& call) { rig.events.push_back(call); };
-  rig.end.Run();
-  EXPECT_EQ(rig.events, (Events{"drawer at 0", "drawer at 200", "DeviceEnabled=false", "Release",
-                                "Close", "shell"}));
-  EXPECT_FALSE(rig.opos.IsOpen());
-  EXPECT_EQ(rig.log.events.back(), "Ended");
-  EXPECT_TRUE(rig.end.Done());
+// The end, with the display thread on fakes, a slow drawer, and the shell's steps, the display's
+// calls and the log in one list.
+class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
+ protected:
+  void Connect(const std::string& identifier) {
+    store.WriteString("C:\\Pos\\KELVOVFD.INI", "LCD", "ID", identifier);
+    queue.LoadSettings();
+    pump.RunFor(1000);
+  }
+  Events events;
+  MemoryProfileStore store;
+  FakeProcessInfo process;
+  SettingsFields fields;
+  ServerState state;
+  Configuration configuration{store, process, fields, state};
+  struct : MirrorRows {
+    void ShowRows(const TwoRows&) override {}
+  } mirror;
+  FakeDialogs dialogs;
+  DisplayQueue queue{display, configuration, mirror, state, dialogs};
+  SlowDrawer drawer{pump, events};
+  ProgramEnd end{queue,
+                 drawer,
+                 pump,
+                 log,
+                 [this] { events.push_back("shell"); },
+                 [this] { events.push_back("log finished"); }};
+};
 
-  rig.end.Run();  // once only
-  EXPECT_EQ(rig.events.size(), 6u);
+TEST_F(ProgramEndTest, DrawersOpenTheDisplayIsLetGoOfThenTheShellGoesAndTheEndIsLogged) {
+  Connect("Unit1");
+  drawer.OpenCashDrawer();
+  drawer.OpenCashDrawer();
+  Events seen;  // outlive the control, which the thread's end destroys
+  opos->onCall = [&](const std::string& call) { seen.push_back(call); };
+  end.Run();
+  EXPECT_EQ(seen, (Events{"DeviceEnabled=false", "Release", "Close"}));
+  // The drawer's thread takes 200 ms for each, from 1000 ms on.
+  EXPECT_EQ(events, (Events{"drawer opened at 1200", "drawer opened at 1400",
+                            "drawer let go at 1600", "shell", "log finished"}));
+  EXPECT_EQ(log.events.back(), "Ended");
+  EXPECT_TRUE(end.Done());
+  EXPECT_TRUE(end.ThreadsEnded());
+  EXPECT_TRUE(work.Ended());
+
+  end.Run();  // once only
+  EXPECT_EQ(events.size(), 5u);
 }
 
-TEST(ProgramEndTest, TheSerialDisplayIsClearedAndItsPortClosed) {
-  Rig rig;
-  ASSERT_TRUE(rig.connection.ConnectDisplay("Epson kompatibel comport 2"));
-  const size_t before = rig.serial.Written().size();
-  rig.end.Run();
-  EXPECT_EQ(rig.serial.Written().substr(before), "\x0C");
-  EXPECT_FALSE(rig.serial.IsOpen());
+// What the end's letting go does to a serial display: cleared, and its port closed.
+TEST_F(ProgramEndTest, LettingGoClearsTheSerialDisplayAndClosesItsPort) {
+  Connect("Epson kompatibel comport 2");
+  const size_t before = serial->Written().size();
+  displays().LetGo();
+  EXPECT_EQ(serial->Written().substr(before), "\x0C");
+  EXPECT_FALSE(serial->IsOpen());
 }
 
-TEST(ProgramEndTest, AFaultWhileTheDisplayIsLetGoOfIsLoggedAndTheEndGoesOn) {
-  Rig rig;
-  ASSERT_TRUE(rig.connection.ConnectDisplay("Unit1"));
-  rig.opos.script = [](const std::string& call) -> std::optional<int32_t> {
+TEST_F(ProgramEndTest, AFaultWhileTheDisplayIsLetGoOfIsLoggedAndTheEndGoesOn) {
+  Connect("Unit1");
+  opos->script = [](const std::string& call) -> std::optional<int32_t> {
     if (call == "Release") throw VendorFault("Release", 0xC0000005, 0x10001000);
     return std::nullopt;
   };
-  rig.end.Run();
-  EXPECT_EQ(rig.events, Events{"shell"});
-  ASSERT_GE(rig.log.events.size(), 2u);
-  EXPECT_TRUE(rig.log.events[rig.log.events.size() - 2].starts_with(
+  end.Run();
+  EXPECT_EQ(events.back(), "log finished");
+  ASSERT_GE(log.events.size(), 2u);
+  EXPECT_TRUE(log.events[log.events.size() - 2].starts_with(
       "The display was not let go of: Release avbr\xF6ts"));
-  EXPECT_EQ(rig.log.events.back(), "Ended");
+  EXPECT_EQ(log.events.back(), "Ended");
+  EXPECT_TRUE(end.ThreadsEnded());
+}
+
+// A display call that never returns: the end waits no longer than its limit, names the call in
+// the log, goes on with the shell's steps and "Ended", and says that a thread did not end.
+TEST_F(ProgramEndTest, AThreadStuckInACallIsNamedAndTheEndGoesOnWithoutIt) {
+  Connect("Unit1");
+  work.held = true;
+  display.Show(TwoRows{}, StopSignal(), [](const DisplayOutcome&) {});
+  drawer.stuck = true;
+  end.Run();
+  EXPECT_EQ(pump.Now(), 1000u + ProgramEnd::kEndTimeoutMs);
+  EXPECT_FALSE(end.ThreadsEnded());
+  EXPECT_EQ(events, (Events{"shell", "log finished"}));
+  const Events tail(log.events.end() - 3, log.events.end());
+  EXPECT_EQ(tail, (Events{"The display thread did not end: showing rows did not return",
+                          "The drawer thread did not end: OpenDrawer did not return", "Ended"}));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeNetworkSender.h"
 #include "tests/support/FakePrinterSpooler.h"
@@ -32,28 +31,15 @@ TEST(ReceiptPrinterDrawerTest, TheKickIsEscPWithTheConnectorAndThePulse) {
 
 class ReceiptPrinterDrawerRoutes : public ::testing::Test {
  protected:
-  // Sends the kick for text and runs the work to its end; the failure's text.
-  std::string Open(const std::string& text) {
-    bool done = false;
-    std::string failure = "not done";
-    drawer.Open(ParseDrawerChoice(text), [&](const std::string& outcome) {
-      failure = outcome;
-      done = true;
-    });
-    EXPECT_EQ(pump.Now(), start) << "the program's thread never waits for the printer";
-    while (!done) pump.RunFor(1);
-    start = pump.Now();
-    return failure;
-  }
+  // Sends the kick for text; the failure's text.
+  std::string Open(const std::string& text) { return drawer.Open(ParseDrawerChoice(text)); }
 
   const std::string kick{'\x1B', 'p', '\x00', '\x19', '\xFA'};
   FakeMessagePump pump;
-  uint64_t start = 0;
-  FakeBackgroundWork work{pump};
   FakePrinterSpooler spooler;
   FakeNetworkSender network;
   FakeSerialDevice serial{pump};
-  ReceiptPrinterDrawer drawer{work, spooler, network, serial};
+  ReceiptPrinterDrawer drawer{spooler, network, serial};
 };
 
 TEST_F(ReceiptPrinterDrawerRoutes, AnInstalledPrinterGetsOneRawJobOfTheKickAlone) {

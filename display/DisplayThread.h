@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "display/TwoRows.h"
+#include "platform/BackgroundWork.h"
+#include "platform/StopSignal.h"
+
+namespace kelvo {
+
+class Displays;
+
+// What a piece of display work came to, handed back to the window's thread as a value.
+struct DisplayOutcome {
+  bool connected = false;  // a connection: the display counts as connected
+  bool stopped = false;    // the work ended early at its stop signal
+  std::string error;       // an error the display raised: its text, for the error report
+};
+
+// The customer display as the window's thread uses it: every operation is a job of the display
+// thread (whose devices are Displays), given values only (the identifier, the rows, a stop signal
+// shared with the caller), and answered with a DisplayOutcome through done on the window's thread.
+// The thread runs one job at a time in the order given, so operations never nest; nothing here
+// waits. When the display thread could not make its devices, nothing connects and nothing is
+// shown.
+class DisplayThread {
+ public:
+  using Done = std::function<void(const DisplayOutcome& outcome)>;
+
+  explicit DisplayThread(BackgroundWork& work) : work_(work) {}
+  DisplayThread(const DisplayThread&) = delete;
+  DisplayThread& operator=(const DisplayThread&) = delete;
+
+  void Connect(const std::string& identifier, const StopSignal& stop, Done done);
+  void Show(const TwoRows& rows, const StopSignal& stop, Done done);
+  // Lets go of the display in charge after the work given before, then ends the thread; ended
+  // runs on the window's thread once it has.
+  void LetGoAndEnd(std::function<void()> ended);
+
+  // What the display thread is busy with (see BackgroundWork::Busy).
+  std::string Busy() { return work_.Busy(); }
+
+ private:
+  // Runs work on the display thread; its outcome reaches done. An error it raises becomes the
+  // outcome's error, a stop its stopped.
+  void Run(const char* what, std::function<void(Displays&, DisplayOutcome&)> work, Done done);
+
+  BackgroundWork& work_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/DisplayConnection.h"
+#include "display/DisplayInCharge.h"
+#include "display/DisplayRouter.h"
+#include "display/TwoRows.h"
+#include "display/opos/SharpDisplayFrames.h"
+#include "display/serial/SerialDisplay.h"
+#include "platform/BackgroundWork.h"
+#include "platform/DiagnosticLog.h"
+#include "platform/LineDisplayControl.h"
+#include "platform/MessagePump.h"
+#include "platform/SerialDevice.h"
+#include "platform/StopSignal.h"
+#include "platform/TimerHost.h"
+
+namespace kelvo {
+
+// The customer displays, as the display thread owns them: the serial display with its port, the
+// OPOS device's line display control, the Sharp terminal's display frames, and which of them is in
+// charge. Made on the display thread with that thread's clock, queue and timers, called only there
+// (one operation at a time: the thread's jobs never nest) and destroyed there, which clears and
+// closes a serial display still open. Nothing here shows anything to the operator: errors go to
+// the caller, events to the diagnostic log.
+class Displays : public BackgroundWork::Devices {
+ public:
+  Displays(std::unique_ptr<SerialDevice> serialDevice, std::unique_ptr<LineDisplayControl> opos,
+           SharpFrames::ControlFactory makeSharpControl, MessagePump& pump, TimerHost& timers,
+           DiagnosticLog& log);
+  Displays(const Displays&) = delete;
+  Displays& operator=(const Displays&) = delete;
+
+  // Connects the display the identifier names (see DisplayConnection); true when it counts as
+  // connected. An error a control raises propagates; the attempts end at their next step once
+  // stop is set.
+  bool Connect(const std::string& identifier, const StopSignal& stop);
+  // Shows rows on the display in charge (see DisplayRouter). Errors propagate; an OPOS control's
+  // work ends at its next call once stop is set (WorkStopped).
+  void Show(const TwoRows& rows, const StopSignal& stop);
+  // Lets go of the display in charge (the program is ending). Never raises: a fault or error is
+  // logged.
+  void LetGo();
+
+  DisplayInCharge InCharge() const { return inCharge_; }
+
+ private:
+  std::unique_ptr<SerialDevice> serialDevice_;
+  std::unique_ptr<LineDisplayControl> opos_;
+  SerialDisplay serialDisplay_;
+  SharpFrames sharpFrames_;
+  DisplayInCharge inCharge_ = DisplayInCharge::kNone;
+  DiagnosticLog& log_;
+  DisplayRouter router_;
+  DisplayConnection connection_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,32 @@
+#include "display/TwoRows.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/TextUtils.h"
+
+namespace kelvo {
+
+DisplayRow TextRow(std::string text, bool centred) {
+  DisplayRow row;
+  row.text = std::move(text);
+  row.centred = centred;
+  return row;
+}
+
+DisplayRow LabelValueRow(std::string label, std::string value) {
+  DisplayRow row;
+  row.text = std::move(label);
+  row.value = std::move(value);
+  return row;
+}
+
+std::string MirrorCaption(TwoRows::Layout layout, const DisplayRow& row) {
+  return layout == TwoRows::Layout::kLabelValues ? row.text + " " + row.value : row.text;
+}
+
+std::string LabelValueText(const DisplayRow& row) {
+  return PadToWidth(19 - static_cast<int32_t>(row.value.size()), row.text) + " " + row.value;
+}
+
+}  // namespace kelvo

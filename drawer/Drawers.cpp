@@ -1,0 +1,103 @@
+#include "drawer/Drawers.h"
+
+#include <exception>
+#include <utility>
+
+namespace kelvo {
+
+namespace {
+
+// The drawer as the diagnostic log names it.
+std::string DrawerName(const DrawerChoice& choice) {
+  switch (choice.kind) {
+    case DrawerKind::kOlivetti:
+      return "OLIVETTI drawer";
+    case DrawerKind::kOlivettiVx:
+      return "OLIVETTIVX drawer";
+    case DrawerKind::kSharp1:
+      return "Sharp drawer 1";
+    case DrawerKind::kSharp2:
+      return "Sharp drawer 2";
+    case DrawerKind::kWindowsPrinter:
+      return "Drawer on printer \"" + choice.target + "\"";
+    case DrawerKind::kNetworkPrinter:
+      return "Drawer on network printer " + choice.target + ":" +
+             std::to_string(choice.networkPort);
+    case DrawerKind::kSerialPort:
+      return "Drawer on " + choice.target;
+    case DrawerKind::kOposCashDrawer:
+      return "OPOS drawer \"" + choice.target + "\"";
+    default:
+      return "Drawer";
+  }
+}
+
+}  // namespace
+
+Drawers::Drawers(PortAccess& portAccess, std::unique_ptr<DrawerLibrary> library,
+                 std::unique_ptr<PrinterSpooler> spooler, std::unique_ptr<NetworkSender> network,
+                 std::unique_ptr<SerialDevice> serial,
+                 OposCashDrawer::ControlFactory makeOposControl, MessagePump& pump,
+                 DiagnosticLog& log)
+    : portAccess_(portAccess),
+      library_(std::move(library)),
+      spooler_(std::move(spooler)),
+      network_(std::move(network)),
+      serial_(std::move(serial)),
+      receiptPrinter_(*spooler_, *network_, *serial_),
+      oposDrawer_(std::move(makeOposControl)),
+      pump_(pump),
+      log_(log) {}
+
+void Drawers::Open(const DrawerChoice& choice) {
+  std::string failure;
+  try {
+    switch (choice.kind) {
+      case DrawerKind::kOlivetti:
+        failure = Pulse(PortAccess::kByte, 1, 0);
+        break;
+      case DrawerKind::kOlivettiVx:
+        // The word writes 12 to port 0x4B8 and 0 to port 0x4B9.
+        failure = Pulse(PortAccess::kWord, 12, 1);
+        break;
+      case DrawerKind::kSharp1:
+        failure = OpenSharpDrawer(1);
+        break;
+      case DrawerKind::kSharp2:
+        failure = OpenSharpDrawer(2);
+        break;
+      case DrawerKind::kWindowsPrinter:
+      case DrawerKind::kNetworkPrinter:
+      case DrawerKind::kSerialPort:
+        failure = receiptPrinter_.Open(choice);
+        break;
+      case DrawerKind::kOposCashDrawer:
+        failure = oposDrawer_.Open(choice.target);
+        break;
+      default:
+        return;
+    }
+  } catch (const std::exception& error) {
+    failure = error.what();
+    if (failure.empty()) failure = "an error without a description";
+  }
+  log_.Record(DrawerName(choice) + (failure.empty() ? " opened" : " not opened: " + failure));
+}
+
+std::string Drawers::Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue) {
+  if (!portAccess_.PortAccessReady()) {
+    return "no port access (the port driver is missing or refused)";
+  }
+  portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
+  pump_.Pause(kPulseMs);
+  portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
+  portAccess_.UnloadPortDriver();
+  return {};
+}
+
+std::string Drawers::OpenSharpDrawer(int32_t drawer) {
+  return library_->OpenDrawer(drawer) ? std::string()
+                                      : "the drawer library or its OpenDrawer is missing";
+}
+
+}  // namespace kelvo

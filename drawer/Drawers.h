@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "drawer/DrawerKind.h"
+#include "drawer/OposCashDrawer.h"
+#include "drawer/PortAccess.h"
+#include "drawer/ReceiptPrinterDrawer.h"
+#include "platform/BackgroundWork.h"
+#include "platform/DiagnosticLog.h"
+#include "platform/DrawerLibrary.h"
+#include "platform/MessagePump.h"
+#include "platform/NetworkSender.h"
+#include "platform/PrinterSpooler.h"
+#include "platform/SerialDevice.h"
+
+namespace kelvo {
+
+// The cash drawers, as the drawer thread owns them: the Sharp drawer library, the spooler, the
+// network and the COM port of a receipt printer, and the OPOS cash drawer control, made, called
+// and destroyed on that thread only, since nothing is known of a vendor's code's safety from other
+// threads and any of them may take as long as it likes. The port module is the process's: the
+// drawer thread only writes its pulses.
+//
+// An opening, by the choice's kind:
+//   Olivetti         byte 1 to port 0x4B8, 200 ms, byte 0
+//   Olivetti VX      word 12 to port 0x4B8, 200 ms, byte 1
+//   Sharp 1 and 2    OpenDrawer(1) or OpenDrawer(2) of the Sharp drawer library
+//   receipt printer  the drawer kick to the printer (ReceiptPrinterDrawer)
+//   OPOS             OpenDrawer of the OPOS CashDrawer device (OposCashDrawer)
+// A pulse's two writes are timed here, on the drawer thread, in one piece that dispatches nothing,
+// so nothing can stretch it; it ends with PortAccess::UnloadPortDriver, which stops and removes
+// the port driver's service only if the port module installed it itself. With the port module not
+// ready a pulse does nothing, a missing drawer library makes the Sharp kinds do nothing, a printer
+// that is off or missing takes no kick, and an error inside a vendor's code (a fault included)
+// ends that call. Each opening, and each reason a drawer did not open, is recorded in the
+// diagnostic log; nothing is raised and nothing is shown to the operator.
+class Drawers : public BackgroundWork::Devices {
+ public:
+  static constexpr uint32_t kDrawerPort = 0x4B8;
+  static constexpr uint32_t kPulseMs = 200;
+
+  Drawers(PortAccess& portAccess, std::unique_ptr<DrawerLibrary> library,
+          std::unique_ptr<PrinterSpooler> spooler, std::unique_ptr<NetworkSender> network,
+          std::unique_ptr<SerialDevice> serial, OposCashDrawer::ControlFactory makeOposControl,
+          MessagePump& pump, DiagnosticLog& log);
+  Drawers(const Drawers&) = delete;
+  Drawers& operator=(const Drawers&) = delete;
+
+  // Opens the drawer the choice names (any kind but none and unknown).
+  void Open(const DrawerChoice& choice);
+  // Lets go of what the drawers hold open (the OPOS device).
+  void LetGo() { oposDrawer_.LetGo(); }
+
+ private:
+  // The failure's text of each kind; empty when the drawer opened.
+  std::string Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
+  std::string OpenSharpDrawer(int32_t drawer);
+
+  PortAccess& portAccess_;
+  std::unique_ptr<DrawerLibrary> library_;
+  std::unique_ptr<PrinterSpooler> spooler_;
+  std::unique_ptr<NetworkSender> network_;
+  std::unique_ptr<SerialDevice> serial_;
+  ReceiptPrinterDrawer receiptPrinter_;
+  OposCashDrawer oposDrawer_;
+  MessagePump& pump_;
+  DiagnosticLog& log_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,251 @@
+#include "server/DisplayQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/KelvoError.h"
+#include "tests/support/DisplayThreadDevices.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeProcessInfo.h"
+#include "tests/support/MemoryProfileStore.h"
+#include "tests/support/TestRows.h"
+
+namespace kelvo {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Every change of the mirror, as "row 1|row 2".
+struct MirrorRecorder : MirrorRows {
+  Calls shown;
+  void ShowRows(const TwoRows& rows) override {
+    shown.push_back(MirrorCaption(rows.layout, rows.row1) + "|" +
+                    MirrorCaption(rows.layout, rows.row2));
+  }
+};
+
+// The texts an OPOS control was given for its top row, in order, blanking left out.
+Calls TopRowsWritten(const FakeLineDisplay& control) {
+  Calls rows;
+  for (const std::string& call : control.calls) {
+    if (!call.starts_with("DisplayTextAt(0,") || call.find("   ") != std::string::npos) continue;
+    const size_t text = call.find(',', 16) + 1;
+    rows.push_back(call.substr(text, call.rfind(',') - text));
+  }
+  return rows;
+}
+
+size_t Count(const Calls& calls, const std::string& call) {
+  return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
+}
+
+// The display queue on the window's thread, with the display thread on fakes behind it: the
+// configuration in memory, the mirror and the boxes recorded.
+class DisplayQueueTest : public ::testing::Test, protected DisplayThreadDevices {
+ protected:
+  void SetIdentifier(const std::string& identifier) {
+    store.WriteString("C:\\Pos\\KELVOVFD.INI", "LCD", "ID", identifier);
+  }
+  // Loads the settings and lets every thread run until the greeting is shown.
+  void Load(const std::string& identifier) {
+    SetIdentifier(identifier);
+    queue.LoadSettings();
+    pump.RunFor(10000);
+    mirror.shown.clear();
+  }
+  void Show(const std::string& row1, const std::string& row2) {
+    queue.Show(Texts(Row(row1), Row(row2)));
+  }
+  void ShowAt(uint64_t atMs, const std::string& row1, const std::string& row2) {
+    pump.PostAt(atMs, [=, this] { Show(row1, row2); });
+  }
+
+  MemoryProfileStore store;
+  FakeProcessInfo process;
+  SettingsFields fields;
+  ServerState state;
+  Configuration configuration{store, process, fields, state};
+  MirrorRecorder mirror;
+  FakeDialogs dialogs;
+  DisplayQueue queue{display, configuration, mirror, state, dialogs};
+};
+
+// Loading comes first: the configuration, the connection on the display thread, the greeting on
+// the mirror and the display; rows that came meanwhile wait for the greeting (the mirror too) and
+// collapse to the newest; rows that came before the settings were read wait as well.
+TEST_F(DisplayQueueTest, LoadingConnectsThenGreetsAndTheNewestRowsThatWaitedFollow) {
+  Show("Tidig", "rad");
+  EXPECT_TRUE(mirror.shown.empty());
+  work.held = true;
+  SetIdentifier("Kelvo OPOS");
+  queue.LoadSettings();
+  EXPECT_EQ(fields.displayIdentifier, "Kelvo OPOS") << "read at once";
+  EXPECT_EQ(work.Busy(), "connecting the display");
+  Show("Under", "anslutningen");
+  Show("Nyast", "rader");
+  EXPECT_TRUE(mirror.shown.empty());
+  work.RunNext();  // the connection
+  pump.RunFor(0);
+  EXPECT_EQ(mirror.shown, Calls{"Kelvo|Vovovozudar"});
+  work.RunNext();  // the greeting
+  pump.RunFor(0);
+  work.RunNext();  // the newest rows
+  pump.RunFor(0);
+  EXPECT_EQ(work.Waiting(), 0u);
+  EXPECT_EQ(mirror.shown, (Calls{"Kelvo|Vovovozudar", "Nyast|rader"}));
+  EXPECT_EQ(TopRowsWritten(*opos), (Calls{"Kelvo", "Nyast"}));
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(queue.Idle());
+}
+
+// The mirror follows every request at once; the display is busy with one piece at a time, and the
+// rows that wait for it collapse to the newest: neither goes back to older rows.
+TEST_F(DisplayQueueTest, RowsCollapseToTheNewestAcrossTheThreadsAndTheMirrorFollowsAtOnce) {
+  Load("Kelvo OPOS");
+  opos->calls.clear();
+  work.held = true;
+  Show("1", "A");
+  Show("2", "B");
+  Show("3", "C");
+  EXPECT_EQ(mirror.shown, (Calls{"1|A", "2|B", "3|C"}));
+  EXPECT_EQ(work.Waiting(), 1u) << "one piece out; the others wait on the window's side";
+  work.RunNext();
+  pump.RunFor(0);
+  work.RunNext();
+  pump.RunFor(0);
+  EXPECT_EQ(TopRowsWritten(*opos), (Calls{"1", "3"}));
+  EXPECT_EQ(mirror.shown.back(), "3|C");
+  EXPECT_TRUE(queue.Idle());
+}
+
+// An error box belongs to its piece: rows that come while it is open wait (and collapse), and a
+// display that fails every time shows one box at a time, never two.
+TEST_F(DisplayQueueTest, OneBoxAtATimeAndTheNewestRowsFollowTheBox) {
+  Load("Kelvo OPOS");
+  opos->calls.clear();
+  opos->script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("DisplayTextAt(1,0,") && call.find("   ") == std::string::npos) {
+      throw KelvoError("display gone");
+    }
+    return std::nullopt;
+  };
+  int open = 0;
+  int mostOpen = 0;
+  dialogs.whileOpen = [&] {
+    mostOpen = std::max(mostOpen, ++open);
+    pump.RunFor(1000);  // the operator reads the box; messages are dispatched meanwhile
+    --open;
+  };
+  ShowAt(100, "2", "B");
+  ShowAt(300, "3", "C");
+  Show("1", "A");
+  pump.RunFor(5000);
+  EXPECT_EQ(dialogs.shown, (Calls{"Error report: display gone", "Error report: display gone"}));
+  EXPECT_EQ(mostOpen, 1);
+  EXPECT_EQ(TopRowsWritten(*opos), (Calls{"1", "3"}));
+  EXPECT_EQ(mirror.shown, (Calls{"1|A", "2|B", "3|C"}));
+}
+
+// "Spara" while the attempts of a device that never opens run: they end at their next step (no
+// failure box for them), and the new settings are connected and greeted at once.
+TEST_F(DisplayQueueTest, SavingDuringTheAttemptsEndsThemAndConnectsTheNewSettings) {
+  SetIdentifier("Kelvo OPOS");
+  opos->script = [](const std::string& call) -> std::optional<int32_t> {
+    return call.starts_with("Open(") ? std::optional<int32_t>(106) : std::nullopt;
+  };
+  int opens = 0;
+  opos->onCall = [&](const std::string& call) {
+    if (call.starts_with("Open(") && ++opens == 3) {
+      // The window's thread meanwhile: "Spara" with another display.
+      SetIdentifier("Epson kompatibel comport 3");
+      queue.LoadSettings();
+    }
+  };
+  queue.LoadSettings();
+  pump.RunFor(10000);
+  EXPECT_EQ(opens, 3);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(displays().InCharge(), DisplayInCharge::kSerial);
+  EXPECT_TRUE(serial->Written().ends_with("Kelvo\x1F$\x01\x02Vovovozudar"));
+  EXPECT_EQ(mirror.shown, Calls{"Kelvo|Vovovozudar"});
+  EXPECT_EQ(log.events,
+            (Calls{"Display \"Kelvo OPOS\" not connected: the attempts were ended (newer "
+                   "settings, or the program's end)",
+                   "Display \"Epson kompatibel comport 3\" connected"}));
+  EXPECT_LT(work.pump.Now(), 1000u) << "the attempts did not run on";
+}
+
+// A display that does not connect: the "Fel" box, with the display still active while it is
+// open; then the display is inactive, the greeting is still shown, and rows are not.
+TEST_F(DisplayQueueTest, AFailedConnectionIsShownInTheFelBoxThenTheDisplayIsInactive) {
+  opos->script = [](const std::string& call) -> std::optional<int32_t> {
+    return call.starts_with("Open(") ? std::optional<int32_t>(106) : std::nullopt;
+  };
+  bool activeWhileOpen = false;
+  dialogs.whileOpen = [&] { activeWhileOpen = state.displayActive; };
+  SetIdentifier("Kelvo OPOS");
+  queue.LoadSettings();
+  pump.RunFor(10000);
+  EXPECT_EQ(dialogs.shown, Calls{"Fel: Kunde inte ansluta till vovovozudar!"});
+  EXPECT_TRUE(activeWhileOpen);
+  EXPECT_FALSE(state.displayActive);
+  EXPECT_EQ(mirror.shown, Calls{"Kelvo|Vovovozudar"});
+  Show("Syns", "inte");
+  pump.RunFor(1000);
+  EXPECT_EQ(mirror.shown, Calls{"Kelvo|Vovovozudar"});
+  EXPECT_EQ(Count(opos->calls, "Open(Kelvo OPOS)"), 20u);
+}
+
+// An error the control raises while connecting is shown in the standard error report; no failure
+// box and no greeting follow, and the display stays active.
+TEST_F(DisplayQueueTest, AnErrorWhileConnectingIsReportedAndTheRestIsLeftOut) {
+  opos->script = [](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with("Open(")) throw KelvoError("Open: no service object");
+    return std::nullopt;
+  };
+  Load("Kelvo OPOS");
+  EXPECT_EQ(dialogs.shown, Calls{"Error report: Open: no service object"});
+  EXPECT_TRUE(state.displayActive);
+  EXPECT_TRUE(TopRowsWritten(*opos).empty());
+}
+
+// An error the display thread reports outside any piece (a timer's) is shown as display work too.
+TEST_F(DisplayQueueTest, AnErrorOfTheDisplayThreadIsShown) {
+  Load("Kelvo OPOS");
+  queue.ReportError("Starting a timer: Error 8");
+  EXPECT_EQ(dialogs.shown, Calls{"Error report: Starting a timer: Error 8"});
+}
+
+// The end while the attempts run: they end at their next step, nothing is opened, claimed or
+// enabled afterwards, what they opened is let go of, and the thread ends.
+TEST_F(DisplayQueueTest, TheEndDuringTheAttemptsEndsThemAndLetsGo) {
+  SetIdentifier("Kelvo OPOS");
+  opos->script = [](const std::string& call) -> std::optional<int32_t> {
+    return call == "Claim(1000)" ? std::optional<int32_t>(102) : std::nullopt;
+  };
+  bool ended = false;
+  int claims = 0;
+  Calls seen;  // outlives the control, which the thread's end destroys
+  size_t endAt = 0;
+  opos->onCall = [&](const std::string& call) {
+    seen.push_back(call);
+    if (call == "Claim(1000)" && ++claims == 3) {
+      queue.End([&] { ended = true; });  // the window's thread meanwhile
+      endAt = seen.size();
+    }
+  };
+  queue.LoadSettings();
+  pump.RunFor(10000);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(work.Ended());
+  EXPECT_EQ(Calls(seen.begin() + static_cast<std::ptrdiff_t>(endAt), seen.end()),
+            (Calls{"DeviceEnabled=false", "Release", "Close"}));
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(mirror.shown.empty()) << "no greeting";
+}
+
+}  // namespace
+}  // namespace kelvo
