@@ -4,6 +4,8 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 check "no server window" 3 send 1 Hej Du
+# The largest count's round trips are reserved before the window is looked for.
+check "the largest count, no server window" 3 send --repeat 10000000 1 Hej Du
 
 # The server with a serial display on COM5, so that every request is shown somewhere.
 prepare_app
@@ -42,6 +44,7 @@ check "bad code" 2 send x Hej
 check "code too large" 2 send 4294967296 Hej
 check "no code" 2 send
 check "unknown option" 2 send --fast 1
+check "a count above the largest" 2 send --repeat 10000001 1
 check "a pause without a number" 2 send --repeat 2 --pause x 1
 check "a pause without --repeat" 2 send --pause 10 1
 check "unreadable file" 7 send --bytes "$E2E_WORK/missing" 1

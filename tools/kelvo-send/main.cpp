@@ -37,6 +37,8 @@ enum ExitCode {
 constexpr wchar_t kServerClass[] = L"TF_Veridazudavuravu";
 constexpr UINT kAnswerTimeoutMs = 30000;
 constexpr uint64_t kMaxPauseMs = 3600000;
+// Every round trip is kept for the median: 80 MB at most, which a 32-bit process can have.
+constexpr uint64_t kMaxRepeat = 10000000;
 
 int Usage(const char* problem) {
   std::fprintf(
@@ -101,8 +103,8 @@ int wmain(int argc, wchar_t** argv) {
   for (int i = 1; i < argc; ++i) {
     std::wstring arg = argv[i];
     if (arg == L"--repeat") {
-      if (++i >= argc || !ParseUnsigned(argv[i], 100000000, repeat) || repeat == 0) {
-        return Usage("--repeat needs a count from 1 to 100000000");
+      if (++i >= argc || !ParseUnsigned(argv[i], kMaxRepeat, repeat) || repeat == 0) {
+        return Usage("--repeat needs a count from 1 to 10000000");
       }
       repeatGiven = true;
     } else if (arg == L"--pause") {
@@ -155,6 +157,10 @@ int wmain(int argc, wchar_t** argv) {
     text += '\0';  // as the cash register sends it
   }
 
+  // Room for every round trip before the first request is sent.
+  std::vector<int64_t> roundTrips;
+  roundTrips.reserve(static_cast<size_t>(repeat));
+
   HWND server = FindWindowW(kServerClass, nullptr);
   if (server == nullptr) {
     std::fprintf(stderr, "kelvo-send: no server window (class TF_Veridazudavuravu) is running\n");
@@ -166,8 +172,6 @@ int wmain(int argc, wchar_t** argv) {
   request.cbData = static_cast<DWORD>(text.size());
   request.lpData = text.empty() ? nullptr : text.data();
 
-  std::vector<int64_t> roundTrips;
-  roundTrips.reserve(static_cast<size_t>(repeat));
   for (uint64_t n = 0; n < repeat; ++n) {
     if (n > 0 && pauseMs > 0) Sleep(static_cast<DWORD>(pauseMs));
     DWORD_PTR answer = 0;
