@@ -36,7 +36,7 @@
 #            program that only opens the same COM port and writes two bytes
 #            (bench/win32/SerialFirstByte.cpp), started the same way; the two take turns.
 # Usage: bench/wine/slow_device_bench.sh [WINDOWS_BUILD_DIR [BLOCKS [SCENARIO ...]]]
-#        (default build/windows, 3 blocks, every scenario; about 10 minutes on a baseline that
+#        (default build/windows, 3 blocks, every scenario; about 7 minutes on a build that
 #        makes the register wait, less on one that does not)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
 blocks=${2:-3}
