@@ -65,6 +65,18 @@ inline bool EnvironmentSet(const wchar_t* name) {
   return GetEnvironmentVariableW(name, nullptr, 0) > 0;
 }
 
+// A number of milliseconds in an environment variable, as the tests set them to slow a call down;
+// 0 when it is unset, negative or not a number.
+inline DWORD EnvironmentMs(const wchar_t* name) {
+  const int value = _wtoi(EnvironmentText(name).c_str());
+  return value > 0 ? static_cast<DWORD>(value) : 0;
+}
+
+// Holds the call the given milliseconds, as a slow device behind its service object does.
+inline void HoldCall(DWORD milliseconds) {
+  if (milliseconds > 0) Sleep(milliseconds);
+}
+
 // The log's path: the file named by the environment variable, or else the file name given beside
 // the library.
 inline std::wstring LogPath(HMODULE module, const wchar_t* variable, const wchar_t* fileName) {

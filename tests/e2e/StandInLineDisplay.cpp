@@ -53,6 +53,15 @@
 // (OPOS_E_CLAIMED) and claims nothing.
 // With KELVO_OPOS_SLOW_MS set to a number, every DisplayTextAt takes that many milliseconds before
 // it answers, as a slow device behind its service object does.
+// With KELVO_OPOS_CLAIM_MS set to a number, every Claim takes that many milliseconds before it
+// answers: with KELVO_OPOS_CLAIMED too, a service object that waits out its time-out before it
+// refuses.
+// With KELVO_OPOS_TEXT_CALL_MS set to a number, every text call (ClearText, DisplayText and
+// DisplayTextAt, the last on top of KELVO_OPOS_SLOW_MS) takes that many milliseconds before it
+// answers, as a service object on a slow USB link does.
+// With KELVO_OPOS_HANG set, a DisplayText or DisplayTextAt whose text contains its value is logged
+// with "hang" in place of its result and then never returns, as a vendor driver that hangs.
+// Each of these variables is read at the call.
 
 #include <olectl.h>
 
@@ -90,10 +99,14 @@ constexpr int32_t kMaxWindowCharacters = 65536;
 // control might. Empty: none does.
 std::wstring FaultText() { return stand_in::EnvironmentText(L"KELVO_OPOS_FAULT"); }
 
-// KELVO_OPOS_SLOW_MS: how long each DisplayTextAt takes; 0 when unset.
-DWORD SlowMs() {
-  return static_cast<DWORD>(_wtoi(stand_in::EnvironmentText(L"KELVO_OPOS_SLOW_MS").c_str()));
-}
+// The text of KELVO_OPOS_HANG: a DisplayText or DisplayTextAt whose text contains it never
+// returns. Empty: none hangs.
+std::wstring HangText() { return stand_in::EnvironmentText(L"KELVO_OPOS_HANG"); }
+
+// How long each DisplayTextAt, each Claim and each text call takes; 0 when unset.
+DWORD SlowMs() { return stand_in::EnvironmentMs(L"KELVO_OPOS_SLOW_MS"); }
+DWORD ClaimMs() { return stand_in::EnvironmentMs(L"KELVO_OPOS_CLAIM_MS"); }
+DWORD TextCallMs() { return stand_in::EnvironmentMs(L"KELVO_OPOS_TEXT_CALL_MS"); }
 
 constexpr stand_in::CallLog Log{L"KELVO_OPOS_LOG", L"StandInLineDisplay.log"};
 
@@ -287,6 +300,12 @@ class LineDisplay final : public stand_in::DispatchBase {
         Log(member->name + call.shown + L" fault");
         stand_in::Fault();
       }
+      if (const std::wstring hang = HangText(); (id == kDisplayText || id == kDisplayTextAt) &&
+                                                !hang.empty() &&
+                                                call.text.find(hang) != std::wstring::npos) {
+        Log(member->name + call.shown + L" hang");
+        for (;;) Sleep(INFINITE);
+      }
       const int32_t code = id == kResultCode ? resultCode_ : Run(id, call);
       std::wstring line = member->name + call.shown + L" " + std::to_wstring(code);
       if (id == kResultCode) {
@@ -311,19 +330,23 @@ class LineDisplay final : public stand_in::DispatchBase {
       case kClose:
         return device_.Close();
       case kClaim:
+        stand_in::HoldCall(ClaimMs());
         return device_.Claim(n[0]);
       case kRelease:
         return device_.Release();
       case kClearText:
+        stand_in::HoldCall(TextCallMs());
         return device_.ClearText();
       case kCreateWindow:
         return device_.CreateWindow(n[0], n[1], n[2], n[3], n[4], n[5]);
       case kDestroyWindow:
         return device_.DestroyWindow();
       case kDisplayText:
+        stand_in::HoldCall(TextCallMs());
         return device_.DisplayText(call.text, n[0]);
       case kDisplayTextAt:
-        if (const DWORD slow = SlowMs(); slow > 0) Sleep(slow);
+        stand_in::HoldCall(SlowMs());
+        stand_in::HoldCall(TextCallMs());
         return device_.DisplayTextAt(n[0], n[1], call.text, n[2]);
       case kScrollText:
         return device_.ScrollText(n[0], n[1]);

@@ -4,6 +4,8 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 check "no server window" 3 send 1 Hej Du
+# The largest count's round trips are reserved before the window is looked for.
+check "the largest count, no server window" 3 send --repeat 10000000 1 Hej Du
 
 # The server with a serial display on COM5, so that every request is shown somewhere.
 prepare_app
@@ -27,6 +29,9 @@ done
 check "10,000 requests back to back" 0 send --repeat 10000 2 Summa 123,50 Kontant 200,00
 grep -q '^10000 requests: median [0-9]* us, p99 [0-9]* us, max [0-9]* us$' "$E2E_WORK/out" ||
   fail "no round-trip summary: $(cat "$E2E_WORK/out")"
+check "requests with pauses between them" 0 send --repeat 3 --pause 20 1 Hej Du
+grep -q '^3 requests: median [0-9]* us, p99 [0-9]* us, max [0-9]* us$' "$E2E_WORK/out" ||
+  fail "no round-trip summary with pauses: $(cat "$E2E_WORK/out")"
 
 check "still answering" 0 send 1 Kelvo Vovovozudar
 kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server is gone"
@@ -39,6 +44,9 @@ check "bad code" 2 send x Hej
 check "code too large" 2 send 4294967296 Hej
 check "no code" 2 send
 check "unknown option" 2 send --fast 1
+check "a count above the largest" 2 send --repeat 10000001 1
+check "a pause without a number" 2 send --repeat 2 --pause x 1
+check "a pause without --repeat" 2 send --pause 10 1
 check "unreadable file" 7 send --bytes "$E2E_WORK/missing" 1
 
 finish

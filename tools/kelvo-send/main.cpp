@@ -1,12 +1,14 @@
 // kelvo-send: the cash register's side of the server, as a command-line tool.
 //
-//   kelvo-send [--repeat N] CODE [FIELD ...]
-//   kelvo-send [--repeat N] --bytes FILE CODE
+//   kelvo-send [--repeat N [--pause MS]] CODE [FIELD ...]
+//   kelvo-send [--repeat N [--pause MS]] --bytes FILE CODE
 //
 // Joins the fields with the byte 0xA4 (code page 1252 "¤"), ends the text with a NUL as a cash
 // register does, and sends it with the code as WM_COPYDATA to the server's window. With --bytes the
 // file's bytes are the text exactly (no NUL added; an empty file sends no data at all), so a
-// captured request can be replayed. --repeat sends the request N times and prints the round trip.
+// captured request can be replayed. --repeat sends the request N times and prints the round trip;
+// --pause waits MS milliseconds between two of them, outside the round trips, as a register that
+// sends a request now and then does.
 
 #include <windows.h>
 
@@ -34,15 +36,20 @@ enum ExitCode {
 
 constexpr wchar_t kServerClass[] = L"TF_Veridazudavuravu";
 constexpr UINT kAnswerTimeoutMs = 30000;
+constexpr uint64_t kMaxPauseMs = 3600000;
+// Every round trip is kept for the median: 80 MB at most, which a 32-bit process can have.
+constexpr uint64_t kMaxRepeat = 10000000;
 
 int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "kelvo-send: %s\n"
-               "usage: kelvo-send [--repeat N] CODE [FIELD ...]\n"
-               "       kelvo-send [--repeat N] --bytes FILE CODE\n"
-               "CODE is the request code (0 to 4294967295): 1 two rows, 2 label/value rows,\n"
-               "3 open the cash drawer.\n",
-               problem);
+  std::fprintf(
+      stderr,
+      "kelvo-send: %s\n"
+      "usage: kelvo-send [--repeat N [--pause MS]] CODE [FIELD ...]\n"
+      "       kelvo-send [--repeat N [--pause MS]] --bytes FILE CODE\n"
+      "CODE is the request code (0 to 4294967295): 1 two rows, 2 label/value rows,\n"
+      "3 open the cash drawer. --repeat sends the request N times and prints the round\n"
+      "trip's median, p99 and maximum; --pause waits MS milliseconds between two of them.\n",
+      problem);
   return kBadArguments;
 }
 
@@ -88,14 +95,23 @@ int64_t NowMicroseconds() {
 
 int wmain(int argc, wchar_t** argv) {
   uint64_t repeat = 1;
+  bool repeatGiven = false;
+  uint64_t pauseMs = 0;
+  bool pauseGiven = false;
   const wchar_t* bytesFile = nullptr;
   std::vector<std::wstring> positional;
   for (int i = 1; i < argc; ++i) {
     std::wstring arg = argv[i];
     if (arg == L"--repeat") {
-      if (++i >= argc || !ParseUnsigned(argv[i], 100000000, repeat) || repeat == 0) {
-        return Usage("--repeat needs a count from 1 to 100000000");
+      if (++i >= argc || !ParseUnsigned(argv[i], kMaxRepeat, repeat) || repeat == 0) {
+        return Usage("--repeat needs a count from 1 to 10000000");
       }
+      repeatGiven = true;
+    } else if (arg == L"--pause") {
+      if (++i >= argc || !ParseUnsigned(argv[i], kMaxPauseMs, pauseMs)) {
+        return Usage("--pause needs milliseconds from 0 to 3600000");
+      }
+      pauseGiven = true;
     } else if (arg == L"--bytes") {
       if (++i >= argc) return Usage("--bytes needs a file");
       bytesFile = argv[i];
@@ -108,6 +124,7 @@ int wmain(int argc, wchar_t** argv) {
       positional.push_back(arg);
     }
   }
+  if (pauseGiven && !repeatGiven) return Usage("--pause goes with --repeat");
   if (positional.empty()) return Usage("no request code");
   uint64_t code = 0;
   if (!ParseUnsigned(positional[0].c_str(), 0xFFFFFFFFu, code)) {
@@ -140,6 +157,10 @@ int wmain(int argc, wchar_t** argv) {
     text += '\0';  // as the cash register sends it
   }
 
+  // Room for every round trip before the first request is sent.
+  std::vector<int64_t> roundTrips;
+  roundTrips.reserve(static_cast<size_t>(repeat));
+
   HWND server = FindWindowW(kServerClass, nullptr);
   if (server == nullptr) {
     std::fprintf(stderr, "kelvo-send: no server window (class TF_Veridazudavuravu) is running\n");
@@ -151,9 +172,8 @@ int wmain(int argc, wchar_t** argv) {
   request.cbData = static_cast<DWORD>(text.size());
   request.lpData = text.empty() ? nullptr : text.data();
 
-  std::vector<int64_t> roundTrips;
-  roundTrips.reserve(static_cast<size_t>(repeat));
   for (uint64_t n = 0; n < repeat; ++n) {
+    if (n > 0 && pauseMs > 0) Sleep(static_cast<DWORD>(pauseMs));
     DWORD_PTR answer = 0;
     const int64_t start = NowMicroseconds();
     LRESULT sent = SendMessageTimeoutW(server, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request),
