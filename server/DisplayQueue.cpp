@@ -16,7 +16,11 @@ TwoRows Greeting(const ServerState& state) {
 
 void DisplayQueue::Show(const TwoRows& rows) {
   if (ending_) return;
-  if (state_.displayActive && settingsRead_ && piece_ != Piece::kSettings) Mirror(rows);
+  // While the settings load, the mirror waits for the greeting; once it is under way (the
+  // connection's outcome known), rows go to the mirror at once again.
+  if (state_.displayActive && settingsRead_ && (piece_ != Piece::kSettings || greeting_)) {
+    Mirror(rows);
+  }
   newestRows_ = rows;
   Next();
 }
@@ -100,12 +104,22 @@ void DisplayQueue::Connected(const DisplayOutcome& outcome) {
     if (ending_) return PieceEnded();
   }
   // The greeting goes to the display whatever the connection gave (with none in charge it sends
-  // nothing), and ends the loading.
-  ShowRows(Greeting(state_));
+  // nothing), then to the mirror, and ends the loading; the mirror keeps its rows when the display
+  // raises an error.
+  const TwoRows greeting = Greeting(state_);
+  greeting_ = true;
+  stop_ = StopSignal();
+  display_.Show(greeting, stop_, [this, greeting](const DisplayOutcome& shown) {
+    greeting_ = false;
+    // Rows that came meanwhile are on the mirror already: it does not go back to the greeting.
+    const bool newerRows = newestRows_ && mirrored_ == newestRows_;
+    if (!ending_ && !shown.stopped && shown.error.empty() && !newerRows) Mirror(greeting);
+    Shown(shown);
+  });
 }
 
 void DisplayQueue::ShowRows(const TwoRows& rows) {
-  if (piece_ == Piece::kNone) piece_ = Piece::kRows;
+  piece_ = Piece::kRows;
   Mirror(rows);
   stop_ = StopSignal();
   display_.Show(rows, stop_, [this](const DisplayOutcome& outcome) { Shown(outcome); });

@@ -23,13 +23,14 @@ namespace kelvo {
 // The pieces:
 // - Loading the settings (at start-up and after "&Spara"): the configuration is read, the display
 //   connected, a failed connection shown in the "Fel" box (the display is then inactive), and the
-//   greeting "Kelvo" / "Vovovozudar" shown on the mirror and the display. An error the display
+//   greeting "Kelvo" / "Vovovozudar" shown on the display, then on the mirror. An error the display
 //   raises while it connects is shown in the standard error report instead, and the rest is left
 //   out. Loading asked for while the connection's attempts run ends them at their next step and
 //   starts at once with the new settings; loading goes before rows that wait, and a newer one
 //   replaces one still waiting.
 // - Rows of a request, shown only while the display is active: on the mirror at once (unless the
-//   settings are being loaded: the greeting comes first), on the display as soon as it is free.
+//   settings are being loaded and the greeting is not yet under way: it comes first), on the
+//   display as soon as it is free.
 //   Rows that wait collapse to the newest, so the display and the mirror never go back to older
 //   rows. Rows that come before the settings have been read wait for them.
 // - An error the display thread reports outside any piece (a timer of the serial display's).
@@ -72,7 +73,8 @@ class DisplayQueue {
   void Next();
   void StartSettings();
   void Connected(const DisplayOutcome& outcome);
-  // The rows go to the mirror and, as a job, to the display; the piece ends with their outcome.
+  // Rows of a request go to the mirror and, as a job, to the display; the piece ends with their
+  // outcome.
   void ShowRows(const TwoRows& rows);
   void Shown(const DisplayOutcome& outcome);
   // The mirror shows rows, unless it shows them already.
@@ -88,6 +90,7 @@ class DisplayQueue {
   Piece piece_ = Piece::kNone;
   StopSignal stop_;  // of the job out on the display thread
   bool connecting_ = false;
+  bool greeting_ = false;  // the loading's greeting is out on the display thread
   bool settingsWaiting_ = false;
   std::vector<std::function<void()>> loaded_;  // of the loadings asked for so far
   bool settingsRead_ = false;

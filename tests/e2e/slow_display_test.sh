@@ -9,8 +9,8 @@
 #      written any of them, the mirror shows the newest rows at once while the display still
 #      works on older ones, and the display ends on the newest rows.
 #   3. A text call that never returns: requests are still answered, the mirror follows them, the
-#      drawer opens, the icon's menu opens the window, and "Avsluta" ends the program, which logs
-#      the call that did not return and "Ended" last.
+#      drawer opens, the icon's menu opens the window, and "Avsluta" in the window's menu ends the
+#      program within 5 s, which logs the call that did not return and "Ended" last.
 # Waits for the program are bounded, so that a program whose window's thread is stuck fails here
 # instead of holding the test.
 . "$(dirname "$0")/lib.sh" "$1"
@@ -129,7 +129,7 @@ else
 fi
 open_window
 expect "the window opened from the icon's menu" visible probe visible TF_Veridazudavuravu
-icon_menu down down return  # "Avsluta"
+window_menu down down down return  # "Avsluta", in the window's menu now that the window is open
 for _ in $(seq 1 50); do kill -0 "$e2e_server_pid" 2>/dev/null || break; sleep 0.1; done
 e2e_checks=$((e2e_checks + 1))
 if kill -0 "$e2e_server_pid" 2>/dev/null; then

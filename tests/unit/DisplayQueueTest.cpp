@@ -74,8 +74,8 @@ class DisplayQueueTest : public ::testing::Test, protected DisplayThreadDevices 
 };
 
 // Loading comes first: the configuration, the connection on the display thread, the greeting on
-// the mirror and the display; rows that came meanwhile wait for the greeting (the mirror too) and
-// collapse to the newest; rows that came before the settings were read wait as well.
+// the display, then on the mirror; rows that came meanwhile wait for the greeting (the mirror too)
+// and collapse to the newest; rows that came before the settings were read wait as well.
 TEST_F(DisplayQueueTest, LoadingConnectsThenGreetsAndTheNewestRowsThatWaitedFollow) {
   Show("Tidig", "rad");
   EXPECT_TRUE(mirror.shown.empty());
@@ -89,9 +89,10 @@ TEST_F(DisplayQueueTest, LoadingConnectsThenGreetsAndTheNewestRowsThatWaitedFoll
   EXPECT_TRUE(mirror.shown.empty());
   work.RunNext();  // the connection
   pump.RunFor(0);
-  EXPECT_EQ(mirror.shown, Calls{"Kelvo|Vovovozudar"});
-  work.RunNext();  // the greeting
+  EXPECT_TRUE(mirror.shown.empty()) << "the display greets first";
+  work.RunNext();  // the greeting, then the newest rows on the mirror at once
   pump.RunFor(0);
+  EXPECT_EQ(mirror.shown, (Calls{"Kelvo|Vovovozudar", "Nyast|rader"}));
   work.RunNext();  // the newest rows
   pump.RunFor(0);
   EXPECT_EQ(work.Waiting(), 0u);
@@ -99,6 +100,24 @@ TEST_F(DisplayQueueTest, LoadingConnectsThenGreetsAndTheNewestRowsThatWaitedFoll
   EXPECT_EQ(TopRowsWritten(*opos), (Calls{"Kelvo", "Nyast"}));
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_TRUE(queue.Idle());
+}
+
+// Once the greeting is under way the mirror follows requests at once again, and does not go back
+// to the greeting when the display has written it.
+TEST_F(DisplayQueueTest, RowsDuringTheGreetingReachTheMirrorAtOnceAndStayThere) {
+  work.held = true;
+  SetIdentifier("Kelvo OPOS");
+  queue.LoadSettings();
+  work.RunNext();  // the connection
+  pump.RunFor(0);
+  EXPECT_EQ(work.Busy(), "showing rows") << "the greeting";
+  Show("Under", "h\xE4lsningen");
+  EXPECT_EQ(mirror.shown, Calls{"Under|h\xE4lsningen"});
+  work.RunAll();
+  pump.RunFor(0);
+  work.RunAll();
+  EXPECT_EQ(mirror.shown, Calls{"Under|h\xE4lsningen"});
+  EXPECT_EQ(TopRowsWritten(*opos), (Calls{"Kelvo", "Under"}));
 }
 
 // The mirror follows every request at once; the display is busy with one piece at a time, and the
