@@ -72,8 +72,9 @@ std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAcce
 
 // What serves the cash register: the settings in force and the settings' fields, the
 // configuration, the display thread with the display queue, the drawer thread with the drawer,
-// and the request intake. Making it opens nothing and starts no thread: the start-up loads the
-// configuration. Each thread is made before what hands it work, so that it goes after them.
+// and the request intake. Making it opens no device: the start-up loads the configuration. The
+// display thread starts at once; the drawer thread with the first drawer request. Each thread is
+// made before what hands it work, so that it goes after them.
 struct ServerPart {
   ServerPart(Dialogs& dialogs, ProcessInfo& process, PortAccess& portAccess, MirrorRows& mirror,
              DiagnosticLog& log)
@@ -81,7 +82,10 @@ struct ServerPart {
         displayWork([&log](MessagePump& pump,
                            TimerHost& timers) { return MakeDisplays(pump, timers, log); },
                     [this](const std::string& text) { displayQueue.ReportError(text); },
-                    Win32BackgroundWork::Apartment::kSingleThreaded),
+                    Win32BackgroundWork::Apartment::kSingleThreaded,
+                    // Joining COM and making the devices overlap with making the windows: the
+                    // start-up's connection finds them ready.
+                    Win32BackgroundWork::Start::kAtOnce),
         display(displayWork),
         displayQueue(display, configuration, mirror, state, dialogs),
         drawerWork(

@@ -184,12 +184,13 @@ class Win32BackgroundWork::OwnerWindow : public Window {
 };
 
 Win32BackgroundWork::Win32BackgroundWork(MakeDevices makeDevices, ErrorReport onError,
-                                         Apartment apartment)
+                                         Apartment apartment, Start start)
     : shared_(std::make_shared<Shared>()),
       window_(std::make_unique<OwnerWindow>(shared_, std::move(onError))),
       makeDevices_(std::move(makeDevices)),
       apartment_(apartment) {
   shared_->window = window_->Handle();
+  if (start == Start::kAtOnce) StartThread();
 }
 
 Win32BackgroundWork::~Win32BackgroundWork() {
@@ -209,7 +210,7 @@ Win32BackgroundWork::~Win32BackgroundWork() {
   worker_.join();
 }
 
-void Win32BackgroundWork::Start() {
+void Win32BackgroundWork::StartThread() {
   if (worker_.joinable()) return;
   worker_ = std::thread(&Shared::Thread, shared_, makeDevices_, apartment_);
 }
@@ -223,7 +224,7 @@ void Win32BackgroundWork::Run(const char* what, Job job, Completion completion) 
     shared_->jobs.push_back({number, what, std::move(job)});
   }
   shared_->Wake();
-  Start();
+  StartThread();
 }
 
 void Win32BackgroundWork::Finish(Completion ended) {

@@ -11,7 +11,8 @@
 
 namespace kelvo {
 
-// A worker thread of the program (see BackgroundWork), started with the first job. The thread
+// A worker thread of the program (see BackgroundWork), started with the first job, or at once when
+// asked (its apartment and devices are then ready by the time the first job comes). The thread
 // joins a single-threaded COM apartment for its life when asked (so that its devices may be
 // in-process ActiveX controls), makes its own message queue and timers (a message-only window of
 // its own), makes its devices, and between jobs and inside their waits hands out its messages, as
@@ -32,9 +33,10 @@ class Win32BackgroundWork : public BackgroundWork {
   static constexpr DWORD kFinishTimeoutMs = 2000;
 
   enum class Apartment { kNone, kSingleThreaded };
+  enum class Start { kWithFirstJob, kAtOnce };
 
   Win32BackgroundWork(MakeDevices makeDevices, ErrorReport onError,
-                      Apartment apartment = Apartment::kNone);
+                      Apartment apartment = Apartment::kNone, Start start = Start::kWithFirstJob);
   ~Win32BackgroundWork() override;
   Win32BackgroundWork(const Win32BackgroundWork&) = delete;
   Win32BackgroundWork& operator=(const Win32BackgroundWork&) = delete;
@@ -52,7 +54,7 @@ class Win32BackgroundWork : public BackgroundWork {
   struct Shared;
   class OwnerWindow;
 
-  void Start();
+  void StartThread();
 
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<OwnerWindow> window_;
