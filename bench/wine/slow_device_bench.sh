@@ -34,8 +34,12 @@
 #   startup  The time from starting kelvovfd.exe (display "Epson kompatibel comport N" on a
 #            pseudo-terminal) to the first byte arriving on the line, against a bare window
 #            program that only opens the same COM port and writes two bytes
-#            (bench/win32/SerialFirstByte.cpp), started the same way; the two take turns.
-# Usage: bench/wine/slow_device_bench.sh [WINDOWS_BUILD_DIR [BLOCKS [SCENARIO ...]]]
+#            (bench/win32/SerialFirstByte.cpp), started the same way; the two take turns. With
+#            SLOW_BENCH_BASELINE set to another build's kelvovfd.exe, that program takes its turn
+#            too (the three in a new random order each run), and the report adds its median and
+#            the paired difference, run by run: whether a change made the start-up slower, on
+#            this machine, now.
+# Usage: [SLOW_BENCH_BASELINE=EXE] bench/wine/slow_device_bench.sh [WINDOWS_BUILD_DIR [BLOCKS [SCENARIO ...]]]
 #        (default build/windows, 3 blocks, every scenario; about 7 minutes on a build that
 #        makes the register wait, less on one that does not)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
@@ -159,22 +163,26 @@ drawer_block() {
 
 summary_lines=()
 
+# The median, the smallest and the largest of a[1..n], for the reports' awk programs.
+awk_stats='
+function median(a, n,   i, j, t, b) {
+  for (i = 1; i <= n; i++) b[i] = a[i]
+  for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+  return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
+}
+function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+'
+
 # summarise NAME TITLE LINE...: LINE is "floor-result|scenario-result" per block.
 summarise() {
   local name=$1 title=$2
   shift 2
   local report
-  report=$(printf '%s\n' "$@" | awk -F'|' -v title="$title" -v name="$name" '
+  report=$(printf '%s\n' "$@" | awk -F'|' -v title="$title" -v name="$name" "$awk_stats"'
     function num(s, key,   r) {
       r = s; if (!sub(".* " key " ", "", r)) return ""; sub(" us.*", "", r); return r + 0
     }
-    function median(a, n,   i, j, t, b) {
-      for (i = 1; i <= n; i++) b[i] = a[i]
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
-      return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
-    }
-    function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-    function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
     {
       fm[NR] = num($1, "median"); fx[NR] = num($1, "max")
       sm[NR] = num($2, "median"); sx[NR] = num($2, "max")
@@ -240,20 +248,17 @@ wakeups() {
   stop_server
   echo "wakeups: idle wake-ups per second, serial display connected, against a bare window program (${wakeup_seconds} s blocks, measured side by side)"
   local report
-  report=$(printf '%s\n' "${lines[@]}" | awk -v s="$wakeup_seconds" '
+  report=$(printf '%s\n' "${lines[@]}" | awk -v s="$wakeup_seconds" "$awk_stats"'
     {
       a[NR] = $1 / s; c[NR] = $2 / s
       printf "  block %d: server %.1f/s (%d switches), bare window %.1f/s (%d)\n", NR, a[NR], $1, c[NR], $2
     }
     END {
       n = NR
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && c[j - 1] > c[j]; j--) { t = c[j]; c[j] = c[j - 1]; c[j - 1] = t }
-      am = n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-      cm = n % 2 ? c[(n + 1) / 2] : (c[n / 2] + c[n / 2 + 1]) / 2
+      am = median(a, n); cm = median(c, n)
       ratio = cm > 0 ? sprintf("%.2fx", am / cm) : "- (the bare window did not wake)"
-      printf "  server: median %.1f/s (blocks %.1f-%.1f); bare window: median %.1f/s (blocks %.1f-%.1f); ratio %s\n", am, a[1], a[n], cm, c[1], c[n], ratio
-      printf "SUMMARY|wakeups|%.1f/s|%.1f-%.1f|%.1f/s|%.1f-%.1f|%s\n", am, a[1], a[n], cm, c[1], c[n], ratio
+      printf "  server: median %.1f/s (blocks %.1f-%.1f); bare window: median %.1f/s (blocks %.1f-%.1f); ratio %s\n", am, lo(a, n), hi(a, n), cm, lo(c, n), hi(c, n), ratio
+      printf "SUMMARY|wakeups|%.1f/s|%.1f-%.1f|%.1f/s|%.1f-%.1f|%s\n", am, lo(a, n), hi(a, n), cm, lo(c, n), hi(c, n), ratio
     }')
   grep -v '^SUMMARY|' <<<"$report"
   summary_lines+=("$(grep '^SUMMARY|' <<<"$report" | cut -d'|' -f2-)")
@@ -267,8 +272,8 @@ first_byte_at() {
     until (-s $f) { exit 1 if time > $end; sleep 0.001 } printf "%.6f\n", time' "$1"
 }
 
-# startup_run server|bare: milliseconds from the start to the first byte on COM port 6, in
-# $block_result.
+# startup_run server|baseline|bare: milliseconds from the start to the first byte on COM port 6,
+# in $block_result.
 startup_run() {
   local poller t0 t1 pid
   start_com_port 6
@@ -276,8 +281,10 @@ startup_run() {
   poller=$!
   sleep 0.3  # the poller running
   t0=$EPOCHREALTIME
-  if [ "$1" = server ]; then
-    (cd "$app" && exec wine ./kelvovfd.exe) >"$E2E_WORK/server.log" 2>&1 &
+  if [ "$1" != bare ]; then
+    local program=kelvovfd.exe
+    [ "$1" = baseline ] && program=kelvovfd-baseline.exe
+    (cd "$app" && exec wine "./$program") >"$E2E_WORK/server.log" 2>&1 &
     e2e_server_pid=$!
   else
     (cd "$app" && exec wine ./serial_first_byte.exe 6) >"$E2E_WORK/bare.log" 2>&1 &
@@ -290,7 +297,7 @@ startup_run() {
   else
     fail "$1: no byte on the line within 30 s"
   fi
-  if [ "$1" = server ]; then
+  if [ "$1" != bare ]; then
     probe wait-window TF_Veridazudavuravu 15000 || true
     stop_server
   else
@@ -301,25 +308,33 @@ startup_run() {
 
 startup() {
   write_ini "[LCD]" "ID=Epson kompatibel comport 6" "[CASHDRAWER]" "ID=Används ej"
-  local server_ms=() bare_ms=() r
+  local starters=(bare server) r starter
+  if [ -n "${SLOW_BENCH_BASELINE:-}" ]; then
+    cp "$SLOW_BENCH_BASELINE" "$app/kelvovfd-baseline.exe"
+    starters+=(baseline)
+  fi
+  local -A ms=([bare]="" [server]="" [baseline]="")
   for r in $(seq 1 "$startup_runs"); do
-    startup_run bare
-    bare_ms+=("$block_result")
-    startup_run server
-    server_ms+=("$block_result")
+    for starter in $(printf '%s\n' "${starters[@]}" | shuf); do
+      startup_run "$starter"
+      ms[$starter]+="${block_result:-NA} "
+    done
   done
   echo "startup: start to the first byte on the serial line, $startup_runs runs each, taking turns"
   local report
-  report=$(paste -d' ' <(printf '%s\n' "${server_ms[@]}") <(printf '%s\n' "${bare_ms[@]}") | awk '
-    { a[NR] = $1; c[NR] = $2; printf "  run %d: server %.1f ms, bare program %.1f ms\n", NR, a[NR], c[NR] }
+  report=$(paste -d' ' <(tr ' ' '\n' <<<"${ms[server]}") <(tr ' ' '\n' <<<"${ms[bare]}") \
+    <(tr ' ' '\n' <<<"${ms[baseline]}") | awk NF | awk "$awk_stats"'
+    {
+      a[NR] = $1; c[NR] = $2; b[NR] = $3; d[NR] = $1 - $3; if (d[NR] > 0) slower++
+      printf "  run %d: server %.1f ms, bare program %.1f ms", NR, a[NR], c[NR]
+      printf "%s", (NF > 2 ? sprintf(", baseline %.1f ms\n", b[NR]) : "\n")
+    }
     END {
       n = NR
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && c[j - 1] > c[j]; j--) { t = c[j]; c[j] = c[j - 1]; c[j - 1] = t }
-      am = n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-      cm = n % 2 ? c[(n + 1) / 2] : (c[n / 2] + c[n / 2 + 1]) / 2
-      printf "  server: median %.1f ms (%.1f-%.1f); bare program: median %.1f ms (%.1f-%.1f); ratio %.2fx\n", am, a[1], a[n], cm, c[1], c[n], am / cm
-      printf "SUMMARY|startup|%.1f ms|%.1f-%.1f|%.1f ms|%.1f-%.1f|%.2f\n", am, a[1], a[n], cm, c[1], c[n], am / cm
+      am = median(a, n); cm = median(c, n)
+      printf "  server: median %.1f ms (%.1f-%.1f); bare program: median %.1f ms (%.1f-%.1f); ratio %.2fx\n", am, lo(a, n), hi(a, n), cm, lo(c, n), hi(c, n), am / cm
+      if (b[1] != "") printf "  baseline: median %.1f ms (%.1f-%.1f), ratio %.2fx; server minus baseline, run by run: median %+.1f ms, slower in %d of %d runs\n", median(b, n), lo(b, n), hi(b, n), median(b, n) / cm, median(d, n), slower, n
+      printf "SUMMARY|startup|%.1f ms|%.1f-%.1f|%.1f ms|%.1f-%.1f|%.2f\n", am, lo(a, n), hi(a, n), cm, lo(c, n), hi(c, n), am / cm
     }')
   grep -v '^SUMMARY|' <<<"$report"
   summary_lines+=("$(grep '^SUMMARY|' <<<"$report" | cut -d'|' -f2-)")
