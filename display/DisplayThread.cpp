@@ -11,20 +11,26 @@ namespace kelvo {
 void DisplayThread::Run(const char* what, std::function<void(Displays&, DisplayOutcome&)> work,
                         Done done) {
   auto outcome = std::make_shared<DisplayOutcome>();
-  RunOn<Displays>(
-      work_, what,
-      [outcome, work = std::move(work)](Displays& displays) {
-        try {
-          work(displays, *outcome);
-        } catch (const WorkStopped&) {
-          outcome->stopped = true;
-        } catch (const std::exception& error) {
-          outcome->error = error.what();
-        } catch (...) {
-          outcome->error = "Unknown error";
-        }
-      },
-      [outcome, done = std::move(done)] { done(*outcome); });
+  try {
+    RunOn<Displays>(
+        work_, what,
+        [outcome, work = std::move(work)](Displays& displays) {
+          try {
+            work(displays, *outcome);
+          } catch (const WorkStopped&) {
+            outcome->stopped = true;
+          } catch (const std::exception& error) {
+            outcome->error = error.what();
+          } catch (...) {
+            outcome->error = "Unknown error";
+          }
+        },
+        [outcome, done] { done(*outcome); });
+  } catch (const std::exception& error) {
+    // No display thread to do it: the work's outcome is that error.
+    outcome->error = error.what();
+    done(*outcome);
+  }
 }
 
 void DisplayThread::Connect(const std::string& identifier, const StopSignal& stop, Done done) {

@@ -20,7 +20,8 @@ struct DisplayOutcome {
 
 // The customer display as the window's thread uses it: every operation is a job of the display
 // thread (whose devices are Displays), given values only (the identifier, the rows, a stop signal
-// shared with the caller), and answered with a DisplayOutcome through done on the window's thread.
+// shared with the caller), and answered with a DisplayOutcome through done on the window's thread
+// (at once, with the error, when the display thread cannot be started).
 // The thread runs one job at a time in the order given, so operations never nest; nothing here
 // waits. When the display thread could not make its devices, nothing connects and nothing is
 // shown.

@@ -1,5 +1,6 @@
 #include "drawer/DrawerOpener.h"
 
+#include <exception>
 #include <utility>
 
 #include "drawer/DrawerKind.h"
@@ -43,10 +44,15 @@ void DrawerOpener::Open() {
     case DrawerKind::kUnknown:
       return log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind");
     default:
-      // The choice goes to the drawer thread as a value: the field may change meanwhile.
-      RunOn<Drawers>(
-          work_, "opening the drawer", [choice](Drawers& drawers) { drawers.Open(choice); },
-          nullptr);
+      try {
+        // The choice goes to the drawer thread as a value: the field may change meanwhile.
+        RunOn<Drawers>(
+            work_, "opening the drawer", [choice](Drawers& drawers) { drawers.Open(choice); },
+            nullptr);
+      } catch (const std::exception& error) {
+        // Never the operator's business; the next request tries again.
+        log_.Record("Drawer not opened: " + std::string(error.what()));
+      }
   }
 }
 

@@ -17,7 +17,8 @@ namespace kelvo {
 // drawer at a time, in the order asked, never merged or dropped, and display work never stands in
 // its way.
 //
-// No drawer and an empty field open nothing; a field that names no kind is logged. Requests that
+// No drawer and an empty field open nothing; a field that names no kind is logged, and so is an
+// opening the drawer thread could not be started for (the next request tries again). Requests that
 // come before the settings have been read are kept and go once they are (the kind is not known
 // before). Once the program's end has begun, a request is logged as not opened, and so are
 // requests still kept then.

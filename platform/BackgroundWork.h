@@ -53,7 +53,8 @@ class BackgroundWork {
   // Queues job, named by what (a string literal, for the log should it never return); completion
   // runs on the owner's thread once it has run. A job hands its result to its completion through
   // a value both capture. An exception that leaves a job is dropped. Jobs given after Finish are
-  // dropped with their completions.
+  // dropped with their completions. Raises KelvoError, with nothing queued, when the thread cannot
+  // be started (the system has no thread left); a later Run tries again.
   virtual void Run(const char* what, Job job, Completion completion) = 0;
 
   // The thread ends once the jobs given so far have run: its devices are destroyed on it, and

@@ -10,8 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "platform/KelvoError.h"
 #include "platform/win32/ComApartment.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/VendorCall.h"
@@ -211,20 +213,26 @@ Win32BackgroundWork::~Win32BackgroundWork() {
 }
 
 void Win32BackgroundWork::StartThread() {
-  if (worker_.joinable()) return;
-  worker_ = std::thread(&Shared::Thread, shared_, makeDevices_, apartment_);
+  try {
+    worker_ = std::thread(&Shared::Thread, shared_, makeDevices_, apartment_);
+  } catch (const std::system_error& error) {
+    throw KelvoError(std::string("Starting a thread: ") + error.what());
+  }
 }
 
 void Win32BackgroundWork::Run(const char* what, Job job, Completion completion) {
   {
     std::lock_guard lock(shared_->mutex);
     if (shared_->finishing) return;
+  }
+  if (!worker_.joinable()) StartThread();
+  {
+    std::lock_guard lock(shared_->mutex);
     const uint32_t number = ++lastNumber_;
     window_->Expect(number, std::move(completion));
     shared_->jobs.push_back({number, what, std::move(job)});
   }
   shared_->Wake();
-  StartThread();
 }
 
 void Win32BackgroundWork::Finish(Completion ended) {

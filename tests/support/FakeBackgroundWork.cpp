@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/KelvoError.h"
+
 namespace kelvo {
 
 FakeBackgroundWork::FakeBackgroundWork(FakeMessagePump& owner, MakeDevices makeDevices,
@@ -16,6 +18,10 @@ FakeBackgroundWork::~FakeBackgroundWork() {
 
 void FakeBackgroundWork::Run(const char* what, Job job, Completion completion) {
   if (finishing_) return;
+  if (refuseRuns > 0) {
+    --refuseRuns;
+    throw KelvoError("Starting a thread: Resource temporarily unavailable");
+  }
   items_.push_back({what, std::move(job), std::move(completion)});
   if (!held) Schedule();
 }

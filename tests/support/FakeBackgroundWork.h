@@ -39,6 +39,8 @@ class FakeBackgroundWork : public BackgroundWork {
 
   bool held = false;
   uint64_t jobMs = 0;
+  // The next this many Runs fail as when the system has no thread left to start.
+  int refuseRuns = 0;
   int jobsRun = 0;
 
   void Run(const char* what, Job job, Completion completion) override;

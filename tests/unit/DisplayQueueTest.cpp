@@ -231,6 +231,21 @@ TEST_F(DisplayQueueTest, AnErrorWhileConnectingIsReportedAndTheRestIsLeftOut) {
   EXPECT_TRUE(TopRowsWritten(*opos).empty());
 }
 
+// Display work the display thread cannot be started for is an error of that piece; the next
+// piece goes out as ever.
+TEST_F(DisplayQueueTest, WorkThatCannotStartIsReportedAndTheNextPieceGoesOut) {
+  Load("Kelvo OPOS");
+  opos->calls.clear();
+  work.refuseRuns = 1;
+  Show("1", "A");
+  EXPECT_EQ(dialogs.shown,
+            Calls{"Error report: Starting a thread: Resource temporarily unavailable"});
+  Show("2", "B");
+  pump.RunFor(0);
+  EXPECT_EQ(TopRowsWritten(*opos), Calls{"2"});
+  EXPECT_TRUE(queue.Idle());
+}
+
 // An error the display thread reports outside any piece (a timer's) is shown as display work too.
 TEST_F(DisplayQueueTest, AnErrorOfTheDisplayThreadIsShown) {
   Load("Kelvo OPOS");

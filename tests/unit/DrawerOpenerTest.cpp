@@ -221,6 +221,19 @@ TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
                    "OPOS drawer \"Kassa\" not opened: claimed by another program"}));
 }
 
+// A drawer thread that cannot be started (no thread left) fails that opening, logged and never
+// shown; the next request opens the drawer.
+TEST_F(DrawerOpenerTest, AnOpeningThatCannotStartIsLoggedAndTheNextOneOpens) {
+  settings.drawerKind = "SHARPUPV5500D1";
+  work.refuseRuns = 1;
+  EXPECT_NO_THROW(Open());
+  Open();
+  EXPECT_EQ(system.Calls(), Calls{"OpenDrawer(1)"});
+  EXPECT_EQ(log.events, (Calls{"Drawer not opened: Starting a thread: Resource temporarily "
+                               "unavailable",
+                               "Sharp drawer 1 opened"}));
+}
+
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {
   library->present = false;
   settings.drawerKind = "SHARPUPV5500D2";
