@@ -136,6 +136,9 @@ uint32_t SerialPort::WriteTimed(const void* data, uint32_t count, uint32_t timeo
       if (written > 0) continue;
     }
     if (static_cast<uint32_t>(pump_.TickCount() - lastProgress) > timeoutMs) break;
+    // A full output queue empties at the line's pace: look again a millisecond later rather than
+    // spin on the processor (a write call that takes nothing waits out its own 10 ms already).
+    if (room == 0) pump_.Pause(1);
   }
   return total;
 }

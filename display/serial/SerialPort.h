@@ -140,9 +140,10 @@ class SerialPort {
   // when the lines cannot be read.
   uint8_t ModemLines();
 
-  // Writes count bytes as the output queue makes room, spinning (no sleep, no messages) until all
-  // are written, until timeoutMs pass without progress, until the device refuses a write, or, with
-  // CheckModemLines, until no modem line is on. Returns the count written; 0 when closed.
+  // Writes count bytes as the output queue makes room (looking again every millisecond while it has
+  // none; no messages are dispatched) until all are written, until timeoutMs pass without progress,
+  // until the device refuses a write, or, with CheckModemLines, until no modem line is on. Returns
+  // the count written; 0 when closed.
   uint32_t WriteTimed(const void* data, uint32_t count, uint32_t timeoutMs);
   // WriteTimed with WriteTimeout.
   uint32_t WriteData(const void* data, uint32_t count);

@@ -10,6 +10,7 @@ constexpr int kCallsPerMillisecond = 1000;
 }  // namespace
 
 void FakeSerialDevice::CountCall() {
+  ++statusAndDataCalls_;
   if (pump_.Now() != lastCallAt_) {
     lastCallAt_ = pump_.Now();
     callsAtInstant_ = 0;

@@ -73,6 +73,8 @@ class FakeSerialDevice : public SerialDevice {
   // The count asked for by each write call.
   const std::vector<uint32_t>& WriteRequests() const { return writeRequests_; }
   size_t InputWaiting() const { return input_.size(); }
+  // Calls of the status, modem, read and write kind so far: a caller that spins shows up here.
+  uint64_t StatusAndDataCalls() const { return statusAndDataCalls_; }
 
  private:
   enum class Fault { kNone, kStall, kUnplug };
@@ -96,6 +98,7 @@ class FakeSerialDevice : public SerialDevice {
   ModemStatus modemStatus_;
   std::string input_;
   uint64_t lastCallAt_ = 0;
+  uint64_t statusAndDataCalls_ = 0;
   int callsAtInstant_ = 0;
 
   bool open_ = false;

@@ -445,6 +445,8 @@ TEST_P(SerialPortStall, AStalledWriteEndsOnceItsTimeOutPassesWithoutProgress) {
     // status query (1 ms) later.
     EXPECT_GT(rig.pump.Now(), c.timeoutMs) << c.name;
     EXPECT_LE(rig.pump.Now(), c.timeoutMs + 10) << c.name;
+    // Waiting for room costs a look a millisecond, not a processor spinning for the whole wait.
+    EXPECT_LE(rig.device.StatusAndDataCalls(), 2 * c.timeoutMs + 20) << c.name;
   }
 }
 
