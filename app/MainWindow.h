@@ -10,6 +10,7 @@
 #include "platform/win32/Window.h"
 #include "server/ProgramEnd.h"
 #include "server/RequestIntake.h"
+#include "server/RequestWire.h"
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
 #include "ui/TrayIcon.h"
@@ -33,7 +34,7 @@ namespace kelvo {
 // and the settings panel in it. Everything runs on the thread that created it.
 class MainWindow : public Window {
  public:
-  static constexpr wchar_t kClassName[] = L"TF_Veridazudavuravu";
+  static constexpr const wchar_t* kClassName = kServerWindowClass;
   static constexpr wchar_t kCaption[] = L"Kelvo vovovozudar";
 
   MainWindow(Win32Application& application, Dialogs& dialogs, RequestIntake& intake,

@@ -15,6 +15,7 @@ namespace {
 class NullSerialDevice : public kelvo::SerialDevice {
  public:
   bool Open(const std::string&) override { return true; }
+  std::string OpenFailure() const override { return {}; }
   void Close() override {}
   bool SetLineSettings(const LineSettings&) override { return true; }
   bool SetQueueSizes(uint32_t, uint32_t) override { return true; }

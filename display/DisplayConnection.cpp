@@ -113,7 +113,9 @@ bool DisplayConnection::ConnectSerial(std::optional<int32_t> number, std::string
   try {
     vfd_.SetPortNumber(*number);
     vfd_.Connect();
-    return vfd_.Connected();
+    if (vfd_.Connected()) return true;
+    if (!vfd_.ConnectFailure().empty()) failure = vfd_.ConnectFailure();
+    return false;
   } catch (const std::exception& error) {
     failure += std::string(": ") + error.what();
     return false;

@@ -2,30 +2,9 @@
 
 #include <exception>
 
+#include "platform/OposResult.h"
+
 namespace kelvo {
-
-namespace {
-
-// A result code of OPOS, with what it means where a shop can act on it.
-std::string Result(int32_t code) {
-  std::string text = std::to_string(code);
-  switch (code) {
-    case 101:
-      return text + " (the device is closed)";
-    case CashDrawerControl::kNoService:
-      return text + " (no OPOS CashDrawer control or service object is installed for it)";
-    case 106:
-      return text + " (not allowed now)";
-    case 109:
-      return text + " (no such device in the OPOS set-up)";
-    case 111:
-      return text + " (the device failed)";
-    default:
-      return text;
-  }
-}
-
-}  // namespace
 
 OposCashDrawer::~OposCashDrawer() { Discard(); }
 
@@ -56,22 +35,24 @@ std::string OposCashDrawer::OpenDrawer(const std::string& name) {
   if (openName_ != name) {
     if (!openName_.empty()) control_->Close();
     openName_.clear();
-    if (const int32_t result = control_->Open(name); result != 0) {
+    if (const int32_t result = control_->Open(name); result != kOposSuccess) {
       openFailed_ = true;
-      return "Open answered " + Result(result);
+      return "Open answered " + OposResultText(result);
     }
     openName_ = name;
   }
-  if (const int32_t result = control_->ClaimDevice(kClaimTimeoutMs); result != 0) {
-    return result == CashDrawerControl::kClaimed ? std::string("claimed by another program")
-                                                 : "ClaimDevice answered " + Result(result);
+  if (const int32_t result = control_->ClaimDevice(kClaimTimeoutMs); result != kOposSuccess) {
+    // A claim with a time-out that another program holds through it answers time-out, not
+    // claimed: both mean the same to the shop.
+    if (result == kOposClaimed || result == kOposTimeout) return OposResultMeaning(kOposClaimed);
+    return "ClaimDevice answered " + OposResultText(result);
   }
   std::string failure;
   control_->SetDeviceEnabled(true);
-  if (const int32_t enabled = control_->ResultCode(); enabled != 0) {
-    failure = "enabling answered " + Result(enabled);
-  } else if (const int32_t opened = control_->OpenDrawer(); opened != 0) {
-    failure = "OpenDrawer answered " + Result(opened);
+  if (const int32_t enabled = control_->ResultCode(); enabled != kOposSuccess) {
+    failure = "enabling answered " + OposResultText(enabled);
+  } else if (const int32_t opened = control_->OpenDrawer(); opened != kOposSuccess) {
+    failure = "OpenDrawer answered " + OposResultText(opened);
   }
   control_->SetDeviceEnabled(false);
   control_->ReleaseDevice();

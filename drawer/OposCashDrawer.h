@@ -16,9 +16,10 @@ namespace kelvo {
 // The device is opened once and stays open; it is claimed (waiting up to kClaimTimeoutMs) and
 // enabled only around each opening, then disabled and released again, so that the cash register's
 // own program can use the same drawer between our openings. A device that another program holds
-// claimed then fails that opening ("claimed by another program"). A fault inside the control's
-// code fails the opening; that control is never called again, and the next opening makes a new
-// one, as it does after an Open that failed (OPOS installed while the program runs is found).
+// claimed then fails that opening ("claimed by another program", whether the claim answers
+// claimed or, having waited, time-out). A fault inside the control's code fails the opening;
+// that control is never called again, and the next opening makes a new one, as it does after an
+// Open that failed (OPOS installed while the program runs is found).
 class OposCashDrawer {
  public:
   using ControlFactory = std::function<std::unique_ptr<CashDrawerControl>()>;

@@ -9,7 +9,11 @@ namespace {
 // serial drawer trigger take out of the box. The empty text when every byte went out.
 std::string SendToComPort(SerialDevice& device, const DrawerChoice& choice,
                           const std::string& bytes) {
-  if (!device.Open(ComDeviceName(choice.target))) return choice.target + " could not be opened";
+  if (!device.Open(ComDeviceName(choice.target))) {
+    const std::string reason = device.OpenFailure();
+    return reason.empty() ? choice.target + " could not be opened"
+                          : "Opening " + choice.target + ": " + reason;
+  }
   SerialDevice::LineSettings line;
   line.baudRate = choice.bitsPerSecond;
   line.binary = true;

@@ -3,21 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/OposResult.h"
+
 namespace kelvo {
 
-// An OPOS CashDrawer control. Every method returns the control's 32-bit result code (0 is
-// success), which ResultCode() also reads. A control that the platform cannot create (no OPOS on
-// the till) behaves as a closed device: every operation reports OPOS_E_NOSERVICE (104) and raises
-// nothing. A call the control itself rejects with an error raises KelvoError; a fault inside its
-// code abandons the call and raises VendorFault, and from then on Faulted() is true: the program
-// calls nothing more on that control.
+// An OPOS CashDrawer control. Every method returns the control's 32-bit result code (see
+// OposResult.h; kOposSuccess is success), which ResultCode() also reads. A control that the
+// platform cannot create (no OPOS on the till) behaves as a closed device: every operation reports
+// kOposNoService and raises nothing. A call the control itself rejects with an error raises
+// KelvoError; a fault inside its code abandons the call and raises VendorFault, and from then on
+// Faulted() is true: the program calls nothing more on that control.
 //
 // A control belongs to the thread that made it and is used on that thread only.
 class CashDrawerControl {
  public:
-  static constexpr int32_t kNoService = 104;  // OPOS_E_NOSERVICE
-  static constexpr int32_t kClaimed = 102;    // OPOS_E_CLAIMED
-
   virtual ~CashDrawerControl() = default;
 
   virtual int32_t Open(const std::string& deviceName) = 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/OposResult.h"
+
 // <windows.h> makes CreateWindow a macro; the control's operation keeps its own name in every file
 // that sees both.
 #ifdef CreateWindow
@@ -14,20 +16,19 @@ namespace kelvo {
 // An OPOS line display control: the one for OPOS devices by name, or the display control of a
 // Sharp terminal frame. Rows are numbered from 0, columns from 0.
 //
-// Every method returns the control's 32-bit result code, which the program does not look at: it
-// reads ResultCode() where the outcome matters (0 is success). Texts are byte strings already in
-// the display's code page; the control receives them one character per byte.
+// Every method returns the control's 32-bit result code (see OposResult.h), which the program
+// does not look at: it reads ResultCode() where the outcome matters (kOposSuccess is success).
+// Texts are byte strings already in the display's code page; the control receives them one
+// character per byte.
 //
 // A control that the platform cannot create (no OPOS on the till) behaves as a closed device:
-// every operation reports OPOS_E_NOSERVICE (104) through ResultCode() and raises nothing.
+// every operation reports kOposNoService through ResultCode() and raises nothing.
 // A call that the control itself rejects with an error (as opposed to a result code) raises
 // KelvoError with the control's own message. A fault inside the control's own code abandons the
 // call and raises VendorFault: from then on Faulted() is true, and the program calls nothing on
 // the control but Open, which connects it anew and clears the mark.
 class LineDisplayControl {
  public:
-  static constexpr int32_t kNoService = 104;  // OPOS_E_NOSERVICE
-
   virtual ~LineDisplayControl() = default;
 
   virtual int32_t Open(const std::string& deviceName) = 0;

@@ -62,8 +62,12 @@ class SerialDevice {
   virtual ~SerialDevice() = default;
 
   // Opens the named device ("\\.\COM3") for reading and writing, not shared with anyone. False
-  // when there is no such device or it is already open elsewhere.
+  // when there is no such device or it is already open elsewhere; OpenFailure then says why.
   virtual bool Open(const std::string& name) = 0;
+  // Why the most recent Open failed, as the system says it: its error number and text, "Error 2:
+  // The system cannot find the file specified." (code page 1252). Empty when that Open succeeded,
+  // or before the first.
+  virtual std::string OpenFailure() const = 0;
   // Closes the device; nothing happens when it is not open.
   virtual void Close() = 0;
 

@@ -25,9 +25,9 @@ int32_t Count(const std::string& text, char c) {
 
 }  // namespace
 
-std::string GetConfigDirectory(int32_t mode, ProcessInfo& process) {
+std::string GetConfigDirectory(ConfigLocation location, ProcessInfo& process) {
   const std::string path = process.ModuleFileName();
-  if (mode == -1) {
+  if (location == ConfigLocation::kPerUser) {
     if (path.find("kassa.exe") != std::string::npos) {
       const std::vector<std::string> arguments = process.Arguments();
       if (arguments.size() < 2) return {};
@@ -54,13 +54,15 @@ std::string ConfigFileName(ProcessInfo& process) {
   for (size_t i = 0; i < arguments.size() && i < 2; ++i) {
     if (LowerCase(arguments[i]) == "/server") perUser = true;
   }
-  return GetConfigDirectory(perUser ? -1 : 1, process) + kFileName;
+  return GetConfigDirectory(perUser ? ConfigLocation::kPerUser : ConfigLocation::kProgramDirectory,
+                            process) +
+         kFileName;
 }
 
 std::string DiagnosticLogFileName(ProcessInfo& process) {
   std::string directory = ConfigFileName(process);
   directory.resize(directory.size() - (sizeof kFileName - 1));
-  if (directory.empty()) directory = GetConfigDirectory(1, process);
+  if (directory.empty()) directory = GetConfigDirectory(ConfigLocation::kProgramDirectory, process);
   return directory + "kelvovfd.log";
 }
 

@@ -12,11 +12,18 @@
 
 namespace kelvo {
 
-// Where KELVOVFD.INI lies. Mode 1: the program's directory. Mode -1: the per-user location
-// ("C:\documents and settings\<user>\"), or, for a program whose path contains "kassa.exe", the
-// last of at least two command-line arguments with every "/" removed (empty otherwise, so that
-// the bare file name goes to the Windows directory). The result ends in a backslash or is empty.
-std::string GetConfigDirectory(int32_t mode, ProcessInfo& process);
+// The two places KELVOVFD.INI may lie.
+enum class ConfigLocation {
+  kProgramDirectory,  // the program's own directory
+  kPerUser,           // the user's, or the one the cash register program names
+};
+
+// Where KELVOVFD.INI lies. kProgramDirectory: the program's directory. kPerUser: the per-user
+// location ("C:\documents and settings\<user>\"), or, for a program whose path contains
+// "kassa.exe", the last of at least two command-line arguments with every "/" removed (empty
+// otherwise, so that the bare file name goes to the Windows directory). The result ends in a
+// backslash or is empty.
+std::string GetConfigDirectory(ConfigLocation location, ProcessInfo& process);
 
 // The configuration file's full name: the per-user location when the first or second argument
 // is "/server" in any letter case, else the program's directory.

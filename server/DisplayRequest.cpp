@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "platform/TextUtils.h"
-
 namespace kelvo {
 
 DisplayRequest DecodeRequest(uint32_t dwData, uint32_t cbData, const void* lpData) {
@@ -19,7 +17,7 @@ DisplayRequest DecodeRequest(uint32_t dwData, uint32_t cbData, const void* lpDat
 }
 
 TwoRows RequestedRows(const DisplayRequest& request, bool centreRow1, bool centreRow2) {
-  auto field = [&request](int n) { return ExtractField(request.text, n, kFieldSeparator); };
+  auto field = [&request](int32_t n) { return RequestField(request.text, n); };
   if (request.code == kShowLabelValueRows) {
     return {TwoRows::Layout::kLabelValues, LabelValueRow(field(1), field(2)),
             LabelValueRow(field(3), field(4))};

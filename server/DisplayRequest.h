@@ -4,19 +4,11 @@
 #include <string>
 
 #include "display/TwoRows.h"
+#include "server/RequestWire.h"
 
 namespace kelvo {
 
-// What the cash register program asks for, as carried by WM_COPYDATA: dwData is the code, lpData
-// the text (code page 1252), its fields separated by the byte 0xA4 ("¤").
-enum RequestCode : uint32_t {
-  kShowTwoRows = 1,         // field 1 = row 1, field 2 = row 2
-  kShowLabelValueRows = 2,  // label 1, value 1, label 2, value 2
-  kOpenCashDrawer = 3,      // the text is not used
-};
-
-constexpr char kFieldSeparator = '\xA4';
-
+// What the cash register program asks for, as carried by WM_COPYDATA (see RequestWire.h).
 struct DisplayRequest {
   uint32_t code = 0;
   std::string text;  // a private copy; the sender's buffer is not kept

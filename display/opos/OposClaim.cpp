@@ -1,6 +1,7 @@
 #include "display/opos/OposClaim.h"
 
 #include "platform/MessageWait.h"
+#include "platform/OposResult.h"
 
 namespace kelvo {
 
@@ -24,11 +25,11 @@ bool OpenClaimEnable(LineDisplayControl& control, const std::string& deviceName,
     if (pump != nullptr) pump->ProcessMessages();
     if (stop.Requested()) break;
     control.Open(deviceName);
-    if (control.ResultCode() == 0) {
+    if (control.ResultCode() == kOposSuccess) {
       if (!stop.Requested()) control.Claim(kClaimTimeoutMs);
-      if (!stop.Requested() && control.ResultCode() == 0) {
+      if (!stop.Requested() && control.ResultCode() == kOposSuccess) {
         control.SetDeviceEnabled(true);
-        if (control.ResultCode() == 0) return true;
+        if (control.ResultCode() == kOposSuccess) return true;
       }
     } else if (pump != nullptr) {
       WaitWithMessagesUntil(*pump, kWaitAfterFailedOpenMs, [&stop] { return stop.Requested(); });

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "display/DisplayCharset.h"
-#include "display/serial/HexText.h"
 #include "display/RowLayout.h"
+#include "display/serial/HexText.h"
 #include "platform/KelvoError.h"
 
 namespace kelvo {
@@ -68,8 +68,14 @@ void SerialDisplay::Connect() {
     openPortNumber_ = portNumber_;
   }
   if (connected_) return;
+  connectFailure_.clear();
   try {
-    port_->Connect();
+    if (!port_->Connect()) {
+      const std::string port = "COM" + std::to_string(openPortNumber_);
+      const std::string reason = device_.OpenFailure();
+      connectFailure_ =
+          reason.empty() ? port + " refused its settings" : "Opening " + port + ": " + reason;
+    }
     if (OnConnectAttempt) OnConnectAttempt(*this);
     connected_ = port_->Connected();
     if (connected_) {

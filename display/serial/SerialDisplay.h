@@ -68,6 +68,10 @@ class SerialDisplay {
   void Connect();
   // True once Connect has opened the port; only Disconnect (and destruction) makes it false again.
   bool Connected() const { return connected_; }
+  // Why the last Connect did not connect, for the log: a port that could not be opened with the
+  // system's error ("Opening COM4: Error 2: The system cannot find the file specified."), else
+  // "COM4 refused its settings"; empty when it connected.
+  const std::string& ConnectFailure() const { return connectFailure_; }
 
   // Stops the marquee and, when connected, clears the display (it is left blank) and closes the
   // port; the component is then as new, and the next Connect makes a port for the PortNumber of
@@ -157,6 +161,7 @@ class SerialDisplay {
   TimerHost& timers_;
 
   bool connected_ = false;
+  std::string connectFailure_;
   std::string row1_;
   std::string row2_;
   bool row1Centered_ = false;

@@ -22,4 +22,18 @@ std::string NarrowFromWide(std::wstring_view wide, unsigned codePage) {
   return text;
 }
 
+std::optional<std::string> Exactly1252FromWide(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  BOOL usedDefault = FALSE;
+  const int size =
+      WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                          nullptr, 0, nullptr, &usedDefault);
+  if (size <= 0 || usedDefault) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                      text.data(), size, nullptr, &usedDefault);
+  if (usedDefault) return std::nullopt;
+  return text;
+}
+
 }  // namespace kelvo

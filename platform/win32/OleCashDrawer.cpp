@@ -27,11 +27,11 @@ void OleCashDrawer::SetDeviceEnabled(bool enabled) {
 int32_t OleCashDrawer::OpenDrawer() { return Call("OpenDrawer", {}); }
 
 int32_t OleCashDrawer::ResultCode() {
-  return control_.Present() ? control_.GetInt32("ResultCode") : kNoService;
+  return control_.Present() ? control_.GetInt32("ResultCode") : kOposNoService;
 }
 
 int32_t OleCashDrawer::Call(const char* name, DISPPARAMS parameters) {
-  return control_.Present() ? control_.Call(name, parameters) : kNoService;
+  return control_.Present() ? control_.Call(name, parameters) : kOposNoService;
 }
 
 }  // namespace kelvo

@@ -14,7 +14,7 @@ namespace kelvo {
 // Automation with its methods and properties called by name. Made and used on one thread, which
 // must be in a single-threaded apartment for the object's whole life (see OleControl for errors
 // and faults). Without the class (a till without OPOS) it is a closed device: every operation
-// returns OPOS_E_NOSERVICE.
+// returns kOposNoService.
 class OleCashDrawer : public CashDrawerControl {
  public:
   static constexpr wchar_t kProgramId[] = L"OPOS.CashDrawer";

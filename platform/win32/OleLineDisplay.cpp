@@ -101,7 +101,7 @@ int32_t OleLineDisplay::ScrollText(int32_t direction, int32_t units) {
 }
 
 int32_t OleLineDisplay::ResultCode() {
-  return control_.Present() ? control_.GetInt32("ResultCode") : kNoService;
+  return control_.Present() ? control_.GetInt32("ResultCode") : kOposNoService;
 }
 
 void OleLineDisplay::SetDeviceEnabled(bool enabled) {
@@ -117,7 +117,7 @@ void OleLineDisplay::SetMarqueeUnitWait(int32_t value) { PutInt32("MarqueeUnitWa
 void OleLineDisplay::SetMarqueeRepeatWait(int32_t value) { PutInt32("MarqueeRepeatWait", value); }
 
 int32_t OleLineDisplay::CallMethod(DISPID id, const char* name, DISPPARAMS parameters) {
-  return control_.Present() ? control_.Call(id, name, parameters) : kNoService;
+  return control_.Present() ? control_.Call(id, name, parameters) : kOposNoService;
 }
 
 void OleLineDisplay::PutInt32(const char* name, int32_t value) {

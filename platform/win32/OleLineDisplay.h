@@ -22,7 +22,7 @@ struct OleControlClass;
 // Texts go to the control one character per byte, each byte read in the system's ANSI code page.
 //
 // A class that cannot be created (not registered: a till without OPOS) or that offers no
-// IDispatch makes a closed device: every operation returns OPOS_E_NOSERVICE and ResultCode()
+// IDispatch makes a closed device: every operation returns kOposNoService and ResultCode()
 // reads it, property settings change nothing, nothing is raised. A call that the control rejects
 // raises KelvoError with the control's own description (in code page 1252), or a text naming the
 // operation and the error code when it gives none; so does a property the control lacks, or a

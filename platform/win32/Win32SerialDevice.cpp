@@ -1,11 +1,15 @@
 #include "platform/win32/Win32SerialDevice.h"
 
+#include "platform/win32/Win32Error.h"
+
 namespace kelvo {
 
 bool Win32SerialDevice::Open(const std::string& name) {
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = GetLastError();
   handle_.reset(handle);
+  openFailure_ = handle_ ? std::string() : SystemErrorText(error);
   return static_cast<bool>(handle_);
 }
 

@@ -18,6 +18,7 @@ class Win32SerialDevice : public SerialDevice {
   Win32SerialDevice& operator=(const Win32SerialDevice&) = delete;
 
   bool Open(const std::string& name) override;
+  std::string OpenFailure() const override { return openFailure_; }
   void Close() override;
   bool SetLineSettings(const LineSettings& settings) override;
   bool SetQueueSizes(uint32_t inQueue, uint32_t outQueue) override;
@@ -31,6 +32,7 @@ class Win32SerialDevice : public SerialDevice {
  private:
   // Empty while closed; the calls on a closed port then fail as they would on an invalid handle.
   UniqueHandle handle_;
+  std::string openFailure_;
 
   HANDLE Handle() const { return handle_ ? handle_.get() : INVALID_HANDLE_VALUE; }
 };

@@ -100,6 +100,9 @@ case "$boxes" in
   *) fail "no failure box: [$boxes]" ;;
 esac
 probe press-box Fel || fail "cannot press the failure box"
+# The log says why, in the system's words.
+expect "why the display did not connect" 1 \
+  events_matching 'Display "Epson kompatibel comport 9" not connected: Opening COM9: Error [0-9]+: .+'
 wait_for_output "Kelvo|Vovovozudar" mirror || fail "mirror after failed connection: $(mirror)"
 check "request 1 while inactive" 0 send 1 "Hej" "Du"
 check "request 2 while inactive" 0 send 2 "Summa" "1,00" "Kontant" "2,00"

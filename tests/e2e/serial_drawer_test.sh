@@ -71,7 +71,8 @@ start_com_port 4
 write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=SERIELL:COM9"
 start_server "$app"
 check "a drawer request to a missing port" 0 send 3
-expect "why the drawer did not open" 1 events_matching 'Drawer on COM9 not opened: .*COM9.*'
+expect "why the drawer did not open" 1 \
+  events_matching 'Drawer on COM9 not opened: Opening COM9: Error [0-9]+: .+'
 no_boxes
 check "rows after it" 0 send 1 Efter Felet
 expect "the mirror after it" "Efter|Felet" mirror

@@ -21,7 +21,8 @@ void FakeSerialDevice::CountCall() {
 bool FakeSerialDevice::Open(const std::string& name) {
   calls_.push_back("Open " + name);
   // Not shared: a second open fails, as it does on the real system.
-  if (failOpen_ || unplugged_ || open_) return false;
+  openFailure_ = failOpen_ ? failOpenReason_ : unplugged_ ? kNoSuchPort : open_ ? kPortInUse : "";
+  if (!openFailure_.empty()) return false;
   open_ = true;
   openedName_ = name;
   openings_.push_back(written_.size());

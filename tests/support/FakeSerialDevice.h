@@ -23,6 +23,7 @@ class FakeSerialDevice : public SerialDevice {
   explicit FakeSerialDevice(FakeMessagePump& pump) : pump_(pump) {}
 
   bool Open(const std::string& name) override;
+  std::string OpenFailure() const override { return openFailure_; }
   void Close() override;
   bool SetLineSettings(const LineSettings& settings) override;
   bool SetQueueSizes(uint32_t inQueue, uint32_t outQueue) override;
@@ -33,8 +34,17 @@ class FakeSerialDevice : public SerialDevice {
   bool Read(void* buffer, uint32_t count, uint32_t& read) override;
   bool Write(const void* data, uint32_t count, uint32_t& written) override;
 
+  // The system's error for a port that is not there, and for one that is open already.
+  static constexpr char kNoSuchPort[] = "Error 2: The system cannot find the file specified.";
+  static constexpr char kPortInUse[] = "Error 5: Access is denied.";
+
   // --- Script ---
+  // Opening fails, for the reason kNoSuchPort unless FailOpenWith gives another.
   void FailOpen(bool fail) { failOpen_ = fail; }
+  void FailOpenWith(const std::string& reason) {
+    failOpen_ = true;
+    failOpenReason_ = reason;
+  }
   void FailLineSettings(bool fail) { failLineSettings_ = fail; }
   void FailQueueSizes(bool fail) { failQueueSizes_ = fail; }
   void FailPurge(bool fail) { failPurge_ = fail; }
@@ -44,7 +54,7 @@ class FakeSerialDevice : public SerialDevice {
   // After afterBytes more bytes have gone out, writes make no progress for ever.
   void StallWrites(uint64_t afterBytes = 0);
   // After afterBytes more bytes have gone out the device is gone, as a pulled USB adapter: from
-  // then on every call fails at once and the port cannot be opened.
+  // then on every call fails at once and the port cannot be opened (kNoSuchPort).
   void Unplug(uint64_t afterBytes = 0);
   // The device is back (plugged in again): it opens anew; a handle from before stays dead until
   // the port is closed.
@@ -84,6 +94,7 @@ class FakeSerialDevice : public SerialDevice {
 
   FakeMessagePump& pump_;
   bool failOpen_ = false;
+  std::string failOpenReason_ = kNoSuchPort;
   bool failLineSettings_ = false;
   bool failQueueSizes_ = false;
   bool failPurge_ = false;
@@ -102,6 +113,7 @@ class FakeSerialDevice : public SerialDevice {
   int callsAtInstant_ = 0;
 
   bool open_ = false;
+  std::string openFailure_;
   std::string openedName_;
   std::vector<std::string> calls_;
   std::vector<LineSettings> lineSettings_;

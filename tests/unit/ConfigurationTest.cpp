@@ -19,10 +19,10 @@ namespace {
 TEST(GetConfigDirectory, ProgramDirectoryAndPerUserLocation) {
   FakeProcessInfo process;
   process.moduleFileName = "C:\\Pos\\server.exe";
-  EXPECT_EQ(GetConfigDirectory(1, process), "C:\\Pos\\");
+  EXPECT_EQ(GetConfigDirectory(ConfigLocation::kProgramDirectory, process), "C:\\Pos\\");
   EXPECT_EQ(ConfigFileName(process), "C:\\Pos\\KELVOVFD.INI");
   process.moduleFileName = "server.exe";
-  EXPECT_EQ(GetConfigDirectory(1, process), "");
+  EXPECT_EQ(GetConfigDirectory(ConfigLocation::kProgramDirectory, process), "");
 
   process.moduleFileName = "C:\\Pos\\server.exe";
   const struct {
@@ -36,7 +36,7 @@ TEST(GetConfigDirectory, ProgramDirectoryAndPerUserLocation) {
   };
   for (const auto& u : users) {
     process.userName = u.user;
-    EXPECT_EQ(GetConfigDirectory(-1, process), u.expected) << u.user;
+    EXPECT_EQ(GetConfigDirectory(ConfigLocation::kPerUser, process), u.expected) << u.user;
   }
 }
 

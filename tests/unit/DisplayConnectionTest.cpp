@@ -319,20 +319,30 @@ TEST_F(DisplayConnectionTest, EachConnectionIsLoggedWithWhyItFailed) {
   };
   serial.FailOpen(true);
   connection.ConnectDisplay("Epson kompatibel comport 4");
+  serial.FailOpenWith("Error 5: Access is denied.");
+  connection.ConnectDisplay("Epson kompatibel comport 12");
+  serial.FailOpen(false);
+  serial.FailLineSettings(true);
+  connection.ConnectDisplay("Epson kompatibel comport 6");
+  serial.FailLineSettings(false);
   connection.ConnectDisplay("Epson comport");
   sharpCreationFails = true;
   connection.ConnectDisplay("Sharp UP-V5500");
   connection.ConnectDisplay("LineDisplay1");
-  serial.FailOpen(false);
   connection.ConnectDisplay("Epson kompatibel comport 2");
-  EXPECT_EQ(log.events,
-            (Calls{"Display \"Epson kompatibel comport 4\" not connected: COM4 could not be opened",
-                   "Display \"Epson comport\" not connected: no COM port number after \"comport\"",
-                   "Display \"Sharp UP-V5500\" not connected: no Sharp display control: class not "
-                   "registered",
-                   "Display \"LineDisplay1\" not connected: the OPOS device did not open, claim "
-                   "and enable in any attempt",
-                   "Display \"Epson kompatibel comport 2\" connected"}));
+  EXPECT_EQ(
+      log.events,
+      (Calls{"Display \"Epson kompatibel comport 4\" not connected: Opening COM4: Error 2: "
+             "The system cannot find the file specified.",
+             "Display \"Epson kompatibel comport 12\" not connected: Opening COM12: Error 5: "
+             "Access is denied.",
+             "Display \"Epson kompatibel comport 6\" not connected: COM6 refused its settings",
+             "Display \"Epson comport\" not connected: no COM port number after \"comport\"",
+             "Display \"Sharp UP-V5500\" not connected: no Sharp display control: class not "
+             "registered",
+             "Display \"LineDisplay1\" not connected: the OPOS device did not open, claim "
+             "and enable in any attempt",
+             "Display \"Epson kompatibel comport 2\" connected"}));
 }
 
 TEST_F(DisplayConnectionTest, AControlErrorIsLoggedAndStillReachesTheCaller) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kelvo {
 namespace {
@@ -94,6 +95,24 @@ TEST(RequestedRows, FieldsBecomeRows) {
                                          false, false);
   EXPECT_EQ(LabelValueText(labelled.row1), "Summa         123,50");
   EXPECT_EQ(LabelValueText(labelled.row2), "Kontant       200,00");
+}
+
+// What kelvo-send sends is what a register sends and what the server reads back: the fields
+// joined with 0xA4 and a closing NUL, each field coming back as it went, empty ones included.
+TEST(RequestText, FieldsTravelAsTheServerReadsThem) {
+  const std::vector<std::string> fields = {"Summa", "", "V\xE4lkommen \xE5ter", "200,00"};
+  const std::string text = RequestText(fields);
+  EXPECT_EQ(text, std::string("Summa\xA4\xA4V\xE4lkommen \xE5ter\xA4"
+                              "200,00",
+                              29));
+  const DisplayRequest request =
+      DecodeRequest(kShowLabelValueRows, static_cast<uint32_t>(text.size()), text.data());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(RequestField(request.text, static_cast<int32_t>(i + 1)), fields[i]) << i;
+  }
+  EXPECT_EQ(RequestField(request.text, 5), "");
+  EXPECT_EQ(RequestText({}), std::string(1, '\0'));
+  EXPECT_EQ(RequestText({""}), std::string(1, '\0'));
 }
 
 }  // namespace

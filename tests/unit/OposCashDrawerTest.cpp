@@ -83,12 +83,37 @@ TEST_F(OposCashDrawerTest, FailuresSayWhy) {
          return std::nullopt;
        },
        "claimed by another program"},
+      // A claim that waits for the device answers time-out when the other program keeps it.
+      {"claimed by another program through the claim's time-out",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call.starts_with("ClaimDevice")) return 112;
+         return std::nullopt;
+       },
+       "claimed by another program"},
+      {"a claim the device cannot serve",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call.starts_with("ClaimDevice")) return 107;
+         return std::nullopt;
+       },
+       "ClaimDevice answered 107 (the device is not connected or switched off)"},
       {"refuses to be enabled",
        [](const std::string& call) -> std::optional<int32_t> {
          if (call == "DeviceEnabled=true") return 106;
          return std::nullopt;
        },
        "enabling answered 106 (not allowed now)"},
+      {"the drawer fails",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call == "OpenDrawer") return 111;
+         return std::nullopt;
+       },
+       "OpenDrawer answered 111 (the device failed)"},
+      {"a code of the device class's own",
+       [](const std::string& call) -> std::optional<int32_t> {
+         if (call == "OpenDrawer") return 201;
+         return std::nullopt;
+       },
+       "OpenDrawer answered 201"},
       {"an error of the control",
        [](const std::string& call) -> std::optional<int32_t> {
          if (call == "OpenDrawer") throw KelvoError("OpenDrawer: Power off");
@@ -118,11 +143,11 @@ TEST_F(OposCashDrawerTest, FailuresSayWhy) {
 // installed meanwhile is found without a restart.
 TEST_F(OposCashDrawerTest, AfterAFailedOpenTheNextOpeningMakesANewControl) {
   script = [](const std::string& call) -> std::optional<int32_t> {
-    if (call.starts_with("Open(")) return CashDrawerControl::kNoService;
+    if (call.starts_with("Open(")) return 104;
     return std::nullopt;
   };
   EXPECT_EQ(Open("Kassa"),
-            "Open answered 104 (no OPOS CashDrawer control or service object is installed for it)");
+            "Open answered 104 (no OPOS control or service object is installed for it)");
   script = nullptr;
   EXPECT_EQ(Open("Kassa"), "");
   ASSERT_EQ(controls.size(), 2u);

@@ -87,7 +87,10 @@ TEST_F(ReceiptPrinterDrawerRoutes, AComPortGetsTheKickWithThePrintersLineSetting
   EXPECT_FALSE(line.outxCtsFlow);
 
   serial.FailOpen(true);
-  EXPECT_EQ(Open("SERIELL:COM4"), "COM4 could not be opened");
+  EXPECT_EQ(Open("SERIELL:COM4"),
+            "Opening COM4: Error 2: The system cannot find the file specified.");
+  serial.FailOpenWith("Error 5: Access is denied.");
+  EXPECT_EQ(Open("SERIELL:COM14"), "Opening COM14: Error 5: Access is denied.");
   serial.FailOpen(false);
   // A printer that is off with its flow control held takes nothing within the write's time-out.
   serial.StallWrites();

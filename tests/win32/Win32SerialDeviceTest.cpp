@@ -36,6 +36,10 @@ TEST(Win32SerialDevice, APortThatDoesNotExistDoesNotOpen) {
   EXPECT_FALSE(rig.port.Connect());
   EXPECT_FALSE(rig.port.Connected());
   EXPECT_FALSE(rig.port.WriteText("x"));
+  // Why, in the system's words: its number, then its text.
+  const std::string failure = rig.device.OpenFailure();
+  EXPECT_TRUE(failure.starts_with("Error 2: ") || failure.starts_with("Error 3: ")) << failure;
+  EXPECT_GT(failure.size(), std::string("Error 2: ").size()) << failure;
 
   // Every call on a device that is not open fails instead of touching a stale handle.
   Win32SerialDevice closed;
@@ -52,7 +56,10 @@ TEST(Win32SerialPty, BytesArriveExactly) {
   if (portName.empty()) GTEST_SKIP() << "run by serial_pty_test.sh";
   Win32Port rig;
   rig.port.SetPortName(portName);
+  rig.device.Open("\\\\.\\COM199");
+  ASSERT_FALSE(rig.device.OpenFailure().empty());
   ASSERT_TRUE(rig.port.Connect());
+  EXPECT_EQ(rig.device.OpenFailure(), "") << "an open that succeeds has no failure";
 
   std::vector<uint8_t> all(256);
   for (int i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);

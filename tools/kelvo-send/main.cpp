@@ -4,22 +4,27 @@
 //   kelvo-send [--repeat N [--pause MS]] --bytes FILE CODE
 //
 // Joins the fields with the byte 0xA4 (code page 1252 "¤"), ends the text with a NUL as a cash
-// register does, and sends it with the code as WM_COPYDATA to the server's window. With --bytes the
-// file's bytes are the text exactly (no NUL added; an empty file sends no data at all), so a
-// captured request can be replayed. --repeat sends the request N times and prints the round trip;
-// --pause waits MS milliseconds between two of them, outside the round trips, as a register that
-// sends a request now and then does.
+// register does, and sends it with the code as WM_COPYDATA to the server's window: the server's
+// own request encoding (server/RequestWire.h). With --bytes the file's bytes are the text exactly
+// (no NUL added; an empty file sends no data at all), so a captured request can be replayed.
+// --repeat sends the request N times and prints the round trip; --pause waits MS milliseconds
+// between two of them, outside the round trips, as a register that sends a request now and then
+// does.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cwchar>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/TextUtils.h"
+#include "platform/win32/CodePage.h"
+#include "server/RequestWire.h"
 #include "tools/kelvo-send/RoundTripStats.h"
 
 namespace {
@@ -34,7 +39,6 @@ enum ExitCode {
   kCannotReadFile = 7,
 };
 
-constexpr wchar_t kServerClass[] = L"TF_Veridazudavuravu";
 constexpr UINT kAnswerTimeoutMs = 30000;
 constexpr uint64_t kMaxPauseMs = 3600000;
 // Every round trip is kept for the median: 80 MB at most, which a 32-bit process can have.
@@ -53,31 +57,14 @@ int Usage(const char* problem) {
   return kBadArguments;
 }
 
+// A whole number from 0 to max in decimal digits alone (no sign, no blanks). A digit of another
+// script, or a character that only resembles a digit, is none.
 bool ParseUnsigned(const wchar_t* text, uint64_t max, uint64_t& value) {
-  if (*text == L'\0') return false;
-  value = 0;
-  for (const wchar_t* c = text; *c != L'\0'; ++c) {
-    if (*c < L'0' || *c > L'9') return false;
-    value = value * 10 + static_cast<uint64_t>(*c - L'0');
-    if (value > max) return false;
-  }
+  const std::optional<std::string> narrow = kelvo::Exactly1252FromWide(text);
+  uint64_t number = 0;
+  if (!narrow || !kelvo::ParseWholeNumber(*narrow, number) || number > max) return false;
+  value = number;
   return true;
-}
-
-// The argument in code page 1252, or false when a character has no form there (no best-fit
-// substitutes: a request must not silently show something else).
-bool To1252(const std::wstring& wide, std::string& out) {
-  out.clear();
-  if (wide.empty()) return true;
-  BOOL usedDefault = FALSE;
-  int length =
-      WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                          nullptr, 0, nullptr, &usedDefault);
-  if (length <= 0 || usedDefault) return false;
-  out.resize(static_cast<size_t>(length));
-  WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                      out.data(), length, nullptr, &usedDefault);
-  return !usedDefault;
 }
 
 int64_t NowMicroseconds() {
@@ -143,27 +130,29 @@ int wmain(int argc, wchar_t** argv) {
     }
     text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   } else {
+    // No best-fit substitutes: a request must not silently show something else.
+    std::vector<std::string> fields;
     for (size_t i = 1; i < positional.size(); ++i) {
-      std::string field;
-      if (!To1252(positional[i], field)) {
+      std::optional<std::string> field = kelvo::Exactly1252FromWide(positional[i]);
+      if (!field) {
         std::fprintf(stderr,
                      "kelvo-send: field %u has a character that code page 1252 cannot carry\n",
                      static_cast<unsigned>(i));
         return kNotInCodePage1252;
       }
-      if (i > 1) text += '\xA4';
-      text += field;
+      fields.push_back(std::move(*field));
     }
-    text += '\0';  // as the cash register sends it
+    text = kelvo::RequestText(fields);
   }
 
   // Room for every round trip before the first request is sent.
   std::vector<int64_t> roundTrips;
   roundTrips.reserve(static_cast<size_t>(repeat));
 
-  HWND server = FindWindowW(kServerClass, nullptr);
+  HWND server = FindWindowW(kelvo::kServerWindowClass, nullptr);
   if (server == nullptr) {
-    std::fprintf(stderr, "kelvo-send: no server window (class TF_Veridazudavuravu) is running\n");
+    std::fprintf(stderr, "kelvo-send: no server window (class %ls) is running\n",
+                 kelvo::kServerWindowClass);
     return kNoServerWindow;
   }
 
