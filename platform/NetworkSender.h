@@ -20,4 +20,11 @@ class NetworkSender {
                     uint32_t connectTimeoutMs, std::string& failure) = 0;
 };
 
+// A host and a port as the log writes them: "10.0.0.9:9100", "kvitto.butik.lan:9100", and an IPv6
+// address, whose own colons would make the port ambiguous, in brackets: "[fd00::12]:9100".
+inline std::string HostAndPort(const std::string& host, uint16_t port) {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 }  // namespace kelvo

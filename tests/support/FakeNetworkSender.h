@@ -20,7 +20,7 @@ class FakeNetworkSender : public NetworkSender {
     uint32_t connectTimeoutMs;
   };
 
-  // "host:port" of each listener.
+  // "host:port" of each listener ("[fd00::12]:9100" for an IPv6 address).
   std::vector<std::string> listening;
   // Hosts that are off: a connection to them is given up after its time-out.
   std::vector<std::string> silent;
@@ -28,7 +28,7 @@ class FakeNetworkSender : public NetworkSender {
 
   bool Send(const std::string& host, uint16_t port, const std::string& bytes,
             uint32_t connectTimeoutMs, std::string& failure) override {
-    const std::string address = host + ":" + std::to_string(port);
+    const std::string address = HostAndPort(host, port);
     for (const std::string& off : silent) {
       if (off == host) {
         failure = "connecting to " + address + ": no answer within " +
