@@ -26,19 +26,19 @@ class FakeNetworkSender : public NetworkSender {
   std::vector<std::string> silent;
   std::vector<Delivery> deliveries;
 
-  bool Send(const std::string& host, uint16_t port, const std::string& bytes,
-            uint32_t connectTimeoutMs, std::string& failure) override {
+  bool Send(const std::string& host, uint16_t port, const std::string& bytes, uint32_t timeoutMs,
+            std::string& failure) override {
     const std::string address = HostAndPort(host, port);
     for (const std::string& off : silent) {
       if (off == host) {
-        failure = "connecting to " + address + ": no answer within " +
-                  std::to_string(connectTimeoutMs) + " ms";
+        failure =
+            "connecting to " + address + ": no answer within " + std::to_string(timeoutMs) + " ms";
         return false;
       }
     }
     for (const std::string& listener : listening) {
       if (listener == address) {
-        deliveries.push_back({host, port, bytes, connectTimeoutMs});
+        deliveries.push_back({host, port, bytes, timeoutMs});
         return true;
       }
     }
