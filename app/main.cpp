@@ -13,6 +13,7 @@
 #include "drawer/DrawerOpener.h"
 #include "drawer/Drawers.h"
 #include "drawer/PortAccess.h"
+#include "platform/DeadlineNetworkSender.h"
 #include "platform/FileDiagnosticLog.h"
 #include "platform/LoggedDialogs.h"
 #include "platform/win32/Handles.h"
@@ -24,7 +25,8 @@
 #include "platform/win32/Win32DrawerLibrary.h"
 #include "platform/win32/Win32MenuDisplay.h"
 #include "platform/win32/Win32MessagePump.h"
-#include "platform/win32/Win32NetworkSender.h"
+#include "platform/win32/Win32NameResolver.h"
+#include "platform/win32/Win32NetworkConnector.h"
 #include "platform/win32/Win32NotificationArea.h"
 #include "platform/win32/Win32PlatformInfo.h"
 #include "platform/win32/Win32PortDevice.h"
@@ -65,7 +67,9 @@ std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAcce
                                                      DiagnosticLog& log) {
   return std::make_unique<Drawers>(
       portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
-      std::make_unique<Win32PrinterSpooler>(), std::make_unique<Win32NetworkSender>(),
+      std::make_unique<Win32PrinterSpooler>(),
+      std::make_unique<DeadlineNetworkSender>(std::make_unique<Win32NameResolver>(),
+                                              std::make_unique<Win32NetworkConnector>(), pump),
       std::make_unique<Win32SerialDevice>(), [] { return std::make_unique<OleCashDrawer>(); }, pump,
       log);
 }

@@ -1,5 +1,6 @@
 #include "drawer/DrawerKind.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/TextUtils.h"
@@ -13,6 +14,9 @@ constexpr char kNetworkPrinter[] = "N\xC4TSKRIVARE";
 constexpr char kSerialPort[] = "SERIELL";
 constexpr char kOpos[] = "OPOS";
 constexpr uint32_t kMaxPulseMs = 510;
+constexpr char kUseBrackets[] =
+    "an IPv6 address goes in brackets, as in N\xC4TSKRIVARE:[fd00::12] or "
+    "N\xC4TSKRIVARE:[fd00::12]:9100";
 constexpr uint32_t kSpeeds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // A whole decimal number within [low, high], or false.
@@ -63,6 +67,39 @@ bool ApplyOption(std::string_view option, DrawerChoice& choice) {
   return false;
 }
 
+// Splits the network printer's target, "host", "host:port", "[address]" or "[address]:port", into
+// the host (without brackets) and the port; false when it is none of these. An IPv6 address has
+// colons of its own, so it takes a port only in brackets: "fd00::12:50" could be the host
+// fd00::12 on port 50 or the host fd00::12:50 on port 9100, and is refused rather than guessed.
+bool SplitHostAndPort(DrawerChoice& choice) {
+  std::string_view target = choice.target;
+  std::string_view host = target;
+  std::string_view port;
+  if (target.starts_with('[')) {
+    const size_t close = target.find(']');
+    if (close == std::string_view::npos) return false;
+    host = target.substr(1, close - 1);
+    const std::string_view rest = target.substr(close + 1);
+    if (!rest.empty()) {
+      if (!rest.starts_with(':')) return false;
+      port = rest.substr(1);
+      if (port.empty()) return false;
+    }
+  } else if (const size_t colon = target.find(':'); colon != std::string_view::npos) {
+    host = target.substr(0, colon);
+    port = target.substr(colon + 1);
+    if (port.empty() || port.find(':') != std::string_view::npos) return false;
+  }
+  if (host.empty() || host.find_first_of("[]") != std::string_view::npos) return false;
+  if (!port.empty()) {
+    uint32_t number = 0;
+    if (!ParseNumber(port, 1, 65535, number)) return false;
+    choice.networkPort = static_cast<uint16_t>(number);
+  }
+  choice.target = std::string(host);
+  return true;
+}
+
 DrawerChoice Of(DrawerKind kind) {
   DrawerChoice choice;
   choice.kind = kind;
@@ -102,17 +139,13 @@ DrawerChoice ParseDrawerChoice(const std::string& text) {
     head.remove_prefix(option.size());
   }
   if (choice.target.empty()) return Of(DrawerKind::kUnknown);
-  if (choice.kind == DrawerKind::kNetworkPrinter) {
-    // "host" or "host:port".
-    if (const size_t port = choice.target.rfind(':'); port != std::string::npos) {
-      uint32_t number = 0;
-      if (!ParseNumber(std::string_view(choice.target).substr(port + 1), 1, 65535, number)) {
-        return Of(DrawerKind::kUnknown);
-      }
-      choice.networkPort = static_cast<uint16_t>(number);
-      choice.target.resize(port);
-      if (choice.target.empty()) return Of(DrawerKind::kUnknown);
+  if (choice.kind == DrawerKind::kNetworkPrinter && !SplitHostAndPort(choice)) {
+    DrawerChoice unknown = Of(DrawerKind::kUnknown);
+    if (std::count(choice.target.begin(), choice.target.end(), ':') > 1 &&
+        choice.target.front() != '[') {
+      unknown.whyUnknown = kUseBrackets;
     }
+    return unknown;
   }
   if (choice.kind == DrawerKind::kSerialPort && !IsComPort(choice.target))
     return Of(DrawerKind::kUnknown);

@@ -20,7 +20,10 @@ namespace kelvo {
 // (ESC p). The text names how the printer is reached, then, after a colon, which printer:
 //   "SKRIVARE:<name>"                a printer installed in Windows, by its queue name
 //   "NÄTSKRIVARE:<host>[:<port>]"    a network printer not installed in Windows (raw TCP, port
-//                                    9100 unless given)
+//                                    9100 unless given), by its name or IPv4 address
+//   "NÄTSKRIVARE:[<address>][:<port>]"  the same by an IPv6 address, in brackets:
+//                                    "NÄTSKRIVARE:[fd00::12]:9100" (the host is the address
+//                                    without them)
 //   "SERIELL:<COMn>"                 a printer or a serial drawer trigger on a COM port
 // and an OPOS CashDrawer device by its device name:
 //   "OPOS:<device name>"
@@ -34,7 +37,10 @@ namespace kelvo {
 //
 // "Används ej" and the empty text are no drawer; any other text names no kind, and neither does a
 // text of the forms above with an option it does not know, a missing target, a port or a speed
-// out of range.
+// out of range, or a network printer's address with more than one colon outside brackets
+// ("NÄTSKRIVARE:fd00::12:50" may be fd00::12 on port 50 or fd00::12:50 on port 9100: the text
+// does not say, so it is refused rather than guessed, and the choice's whyUnknown says to use
+// brackets).
 enum class DrawerKind {
   kNone,
   kOlivetti,
@@ -75,6 +81,8 @@ struct DrawerChoice {
   // The pulse, in the printer's steps of 2 ms.
   uint8_t onSteps = 25;
   uint8_t offSteps = 250;
+  // For a text that names no kind, why, where more can be said than that (empty otherwise).
+  std::string whyUnknown;
 };
 
 DrawerChoice ParseDrawerChoice(const std::string& text);

@@ -42,7 +42,8 @@ void DrawerOpener::Open() {
     case DrawerKind::kNone:
       return;
     case DrawerKind::kUnknown:
-      return log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind");
+      return log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind" +
+                         (choice.whyUnknown.empty() ? "" : ": " + choice.whyUnknown));
     default:
       try {
         // The choice goes to the drawer thread as a value: the field may change meanwhile.

@@ -21,8 +21,7 @@ std::string DrawerName(const DrawerChoice& choice) {
     case DrawerKind::kWindowsPrinter:
       return "Drawer on printer \"" + choice.target + "\"";
     case DrawerKind::kNetworkPrinter:
-      return "Drawer on network printer " + choice.target + ":" +
-             std::to_string(choice.networkPort);
+      return "Drawer on network printer " + HostAndPort(choice.target, choice.networkPort);
     case DrawerKind::kSerialPort:
       return "Drawer on " + choice.target;
     case DrawerKind::kOposCashDrawer:

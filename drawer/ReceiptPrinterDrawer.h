@@ -17,8 +17,10 @@ namespace kelvo {
 // printer, or straight onto a COM port.
 //
 // Part of the drawer thread's devices: a printer that is off, missing, out of paper or unreachable
-// holds that thread only. A network printer that does not answer is given up after
-// kConnectTimeoutMs; a COM port whose printer takes nothing after kSerialWriteTimeoutMs.
+// holds that thread only. A network printer is given up kConnectTimeoutMs after the kick began
+// when it has not taken the connection by then, the time it takes to find its name included,
+// however many addresses the name has; a COM port whose printer takes nothing after
+// kSerialWriteTimeoutMs.
 class ReceiptPrinterDrawer {
  public:
   static constexpr uint32_t kConnectTimeoutMs = 300;

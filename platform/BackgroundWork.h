@@ -26,6 +26,9 @@ namespace kelvo {
 //                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
 //                   an apartment of its own too.
 //   printer list    the spooler the settings panel asks for the installed printers.
+//   name lookup     a network printer's name being looked up for the drawer thread, which waits
+//                   for it only so long (Win32NameResolver); it owns only its own copies and is
+//                   never joined: it ends when the system's lookup returns.
 //   log writer      the diagnostic log's file (FileDiagnosticLog).
 // The port module's state (PortAccess) is the process's: started before the threads, used by the
 // drawer thread, shut down after it has ended.

@@ -5,19 +5,28 @@
 
 namespace kelvo {
 
-// A few bytes sent to a device on the network over a TCP connection of their own: connect, send,
-// close. Blocks for at most the time-outs: made on the drawer thread, never the window's. One
-// object may be used from any one thread at a time.
+// A few bytes sent to a device on the network over a TCP connection of their own: find the host,
+// connect, send, close. Blocks for at most the time-outs: made on the drawer thread, never the
+// window's. One object may be used from any one thread at a time.
 class NetworkSender {
  public:
   virtual ~NetworkSender() = default;
 
-  // Connects to host (a name or an address) on port, giving up after connectTimeoutMs, sends
-  // bytes and closes the connection. True when every byte was handed to the connection;
-  // otherwise failure says what failed and why ("connecting to 10.0.0.9:9100: no answer within
-  // 300 ms", "connecting to 10.0.0.9:9100: Error 10061: ...").
+  // Finds host (a name or an address) and connects to it on port, both within timeoutMs together
+  // however many addresses the name has, sends bytes and closes the connection. True when every
+  // byte was handed to the connection; otherwise failure says what failed and why: the name
+  // ("finding kvitto.butik.lan: no answer within 300 ms", "finding kvitto.butik.lan: Error 11001:
+  // No such host is known."), the connection ("connecting to 10.0.0.9:9100: no answer within
+  // 300 ms", "connecting to 10.0.0.9:9100: Error 10061: ...") or the sending ("sending to ...").
   virtual bool Send(const std::string& host, uint16_t port, const std::string& bytes,
-                    uint32_t connectTimeoutMs, std::string& failure) = 0;
+                    uint32_t timeoutMs, std::string& failure) = 0;
 };
+
+// A host and a port as the log writes them: "10.0.0.9:9100", "kvitto.butik.lan:9100", and an IPv6
+// address, whose own colons would make the port ambiguous, in brackets: "[fd00::12]:9100".
+inline std::string HostAndPort(const std::string& host, uint16_t port) {
+  const bool ipv6 = host.find(':') != std::string::npos;
+  return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
 
 }  // namespace kelvo

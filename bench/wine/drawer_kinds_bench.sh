@@ -11,11 +11,10 @@
 #   - for the OPOS kind with the stand-in CashDrawer control: its OpenDrawer call (the first
 #     request, which makes the control and opens the device, apart),
 #   - with the printer off, the failure in the log ("not opened"): a network printer's port where
-#     nothing listens, an address that does not answer (the connect time-out), a COM port that
-#     does not exist.
-# The address that does not answer is DRAWER_BENCH_SILENT_HOST, 10.255.255.1 unless set; where a
-# proxy or a firewall answers every connection (the script tries first), choose one that does not,
-# such as an unused address of the machine's own subnet.
+#     nothing listens, a port that does not answer (the connect time-out), a COM port that does not
+#     exist.
+# The port that does not answer is on 127.0.0.1 (tests/e2e/silent_port.pl: a listener whose full
+# backlog makes the kernel drop every connection's SYN): no packet leaves the machine.
 # The watching polls every millisecond with shell built-ins only.
 # Usage: bench/wine/drawer_kinds_bench.sh [WINDOWS_BUILD_DIR] [REQUESTS]   (default build/windows 20)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
@@ -31,7 +30,14 @@ stop_listener() {
   wait "$listener_pid" 2>/dev/null || true
   listener_pid=""
 }
-trap 'stop_listener; wine regsvr32 /u "$control" >/dev/null 2>&1 || true; e2e_cleanup' EXIT
+silent_pid=""
+stop_silent() {
+  [ -n "$silent_pid" ] || return 0
+  kill "$silent_pid" 2>/dev/null || true
+  wait "$silent_pid" 2>/dev/null || true
+  silent_pid=""
+}
+trap 'stop_listener; stop_silent; wine regsvr32 /u "$control" >/dev/null 2>&1 || true; e2e_cleanup' EXIT
 
 # A millisecond's pause without starting a process: a read with a time-out on a pipe that nobody
 # writes to.
@@ -165,13 +171,21 @@ off() {
 }
 closed=$(shuf -i 20000-59999 -n 1)
 off "printer off: network, closed port" "NÄTSKRIVARE:127.0.0.1:$closed"
-silent=${DRAWER_BENCH_SILENT_HOST:-10.255.255.1}
-if timeout 1 bash -c "exec 3<>/dev/tcp/$silent/9100" 2>/dev/null; then
-  echo "printer off: network, address that does not answer: $silent answers here (set" \
-    "DRAWER_BENCH_SILENT_HOST to one that does not)"
+perl "$E2E_SRC/tests/e2e/silent_port.pl" 127.0.0.1 >"$E2E_WORK/silent.port" \
+  2>>"$E2E_WORK/silent.log" &
+silent_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$E2E_WORK/silent.port" ] || ! kill -0 "$silent_pid" 2>/dev/null && break
+  sleep 0.05
+done
+silent=$(<"$E2E_WORK/silent.port")
+if [ -n "$silent" ]; then
+  off "printer off: network, port that does not answer (127.0.0.1:$silent, full backlog)" \
+    "NÄTSKRIVARE:127.0.0.1:$silent"
 else
-  off "printer off: network, address that does not answer ($silent)" "NÄTSKRIVARE:$silent"
+  fail "no port that does not answer: $(cat "$E2E_WORK/silent.log")"
 fi
+stop_silent
 rm -f "$WINEPREFIX/dosdevices/com9"
 off "printer off: COM port that does not exist" "SERIELL:COM9"
 

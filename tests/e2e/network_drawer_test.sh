@@ -2,8 +2,10 @@
 # A drawer on a network receipt printer ("NÄTSKRIVARE:<host>[:<port>]"): each drawer request
 # connects to the printer's raw port (9100 unless given), sends the drawer kick ESC p m t1 t2 and
 # nothing of the request's text, and closes the connection; the options choose the connector pin
-# and the pulse. A printer that does not take the connection costs the register nothing: the
-# request is answered, no box opens, the log says why, and the server carries on.
+# and the pulse. A printer that does not take the connection, or does not answer at all, costs the
+# register nothing: the request is answered, no box opens, the log says why, and the server
+# carries on. A printer by name (looked up on a thread of its own) and by an IPv6 address in
+# brackets. Every printer here is a port of this machine's: 127.0.0.1 or ::1.
 . "$(dirname "$0")/lib.sh" "$1"
 
 prepare_app
@@ -18,30 +20,46 @@ stop_printers() {
 }
 trap 'stop_printers; e2e_cleanup' EXIT
 
-# Whether something takes connections on 127.0.0.1:PORT.
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-# A port on 127.0.0.1 where nothing listens.
+# Whether something takes connections on 127.0.0.1:PORT (or ADDRESS:PORT).
+listening() { (exec 3<>"/dev/tcp/${2:-127.0.0.1}/$1") 2>/dev/null; }
+# A port on 127.0.0.1 (or ADDRESS) where nothing listens.
 free_port() {
   local port
   for _ in $(seq 1 50); do
     port=$(shuf -i 20000-59999 -n 1)
-    listening "$port" || { echo "$port"; return 0; }
+    listening "$port" "${1:-127.0.0.1}" || { echo "$port"; return 0; }
   done
   return 1
 }
-# A printer's raw port on 127.0.0.1:PORT: the bytes of each connection, in hex, become one line
-# of printer.hex once the program has closed it (a connection without bytes leaves no line).
+# A printer's raw port on 127.0.0.1:PORT (or, with ADDRESS ::1, on [::1]:PORT): the bytes of each
+# connection, in hex, become one line of printer.hex once the program has closed it (a connection
+# without bytes leaves no line).
 start_printer() {
-  local port=$1
+  local port=$1 address=${2:-127.0.0.1} listen=TCP-LISTEN bind=${2:-127.0.0.1}
+  [ "$address" = ::1 ] && listen=TCP6-LISTEN bind="[::1]"
   : >"$E2E_WORK/printer.hex"
-  socat -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
+  socat -u "$listen:$port,bind=$bind,reuseaddr,fork" \
     "SYSTEM:xxd -p -c 1000 >>'$E2E_WORK/printer.hex'" 2>>"$E2E_WORK/socat.log" &
   printer_pids+=($!)
   for _ in $(seq 1 100); do
-    listening "$port" && return 0
+    listening "$port" "$address" && return 0
     sleep 0.05
   done
-  fail "no printer listens on port $port"
+  fail "no printer listens on port $port of $address"
+}
+# A printer that is off: a port on 127.0.0.1 that never answers a connection (silent_port.pl: a
+# listener whose full backlog makes the kernel drop every SYN); its port into $silent.
+start_silent_printer() {
+  perl "$E2E_SRC/tests/e2e/silent_port.pl" 127.0.0.1 >"$E2E_WORK/silent.port" \
+    2>>"$E2E_WORK/silent.log" &
+  printer_pids+=($!)
+  for _ in $(seq 1 100); do
+    [ -s "$E2E_WORK/silent.port" ] && break
+    kill -0 "${printer_pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
+  silent=$(<"$E2E_WORK/silent.port")
+  [ -n "$silent" ] || fail "no port that does not answer: $(cat "$E2E_WORK/silent.log")"
 }
 # The connections the printer has had, "|" between them.
 connections() { paste -sd '|' "$E2E_WORK/printer.hex"; }
@@ -107,5 +125,48 @@ expect "each failure logged" 2 \
 e2e_checks=$((e2e_checks + 1))
 kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server is gone"
 stop_server
+
+# 4. A printer that does not answer at all: given up within the limit, and the log says so.
+rm -f "$app/kelvovfd.log"
+start_silent_printer
+start_com_port 4
+write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=NÄTSKRIVARE:127.0.0.1:$silent"
+start_server "$app"
+check "a drawer request to a printer that does not answer" 0 send 3
+where="127\.0\.0\.1:$silent"
+expect "the printer given up" 1 events_matching \
+  "Drawer on network printer $where not opened: connecting to $where: no answer within 300 ms"
+no_boxes
+check "rows after it" 0 send 1 Efter Tystnaden
+expect "the mirror after it" "Efter|Tystnaden" mirror
+stop_server
+stop_printers
+
+# 5. A printer by name, looked up on a thread of its own ("localhost": this machine's hosts file,
+# no name server).
+port=$(free_port) || fail "no free port"
+start_printer "$port"
+start_com_port 4
+write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=NÄTSKRIVARE:localhost:$port"
+start_server "$app"
+check "a drawer request to a printer by name" 0 send 3
+exactly "the kick through the name" 1b700019fa
+expect "the drawer logged by its name" 1 \
+  events_matching "Drawer on network printer localhost:$port opened"
+stop_server
+stop_printers
+
+# 6. A printer at an IPv6 address, in brackets (the loopback ::1).
+port=$(free_port ::1) || fail "no free port"
+start_printer "$port" ::1
+start_com_port 4
+write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=NÄTSKRIVARE:[::1]:$port"
+start_server "$app"
+check "a drawer request to [::1]" 0 send 3
+exactly "the kick over IPv6" 1b700019fa
+expect "the drawer logged with its address in brackets" 1 \
+  events_matching "Drawer on network printer \[::1\]:$port opened"
+stop_server
+stop_printers
 
 finish

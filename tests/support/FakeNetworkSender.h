@@ -20,25 +20,25 @@ class FakeNetworkSender : public NetworkSender {
     uint32_t connectTimeoutMs;
   };
 
-  // "host:port" of each listener.
+  // "host:port" of each listener ("[fd00::12]:9100" for an IPv6 address).
   std::vector<std::string> listening;
   // Hosts that are off: a connection to them is given up after its time-out.
   std::vector<std::string> silent;
   std::vector<Delivery> deliveries;
 
-  bool Send(const std::string& host, uint16_t port, const std::string& bytes,
-            uint32_t connectTimeoutMs, std::string& failure) override {
-    const std::string address = host + ":" + std::to_string(port);
+  bool Send(const std::string& host, uint16_t port, const std::string& bytes, uint32_t timeoutMs,
+            std::string& failure) override {
+    const std::string address = HostAndPort(host, port);
     for (const std::string& off : silent) {
       if (off == host) {
-        failure = "connecting to " + address + ": no answer within " +
-                  std::to_string(connectTimeoutMs) + " ms";
+        failure =
+            "connecting to " + address + ": no answer within " + std::to_string(timeoutMs) + " ms";
         return false;
       }
     }
     for (const std::string& listener : listening) {
       if (listener == address) {
-        deliveries.push_back({host, port, bytes, connectTimeoutMs});
+        deliveries.push_back({host, port, bytes, timeoutMs});
         return true;
       }
     }

@@ -36,6 +36,17 @@ TEST(DrawerKindTest, TextsNameTheirKindsAndOptions) {
        25, 250},
       {"N\xC4TSKRIVARE/STIFT5:kvitto.butik:9101", kNetworkPrinter, "kvitto.butik", 9101, 9600,
        DrawerPin::kPin5, 25, 250},
+      // An IPv6 address in brackets, with or without a port; the host is the address alone.
+      {"N\xC4TSKRIVARE:[fd00::12]", kNetworkPrinter, "fd00::12", 9100, 9600, DrawerPin::kPin2, 25,
+       250},
+      {"N\xC4TSKRIVARE:[fd00::12]:9101", kNetworkPrinter, "fd00::12", 9101, 9600, DrawerPin::kPin2,
+       25, 250},
+      {"N\xC4TSKRIVARE/STIFT5:[::1]:65535", kNetworkPrinter, "::1", 65535, 9600, DrawerPin::kPin5,
+       25, 250},
+      {"N\xC4TSKRIVARE:[fe80::1%12]", kNetworkPrinter, "fe80::1%12", 9100, 9600, DrawerPin::kPin2,
+       25, 250},
+      {"N\xC4TSKRIVARE:[192.168.1.50]:9100", kNetworkPrinter, "192.168.1.50", 9100, 9600,
+       DrawerPin::kPin2, 25, 250},
       {"SERIELL:COM3", kSerialPort, "COM3", 9100, 9600, DrawerPin::kPin2, 25, 250},
       {"SERIELL/19200/STIFT5:com12", kSerialPort, "com12", 9100, 19200, DrawerPin::kPin5, 25, 250},
       {"OPOS:CashDrawer1", kOposCashDrawer, "CashDrawer1", 9100, 9600, DrawerPin::kPin2, 25, 250},
@@ -78,6 +89,15 @@ TEST(DrawerKindTest, TextsThatMustNotMatch) {
                            "N\xC4TSKRIVARE:10.0.0.1:0",
                            "N\xC4TSKRIVARE:10.0.0.1:65536",
                            "N\xC4TSKRIVARE:10.0.0.1:x",
+                           "N\xC4TSKRIVARE:[fd00::12",
+                           "N\xC4TSKRIVARE:[fd00::12]:",
+                           "N\xC4TSKRIVARE:[fd00::12]:0",
+                           "N\xC4TSKRIVARE:[fd00::12]9100",
+                           "N\xC4TSKRIVARE:[fd00::12]:9100:1",
+                           "N\xC4TSKRIVARE:[fd00::12]]:9100",
+                           "N\xC4TSKRIVARE:[]",
+                           "N\xC4TSKRIVARE:[]:9100",
+                           "N\xC4TSKRIVARE:kvitto]:9100",
                            "SERIELL:LPT1",
                            "SERIELL:COM",
                            "SERIELL:COM0",
@@ -87,6 +107,26 @@ TEST(DrawerKindTest, TextsThatMustNotMatch) {
                            "OPOS:",
                            "SKRIVARE2:Kvitto"}) {
     EXPECT_EQ(ParseDrawerChoice(text).kind, DrawerKind::kUnknown) << text;
+  }
+}
+
+// An address with more than one colon outside brackets is an IPv6 address whose port, if any,
+// cannot be told from it: "fd00::12:50" was taken as the host fd00::12 on port 50, a kick to
+// another machine. It names no kind, and says to use brackets; other texts that name no kind say
+// nothing more.
+TEST(DrawerKindTest, AnIpv6AddressWithoutBracketsIsRefusedWithTheWayToWriteIt) {
+  for (const char* text : {"N\xC4TSKRIVARE:fd00::12:50", "N\xC4TSKRIVARE:fd00::12",
+                           "N\xC4TSKRIVARE/STIFT5:::1", "N\xC4TSKRIVARE:kvitto:9100:1"}) {
+    const DrawerChoice choice = ParseDrawerChoice(text);
+    EXPECT_EQ(choice.kind, DrawerKind::kUnknown) << text;
+    EXPECT_EQ(choice.whyUnknown,
+              "an IPv6 address goes in brackets, as in N\xC4TSKRIVARE:[fd00::12] or "
+              "N\xC4TSKRIVARE:[fd00::12]:9100")
+        << text;
+  }
+  for (const char* text :
+       {"N\xC4TSKRIVARE:[fd00::12]:x", "N\xC4TSKRIVARE:10.0.0.1:x", "OLIVETTI2"}) {
+    EXPECT_EQ(ParseDrawerChoice(text).whyUnknown, "") << text;
   }
 }
 

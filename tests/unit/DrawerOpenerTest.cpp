@@ -221,6 +221,25 @@ TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
                    "OPOS drawer \"Kassa\" not opened: claimed by another program"}));
 }
 
+// A network printer at an IPv6 address: in brackets it opens, and the log writes it so; without
+// them the text is no drawer kind, and the log says how to write it.
+TEST_F(DrawerOpenerTest, AnIpv6PrinterIsWrittenInBrackets) {
+  network->listening = {"[fd00::12]:9100", "[fd00::12]:50"};
+  for (const char* kind : {"N\xC4TSKRIVARE:[fd00::12]", "N\xC4TSKRIVARE:[fd00::12]:50",
+                           "N\xC4TSKRIVARE:fd00::12:50"}) {
+    settings.drawerKind = kind;
+    Open();
+  }
+  EXPECT_EQ(log.events,
+            (Calls{"Drawer on network printer [fd00::12]:9100 opened",
+                   "Drawer on network printer [fd00::12]:50 opened",
+                   "Drawer not opened: \"N\xC4TSKRIVARE:fd00::12:50\" is no drawer kind: an IPv6 "
+                   "address goes in brackets, as in N\xC4TSKRIVARE:[fd00::12] or "
+                   "N\xC4TSKRIVARE:[fd00::12]:9100"}));
+  ASSERT_EQ(network->deliveries.size(), 2u);
+  EXPECT_EQ(network->deliveries[0].host, "fd00::12");
+}
+
 // A drawer thread that cannot be started (no thread left) fails that opening, logged and never
 // shown; the next request opens the drawer.
 TEST_F(DrawerOpenerTest, AnOpeningThatCannotStartIsLoggedAndTheNextOneOpens) {

@@ -1,0 +1,73 @@
+#include "platform/DeadlineNetworkSender.h"
+
+#include <utility>
+#include <vector>
+
+namespace kelvo {
+
+DeadlineNetworkSender::DeadlineNetworkSender(std::unique_ptr<NameResolver> resolver,
+                                             std::unique_ptr<NetworkConnector> connector,
+                                             MessagePump& clock)
+    : resolver_(std::move(resolver)), connector_(std::move(connector)), clock_(clock) {}
+
+bool DeadlineNetworkSender::Send(const std::string& host, uint16_t port, const std::string& bytes,
+                                 uint32_t timeoutMs, std::string& failure) {
+  const uint32_t start = clock_.TickCount();
+  // The milliseconds of the limit not yet spent (the tick count may wrap in between).
+  const auto timeLeft = [&]() -> uint32_t {
+    const uint32_t spent = clock_.TickCount() - start;
+    return spent < timeoutMs ? timeoutMs - spent : 0;
+  };
+  const std::string noAnswer = "no answer within " + std::to_string(timeoutMs) + " ms";
+
+  std::vector<std::string> addresses;
+  std::string why;
+  switch (resolver_->Resolve(host, timeoutMs, addresses, why)) {
+    case NameResolver::Outcome::kFound:
+      break;
+    case NameResolver::Outcome::kNotFound:
+      failure = "finding " + host + ": " + why;
+      return false;
+    case NameResolver::Outcome::kNoAnswer:
+      failure = "finding " + host + ": " + noAnswer;
+      return false;
+  }
+
+  if (addresses.empty()) {
+    failure = "finding " + host + ": no address";
+    return false;
+  }
+
+  const std::string where = HostAndPort(host, port);
+  // Whether the last address tried ran out of time, or the limit did before the next (the name's
+  // lookup may have spent all of it).
+  bool outOfTime = false;
+  for (size_t tried = 0; tried < addresses.size(); ++tried) {
+    const uint32_t left = timeLeft();
+    if (left == 0) {
+      outOfTime = true;
+      break;
+    }
+    const auto untried = static_cast<uint32_t>(addresses.size() - tried);
+    const uint32_t share = left / untried + (left % untried != 0 ? 1 : 0);
+    switch (connector_->Send(addresses[tried], port, bytes, share, why)) {
+      case NetworkConnector::Outcome::kSent:
+        return true;
+      case NetworkConnector::Outcome::kNotSent:
+        // The printer took the connection: another address of it would not do better, and the
+        // drawer may have had the kick already.
+        failure = "sending to " + where + ": " + why;
+        return false;
+      case NetworkConnector::Outcome::kNoAnswer:
+        outOfTime = true;
+        break;
+      case NetworkConnector::Outcome::kNotConnected:
+        outOfTime = false;
+        break;
+    }
+  }
+  failure = "connecting to " + where + ": " + (outOfTime ? noAnswer : why);
+  return false;
+}
+
+}  // namespace kelvo

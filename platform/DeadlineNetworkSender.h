@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/MessagePump.h"
+#include "platform/NameResolver.h"
+#include "platform/NetworkConnector.h"
+#include "platform/NetworkSender.h"
+
+namespace kelvo {
+
+// The network sender over a name resolver and a connector, with one time limit for finding the
+// host and connecting to it, as a drawer that must open at once needs: the name's lookup waits at
+// most the whole limit, and what it leaves goes to the host's addresses in turn. Each address gets
+// an even share of the time still left for the addresses not yet tried, so that a dead first
+// address (an IPv6 address the network does not route, an old printer's) leaves the others time
+// to answer, and one that refuses at once leaves its share to the next. A name that is not found,
+// or not in time, is told apart from a printer that refuses or does not answer. Sending, once
+// connected, keeps the connector's own time-out.
+//
+// Owns the resolver and the connector; the clock (the thread's message pump, for its tick count
+// only) lives as long as this. On the drawer thread, as its NetworkSender.
+class DeadlineNetworkSender : public NetworkSender {
+ public:
+  DeadlineNetworkSender(std::unique_ptr<NameResolver> resolver,
+                        std::unique_ptr<NetworkConnector> connector, MessagePump& clock);
+  DeadlineNetworkSender(const DeadlineNetworkSender&) = delete;
+  DeadlineNetworkSender& operator=(const DeadlineNetworkSender&) = delete;
+
+  bool Send(const std::string& host, uint16_t port, const std::string& bytes, uint32_t timeoutMs,
+            std::string& failure) override;
+
+ private:
+  std::unique_ptr<NameResolver> resolver_;
+  std::unique_ptr<NetworkConnector> connector_;
+  MessagePump& clock_;
+};
+
+}  // namespace kelvo

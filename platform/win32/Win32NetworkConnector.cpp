@@ -1,0 +1,127 @@
+#include "platform/win32/Win32NetworkConnector.h"
+
+#include <ws2tcpip.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/Win32Error.h"
+
+namespace kelvo {
+
+namespace {
+
+// A socket of this program's, closed when it goes.
+class Socket {
+ public:
+  explicit Socket(SOCKET socket) : socket_(socket) {}
+  ~Socket() {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+
+  SOCKET get() const { return socket_; }
+  explicit operator bool() const { return socket_ != INVALID_SOCKET; }
+
+ private:
+  SOCKET socket_;
+};
+
+// The reason of a failed Windows Sockets call.
+std::string SocketError(int error) { return SystemErrorText(static_cast<DWORD>(error)); }
+
+// Connects socket to address within timeoutMs; why it did not (kNoAnswer or kNotConnected), or
+// nothing.
+std::optional<NetworkConnector::Outcome> Connect(SOCKET socket, const addrinfo& address,
+                                                 uint32_t timeoutMs, std::string& why) {
+  using Outcome = NetworkConnector::Outcome;
+  u_long nonBlocking = 1;
+  ioctlsocket(socket, FIONBIO, &nonBlocking);
+  if (connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0) {
+    const int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) {
+      why = SocketError(error);
+      return Outcome::kNotConnected;
+    }
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(socket, &writable);
+    FD_SET(socket, &failed);
+    timeval timeout{static_cast<long>(timeoutMs / 1000),
+                    static_cast<long>(timeoutMs % 1000) * 1000};
+    const int ready = select(0, nullptr, &writable, &failed, &timeout);
+    if (ready == 0) return Outcome::kNoAnswer;
+    if (ready == SOCKET_ERROR) {
+      why = SocketError(WSAGetLastError());
+      return Outcome::kNotConnected;
+    }
+    int outcome = 0;
+    int size = sizeof outcome;
+    getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&outcome), &size);
+    if (outcome != 0 || FD_ISSET(socket, &failed)) {
+      why = SocketError(outcome != 0 ? outcome : WSAECONNREFUSED);
+      return Outcome::kNotConnected;
+    }
+  }
+  u_long blocking = 0;
+  ioctlsocket(socket, FIONBIO, &blocking);
+  return std::nullopt;
+}
+
+}  // namespace
+
+NetworkConnector::Outcome Win32NetworkConnector::Send(const std::string& address, uint16_t port,
+                                                      const std::string& bytes,
+                                                      uint32_t connectTimeoutMs, std::string& why) {
+  if (!winsock_.Started()) {
+    why = "Windows Sockets did not start";
+    return Outcome::kNotConnected;
+  }
+  // The address is numeric: its socket address is read from the text, without any lookup.
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  hints.ai_flags = AI_NUMERICHOST;
+  addrinfo* found = nullptr;
+  if (const int error = getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found);
+      error != 0) {
+    why = SocketError(error);
+    return Outcome::kNotConnected;
+  }
+  // The address goes with this call, whichever way it ends.
+  struct AddressList {
+    addrinfo* first;
+    ~AddressList() { freeaddrinfo(first); }
+  } addresses{found};
+
+  Socket socket(::socket(found->ai_family, found->ai_socktype, found->ai_protocol));
+  if (!socket) {
+    why = SocketError(WSAGetLastError());
+    return Outcome::kNotConnected;
+  }
+  if (const auto notConnected = Connect(socket.get(), *found, connectTimeoutMs, why)) {
+    return *notConnected;
+  }
+  const DWORD timeout = kSendTimeoutMs;
+  setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
+             sizeof timeout);
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const int now =
+        send(socket.get(), bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+    if (now == SOCKET_ERROR) {
+      why = SocketError(WSAGetLastError());
+      return Outcome::kNotSent;
+    }
+    sent += static_cast<size_t>(now);
+  }
+  // Everything handed over: the printer sees the end of the data when the connection closes.
+  shutdown(socket.get(), SD_SEND);
+  return Outcome::kSent;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32NameResolver.h"
+#include "platform/win32/Win32NetworkConnector.h"
+#include "platform/win32/WinsockSession.h"
+
+namespace kelvo {
+namespace {
+
+using Found = NameResolver::Outcome;
+using Sent = NetworkConnector::Outcome;
+
+// A socket of the test's on a loopback address and a port the system chose; listening with the
+// backlog given, or only bound (a port where nothing listens) with none.
+class LoopbackPort {
+ public:
+  LoopbackPort(int family, int backlog) : socket_(::socket(family, SOCK_STREAM, IPPROTO_TCP)) {
+    sockaddr_storage address{};
+    int size = 0;
+    if (family == AF_INET6) {
+      auto& ipv6 = reinterpret_cast<sockaddr_in6&>(address);
+      ipv6.sin6_family = AF_INET6;
+      ipv6.sin6_addr = in6addr_loopback;
+      size = sizeof ipv6;
+    } else {
+      auto& ipv4 = reinterpret_cast<sockaddr_in&>(address);
+      ipv4.sin_family = AF_INET;
+      ipv4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      size = sizeof ipv4;
+    }
+    bind(socket_, reinterpret_cast<sockaddr*>(&address), size);
+    if (backlog >= 0) listen(socket_, backlog);
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                                     : reinterpret_cast<sockaddr_in&>(address).sin_port);
+  }
+  ~LoopbackPort() { closesocket(socket_); }
+  LoopbackPort(const LoopbackPort&) = delete;
+  LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+  uint16_t Port() const { return port_; }
+
+  // The bytes of the next connection, up to its end.
+  std::string Received() {
+    const SOCKET connection = accept(socket_, nullptr, nullptr);
+    std::string bytes;
+    char buffer[64];
+    for (int got; (got = recv(connection, buffer, sizeof buffer, 0)) > 0;)
+      bytes.append(buffer, got);
+    closesocket(connection);
+    return bytes;
+  }
+
+ private:
+  SOCKET socket_;
+  uint16_t port_ = 0;
+};
+
+class Win32Network : public ::testing::Test {
+ protected:
+  WinsockSession winsock;
+  const std::string kick{'\x1B', 'p', '\x00', '\x19', '\xFA'};
+};
+
+// An address is read as it is written; a name is looked up on the lookup's own thread, which may
+// outlive the wait that started it and the resolver itself.
+TEST_F(Win32Network, NamesAndAddressesAreFound) {
+  Win32NameResolver resolver;
+  std::vector<std::string> addresses;
+  std::string why;
+  EXPECT_EQ(resolver.Resolve("127.0.0.1", 0, addresses, why), Found::kFound) << why;
+  EXPECT_EQ(addresses, std::vector<std::string>{"127.0.0.1"});
+  addresses.clear();
+  EXPECT_EQ(resolver.Resolve("::1", 0, addresses, why), Found::kFound) << why;
+  EXPECT_EQ(addresses, std::vector<std::string>{"::1"});
+
+  // "localhost" comes from this machine's hosts file: no name server is asked. A wait of nothing
+  // may or may not see the answer; the next wait takes over a lookup still running.
+  addresses.clear();
+  const Found first = resolver.Resolve("localhost", 0, addresses, why);
+  EXPECT_TRUE(first == Found::kFound || first == Found::kNoAnswer);
+  addresses.clear();
+  ASSERT_EQ(resolver.Resolve("localhost", 10000, addresses, why), Found::kFound) << why;
+  ASSERT_FALSE(addresses.empty());
+  EXPECT_EQ(addresses[0], "127.0.0.1");
+
+  // A resolver that goes while its lookup runs leaves the lookup to end on its own.
+  {
+    Win32NameResolver brief;
+    brief.Resolve("localhost", 0, addresses, why);
+  }
+}
+
+// The kick reaches a printer at an IPv4 or an IPv6 address whole, and the connection ends after
+// it; a port where nothing listens refuses with the system's error.
+TEST_F(Win32Network, TheConnectorSendsOrSaysWhyNot) {
+  Win32NetworkConnector connector;
+  for (const auto& [family, address] :
+       {std::pair{AF_INET, "127.0.0.1"}, std::pair{AF_INET6, "::1"}}) {
+    SCOPED_TRACE(address);
+    LoopbackPort printer(family, 1);
+    std::string why;
+    EXPECT_EQ(connector.Send(address, printer.Port(), kick, 5000, why), Sent::kSent) << why;
+    EXPECT_EQ(printer.Received(), kick);
+
+    LoopbackPort closed(family, -1);
+    EXPECT_EQ(connector.Send(address, closed.Port(), kick, 5000, why), Sent::kNotConnected);
+    EXPECT_TRUE(why.starts_with("Error 10061: ")) << why;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
