@@ -72,6 +72,8 @@ inline void DestroyKeepingHandle(const UniqueWindow& window) {
   if (window) DestroyWindow(window.get());
 }
 using UniqueIcon = UniqueResource<handle_traits::Simple<HICON, &DestroyIcon>>;
+// Memory the system allocated for the caller with LocalAlloc: security descriptors, SID texts.
+using UniqueLocalMemory = UniqueResource<handle_traits::Simple<HLOCAL, &LocalFree>>;
 using UniqueMenu = UniqueResource<handle_traits::Simple<HMENU, &DestroyMenu>>;
 // A device context of our own making (CreateCompatibleDC).
 using UniqueDC = UniqueResource<handle_traits::Simple<HDC, &DeleteDC>>;
