@@ -210,6 +210,11 @@ TEST(InstallFolder, TheFolderIsMadeTakenOrRefusedByWhatIsThere) {
        {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 1"},
        "C:\\Kelvo\\KELVOVFD.INI har flera namn (hårda länkar) och kan vara en annan fil. Ta bort "
        "den och installera igen. Inget installerades."},
+      {"a drive that is not there",
+       "Q:\\Kelvo",
+       {},
+       {"hold Q:\\: not found"},
+       "Enheten Q:\\ finns inte. Inget installerades."},
       {"a path that is not a full one",
        "Kelvo",
        {},

@@ -49,6 +49,7 @@ FolderPlan PlanFolders(const std::vector<std::string>& folders, const std::vecto
     const PathFacts& folder = facts[i];
     const bool isProgramFolder = i + 1 == folders.size();
     if (folder.error != 0) return Refuse(ReadFailedMessage(path, folder.error));
+    if (!folder.found && i == 0) return Refuse("Enheten " + path + " finns inte.");
     if (!folder.found) {
       for (size_t missing = i; missing < folders.size(); ++missing) {
         plan.steps.push_back({FolderStep::Action::kCreate, folders[missing]});
