@@ -23,6 +23,7 @@
 #include "platform/win32/Win32BackgroundWork.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32DrawerLibrary.h"
+#include "platform/win32/Win32FolderSecurity.h"
 #include "platform/win32/Win32MenuDisplay.h"
 #include "platform/win32/Win32MessagePump.h"
 #include "platform/win32/Win32NameResolver.h"
@@ -183,7 +184,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32ServiceControl services;
   Win32PortDevice portDevice;
   Win32PortOutput portOutput;
-  PortAccess portAccess(platform, process, services, portDevice, portOutput);
+  Win32FolderSecurity folderSecurity;
+  PortAccess portAccess(platform, process, services, portDevice, portOutput, folderSecurity, log);
   portAccess.StartUp();
   try {
     UniqueIcon icon(static_cast<HICON>(

@@ -12,6 +12,24 @@ void PutLittleEndian(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Why what facts describes is not to be trusted with a driver: an owner other than
+// Administrators, SYSTEM or TrustedInstaller, or an ordinary account that may change it. Empty
+// when it is to be trusted.
+std::string WhyNotTrusted(const std::string& path, const PathFacts& facts) {
+  if (!facts.found) {
+    return "Reading the rights of " + path + ": " +
+           (facts.errorText.empty() ? "not found" : facts.errorText);
+  }
+  const std::string& owner = facts.security.owner;
+  if (!IsTrustedAccount(owner, {})) {
+    return path + " is owned by " + (owner.empty() ? "nobody" : AccountText(owner)) +
+           ", not by Administrators, SYSTEM or TrustedInstaller";
+  }
+  const std::string account = OrdinaryAccountWith(facts.security, file_rights::kChange, {});
+  if (!account.empty()) return AccountText(account) + " may change " + path;
+  return {};
+}
+
 }  // namespace
 
 PortAccess::PortWriteRequest PortAccess::MakePortWriteRequest(uint32_t port, int32_t width,
@@ -92,11 +110,33 @@ bool PortAccess::OpenPortDriver(PortDevice::Handle& handle) {
 
 bool PortAccess::LoadPortDriver() {
   if (!IsNT()) return true;
-  const std::string path = process_.ProgramFolder() + kDriverFileName;
   // A service that is there already (the installer's) is the shop's, whatever folder it names:
   // it is only started.
-  if (InstallDriverService(services_, path, kServiceName) == 0) ownService_ = true;
+  if (DriverFileTrusted() &&
+      InstallDriverService(services_, process_.ProgramFolder() + kDriverFileName, kServiceName) ==
+          0) {
+    ownService_ = true;
+  }
   return StartNamedService(services_, kServiceName) == 0;
+}
+
+bool PortAccess::DriverFileTrusted() {
+  std::string folder = process_.ProgramFolder();
+  const std::string file = folder + kDriverFileName;
+  const PathFacts fileFacts = security_.Examine(file);
+  // Without the file there is nothing to install; the drawers that need the driver say so when
+  // they are asked to open.
+  if (!fileFacts.found && fileFacts.error == 0) return false;
+  // The folder by its own name: without the closing separator, except at a drive's root.
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') &&
+      folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  std::string reason = WhyNotTrusted(folder, security_.Examine(folder));
+  if (reason.empty()) reason = WhyNotTrusted(file, fileFacts);
+  if (reason.empty()) return true;
+  log_.Record("Port driver " + file + " not installed: " + reason);
+  return false;
 }
 
 }  // namespace kelvo

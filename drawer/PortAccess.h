@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "drawer/ServiceRoutines.h"
+#include "platform/DiagnosticLog.h"
+#include "platform/FolderSecurity.h"
 #include "platform/PlatformInfo.h"
 #include "platform/PortDevice.h"
 #include "platform/PortOutput.h"
@@ -35,6 +37,14 @@ namespace kelvo {
 // the till's ordinary user never needs administrator rights. Such a service, or any that is there
 // when the module goes to install one, is only ever started; the module stops and removes only a
 // service it created itself.
+//
+// A kernel driver runs with every right on the machine, so the module installs one only from a
+// file that no ordinary user can have put there or changed: the program's folder and the file
+// must both be owned by Administrators, SYSTEM or TrustedInstaller and let no other account (but
+// CREATOR OWNER) write, append, delete, delete children, or change their rights or owner. The
+// program may be copied by hand into any folder, C:\Kelvo with the drive's rights say, where
+// every user could replace the file. A refused file is logged with the reason and the module goes
+// on as without the file: a service that is there already is still started.
 class PortAccess {
  public:
   static constexpr char kServiceName[] = "zlportio";
@@ -53,12 +63,14 @@ class PortAccess {
   static PortWriteRequest MakePortWriteRequest(uint32_t port, int32_t width, uint32_t value);
 
   PortAccess(PlatformInfo& platform, ProcessInfo& process, ServiceControl& services,
-             PortDevice& device, PortOutput& output)
+             PortDevice& device, PortOutput& output, FolderSecurity& security, DiagnosticLog& log)
       : platform_(platform),
         process_(process),
         services_(services),
         device_(device),
-        output_(output) {}
+        output_(output),
+        security_(security),
+        log_(log) {}
   PortAccess(const PortAccess&) = delete;
   PortAccess& operator=(const PortAccess&) = delete;
 
@@ -80,8 +92,9 @@ class PortAccess {
   // not be opened) and tells whether the open worked, by the last error: none, or "already exists".
   bool OpenPortDriver(PortDevice::Handle& handle);
   // Off NT true at once. On NT installs the driver from the program's folder as a service, unless
-  // a service of its name is there already, and starts the service; true when the start worked. A
-  // failed install does not stop the start from being tried.
+  // a service of its name is there already or the file is missing or not to be trusted (logged),
+  // and starts the service; true when the start worked. A failed install does not stop the start
+  // from being tried.
   bool LoadPortDriver();
 
   bool PortAccessReady() const { return portAccessReady_; }
@@ -90,12 +103,17 @@ class PortAccess {
 
  private:
   bool IsNT() { return platform_.PlatformId() == PlatformInfo::kPlatformNT; }
+  // Whether the driver's file may be installed: it is there, and neither it nor the program's
+  // folder can have been changed by an ordinary user. A file that is there but refused is logged.
+  bool DriverFileTrusted();
 
   PlatformInfo& platform_;
   ProcessInfo& process_;
   ServiceControl& services_;
   PortDevice& device_;
   PortOutput& output_;
+  FolderSecurity& security_;
+  DiagnosticLog& log_;
   bool started_ = false;
   bool shutDown_ = false;
   bool ownService_ = false;  // the driver's service is one this module created

@@ -1,7 +1,8 @@
 ; The installer of the Kelvo vovovozudar server, kelvovfd-setup-VERSION.exe. The build makes it
 ; (target "installer") with makensis -INPUTCHARSET UTF8 and these definitions:
 ;   VERSION   the product's version, a.b.c
-;   PROGRAMS  the folder of the built kelvovfd.exe and kelvo-send.exe
+;   PROGRAMS  the folder of the built kelvovfd.exe, kelvo-send.exe and install-folder.exe (the
+;             helper that makes the program folder, carried and run, not installed)
 ;   SOURCE    the source tree
 ;   OUTFILE   the installer to write
 ;   GUIDE     the integrator's guide (docs/integrating.md)
@@ -31,8 +32,6 @@ Unicode true
 !define SETTINGS "KELVOVFD.INI"
 !define LOG "kelvovfd.log"
 ; The groups by their numbers: their names depend on the language of Windows.
-!define ADMINISTRATORS_SID "S-1-5-32-544"
-!define SYSTEM_SID "S-1-5-18"
 !define USERS_SID "S-1-5-32-545"
 
 ; Win32 numbers used through the System plug-in.
@@ -50,14 +49,10 @@ Unicode true
 !define ERROR_SERVICE_ALREADY_RUNNING 1056
 !define SE_FILE_OBJECT 1
 !define DACL_SECURITY_INFORMATION 4
-; DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION: the access list, which takes
-; nothing from the parent.
-!define PROTECTED_DACL 0x80000004
 !define GRANT_ACCESS 1
 !define TRUSTEE_IS_WELL_KNOWN_GROUP 5
 ; Read, write, run and delete: what Explorer calls "Modify".
 !define FILE_MODIFY 0x1301BF
-!define SDDL_REVISION_1 1
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -233,33 +228,48 @@ Function RegisterDriver
   System::Call 'advapi32::CloseServiceHandle(p r0)'
 FunctionEnd
 
-; Gives the program folder its own rights, whatever folder was chosen: Administrators and SYSTEM
-; may do everything, Users may read and run, and nothing comes from the folder above. A folder
-; such as C:\Kelvo would otherwise take the drive's rights, which let every user change files
-; there: kelvovfd.exe, which every user's logon starts, and zlportio.sys, a driver that starts
-; with Windows. Windows hands these rights on to the files already there and to every file made
-; in the folder afterwards. A folder whose rights cannot be set is not installed into.
-;
-; The rights in SDDL: P, protected; OICI, the files and folders inside inherit the entry; FA, all
-; rights; 0x1200a9, read and run (what Explorer calls "Read & execute").
-!define FOLDER_RIGHTS "D:P(A;OICI;FA;;;${ADMINISTRATORS_SID})(A;OICI;FA;;;${SYSTEM_SID})(A;OICI;0x1200a9;;;${USERS_SID})"
-!define FOLDER_RIGHTS_FAILED "Behörigheterna för $INSTDIR kunde inte sättas (fel $2). Inget installerades."
-Function ProtectProgramFolder
-  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW( \
-      w "${FOLDER_RIGHTS}", i ${SDDL_REVISION_1}, *p 0 r1, p 0) i.r0 ?e'
-  Pop $2
-  ${If} $0 <> 0
-    System::Call 'advapi32::GetSecurityDescriptorDacl(p r1, *i 0, *p 0 r3, *i 0)'
-    System::Call 'advapi32::SetNamedSecurityInfoW(w "$INSTDIR", i ${SE_FILE_OBJECT}, \
-        i ${PROTECTED_DACL}, p 0, p 0, p r3, p 0) i.r2'
-    System::Call 'kernel32::LocalFree(p r1)'
+; The program folder is made, or taken, by the folder helper (install-folder.exe, carried in the
+; installer), before anything is written there: wherever it is, it has rights of its own from its
+; first moment on, and Administrators own it. Administrators and SYSTEM may do everything, Users
+; may read and run, and nothing comes from the folder above; a folder the installer makes on the
+; way to it (C:\Pos of C:\Pos\Kelvo) gets the same rights. A folder such as C:\Kelvo would
+; otherwise take the drive's rights, which let every user change files there: kelvovfd.exe, which
+; every user's logon starts, and zlportio.sys, a driver that starts with Windows. An existing
+; folder of an administrator's gets those rights and owner anew, and everything in it the
+; folder's rights. The helper refuses, with the reason, a folder it must not use: a link
+; (junction or symbolic link) in its place or on the way to it, a folder owned by an ordinary user
+; (who may have put files there, or kept the folder open), a file in it that is a link or owned by
+; someone else, a folder on the way that ordinary users may rename or change. It holds the folders
+; on the way open while it works, so that none can be swapped meanwhile.
+!define FOLDER_HELPER "install-folder.exe"
+!define FOLDER_HELPER_FAILED "Mappen $INSTDIR kunde inte förberedas (kod $2). Inget installerades."
+; Runs the folder helper on $INSTDIR with the arguments $0 first ("/check": look only, change
+; nothing). A refusal ends the installation with the helper's message and exit code 2.
+Function RunFolderHelper
+  InitPluginsDir
+  File "/oname=$PLUGINSDIR\${FOLDER_HELPER}" "${PROGRAMS}/${FOLDER_HELPER}"
+  Delete "$PLUGINSDIR\folder-message.txt"
+  ClearErrors
+  ExecWait '"$PLUGINSDIR\${FOLDER_HELPER}" $0 "$PLUGINSDIR\folder-message.txt" "$INSTDIR"' $2
+  ${If} ${Errors}
+    StrCpy $2 "-"
   ${EndIf}
-  ${If} $2 <> 0
-    RMDir "$INSTDIR"  ; only when it is empty: a folder this installer has just made
-    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_RIGHTS_FAILED}" /SD IDOK
-    SetErrorLevel 2
-    Abort "${FOLDER_RIGHTS_FAILED}"
+  ${If} $2 == 0
+    Return
   ${EndIf}
+  StrCpy $1 "${FOLDER_HELPER_FAILED}"
+  ClearErrors
+  FileOpen $3 "$PLUGINSDIR\folder-message.txt" r
+  ${IfNot} ${Errors}
+    FileReadUTF16LE $3 $4
+    FileClose $3
+    ${If} $4 != ""
+      StrCpy $1 $4
+    ${EndIf}
+  ${EndIf}
+  MessageBox MB_OK|MB_ICONSTOP "$1" /SD IDOK
+  SetErrorLevel 2
+  Abort "$1"
 FunctionEnd
 
 ; Lets the group Users change the file $0 (the settings panel's "Spara" writes it while the till's
@@ -341,15 +351,20 @@ Function StartServer
 FunctionEnd
 
 Section "Installera"
+  ; A folder that may not be used ends the installation before anything happens: no server is
+  ; ended, nothing is written.
+  StrCpy $0 "/check"
+  Call RunFolderHelper
   ${If} ${FileExists} "$INSTDIR\kelvovfd.exe"
     StrCpy $Upgrade 1
   ${EndIf}
   Call EndServers
   Call CheckServerFileFree
 
-  SetOutPath "$INSTDIR"
   ; Before any file is written, so that each one takes the folder's rights as it is made.
-  Call ProtectProgramFolder
+  StrCpy $0 ""
+  Call RunFolderHelper
+  SetOutPath "$INSTDIR"
   File "${PROGRAMS}/kelvovfd.exe"
   File "${PROGRAMS}/kelvo-send.exe"
   File "/oname=integrating.md" "${GUIDE}"

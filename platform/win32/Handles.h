@@ -58,9 +58,18 @@ struct Kernel {
   static void Release(HANDLE value) { CloseHandle(value); }
 };
 
+// Searches of FindFirstFile, ended with FindClose; INVALID_HANDLE_VALUE is none.
+struct Find {
+  using Type = HANDLE;
+  static constexpr HANDLE kEmpty = nullptr;
+  static bool IsValid(HANDLE value) { return value != nullptr && value != INVALID_HANDLE_VALUE; }
+  static void Release(HANDLE value) { FindClose(value); }
+};
+
 }  // namespace handle_traits
 
 using UniqueHandle = UniqueResource<handle_traits::Kernel>;
+using UniqueFind = UniqueResource<handle_traits::Find>;
 using UniqueModule = UniqueResource<handle_traits::Simple<HMODULE, &FreeLibrary>>;
 // A window is released by destroying it; a window the system has destroyed already is given up
 // with release() (see Window's handling of WM_NCDESTROY).
@@ -72,6 +81,8 @@ inline void DestroyKeepingHandle(const UniqueWindow& window) {
   if (window) DestroyWindow(window.get());
 }
 using UniqueIcon = UniqueResource<handle_traits::Simple<HICON, &DestroyIcon>>;
+// Memory the system allocated for the caller with LocalAlloc: security descriptors, SID texts.
+using UniqueLocalMemory = UniqueResource<handle_traits::Simple<HLOCAL, &LocalFree>>;
 using UniqueMenu = UniqueResource<handle_traits::Simple<HMENU, &DestroyMenu>>;
 // A device context of our own making (CreateCompatibleDC).
 using UniqueDC = UniqueResource<handle_traits::Simple<HDC, &DeleteDC>>;

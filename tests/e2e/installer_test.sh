@@ -7,7 +7,9 @@
 # installation takes the settings file laid there. A server that cannot be ended fails the
 # installation instead of leaving the old program. The uninstaller ends the server and removes
 # the program, its logon start, its entry and the driver service. The program folder gets its own
-# rights wherever it is, also outside Program Files, before any file is made in it.
+# rights wherever it is, also outside Program Files, from the moment it is made, and so does a
+# folder the installer makes on the way to it; a folder that is a link is refused, with nothing
+# written and no server ended.
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
@@ -29,16 +31,34 @@ reg_value() {
 }
 ini() { iconv -f CP1252 -t UTF-8 "$installed/KELVOVFD.INI" | tr -d '\r' | paste -sd '|'; }
 display() { "$VFD_SIM" --decode "$E2E_WORK/com$1.bin" | paste -sd '|'; }
+# The folder helper the installer runs traces its calls here (one line each, its outcome last).
+folder_trace="$E2E_WORK/folder-trace.txt"
+export KELVO_INSTALL_FOLDER_TRACE="Z:${folder_trace//\//\\}"
 # install DIR [/D=FOLDER]: runs the installer silently from DIR, beside the files laid there; its
-# standard error in install.log.
+# standard error in install.log, the folder helper's trace in folder-trace.txt.
 install() {
   cp "$setup" "$1/"
+  : >"$folder_trace"
   wine "$1/$(basename "$setup")" /S "${@:2}" 2>"$E2E_WORK/install.log"
+}
+# The program folder's rights in SDDL: owner Administrators; protected (nothing from the folder
+# above); all rights for Administrators and SYSTEM, read and run for Users; each entry inherited by
+# what the folder holds. The groups by their SIDs, whatever the language of Windows.
+folder_rights='O:S-1-5-32-544D:P(A;OICI;FA;;;S-1-5-32-544)(A;OICI;FA;;;S-1-5-18)(A;OICI;0x1200a9;;;S-1-5-32-545)'
+# folder_calls: the folder helper's calls during the last installation, in order, joined by "|":
+# first looking only (ending "check FOLDER: ready" or a refusal), then making or taking the folder
+# ("prepare FOLDER: ready"). The owners that Wine makes up (always its user) are left out, and the
+# program folder's rights read RIGHTS.
+folder_calls() {
+  local line
+  sed -E 's/, owner S-[0-9-]+$//' "$folder_trace" | while IFS= read -r line; do
+    echo "${line//"$folder_rights"/RIGHTS}"
+  done | paste -sd '|'
 }
 # Wine keeps no access lists on files (it turns one that is set into Unix permissions, and makes
 # one up from those when asked): what the installer asked for is read from Wine's trace of the
-# calls that set them. SetNamedSecurityInfoW's 1 is a file; 4 its access list, -2147483644 the
-# access list that takes nothing from the folder above.
+# calls that set them, the folder helper's among them. SetNamedSecurityInfoW's 1 is a file; 4 its
+# access list.
 access_request() {
   local log="$E2E_WORK/install.log"
   {
@@ -49,26 +69,29 @@ access_request() {
     grep -o -E 'SetNamedSecurityInfoW L"[^"]*" 1 (4|-2147483644)' "$log"
   } | sort | uniq -c | sed 's/^ *//' | paste -sd '|'
 }
-# expect_access FOLDER: the program folder FOLDER has its own rights, which its files inherit: none
-# from the folder above ("P"), all rights for Administrators and SYSTEM, read and run for Users.
-# Users may also change the settings and the two files of the diagnostic log, which the installer
-# makes: read, write, run and delete. The groups by their SIDs, whatever the language of Windows.
-# The trace doubles the backslashes of names.
+# expect_access FOLDER MADE: the program folder FOLDER has its own rights, which its files inherit:
+# the folder helper made MADE folders (FOLDER and those missing on the way to it) with the program
+# folder's rights. Users may also change the settings and the two files of the diagnostic log,
+# which the installer makes: read, write, run and delete. The trace doubles the backslashes of
+# names.
 expect_access() {
   local f=${1//\\/\\\\}
   expect "the rights in $1" \
-    "1 ConvertStringSecurityDescriptorToSecurityDescriptorW L\"D:P(A;OICI;FA;;;S-1-5-32-544)(A;OICI;FA;;;S-1-5-18)(A;OICI;0x1200a9;;;S-1-5-32-545)\"|3 ConvertStringSidToSidW L\"S-1-5-32-545\"|1 SetNamedSecurityInfoW L\"$f\" 1 -2147483644|1 SetNamedSecurityInfoW L\"$f\\\\KELVOVFD.INI\" 1 4|1 SetNamedSecurityInfoW L\"$f\\\\kelvovfd.log\" 1 4|1 SetNamedSecurityInfoW L\"$f\\\\kelvovfd.log.1\" 1 4|3 TrusteeForm = 0|3 grfAccessMode = 1|3 grfAccessPermissions = 0x1301bf" \
+    "$2 ConvertStringSecurityDescriptorToSecurityDescriptorW L\"$folder_rights\"|3 ConvertStringSidToSidW L\"S-1-5-32-545\"|1 SetNamedSecurityInfoW L\"$f\\\\KELVOVFD.INI\" 1 4|1 SetNamedSecurityInfoW L\"$f\\\\kelvovfd.log\" 1 4|1 SetNamedSecurityInfoW L\"$f\\\\kelvovfd.log.1\" 1 4|3 TrusteeForm = 0|3 grfAccessMode = 1|3 grfAccessPermissions = 0x1301bf" \
     access_request
 }
-# files_before_rights FOLDER: how many files the installer made in FOLDER before it set the
-# folder's rights, from Wine's trace of file calls; a file made earlier would take the rights of
-# the folder above, and a handle opened then would keep them.
+# files_before_rights FOLDER: how many files the installer made in FOLDER before FOLDER was made
+# with a security descriptor of its own (a create, disp=2, with sec), from Wine's trace of file
+# calls; a file made earlier would take the rights of the folder above, and a handle opened then
+# would keep them.
 files_before_rights() {
   local f=${1//\\/\\\\}
-  RIGHTS="SetNamedSecurityInfoW L\"$f\" 1 -2147483644" MADE="name=L\"\\\\??\\\\$f\\\\" awk '
-    index($0, ENVIRON["RIGHTS"]) { print made + 0; found = 1; exit }
+  FOLDER="name=L\"\\\\??\\\\$f\" " MADE="name=L\"\\\\??\\\\$f\\\\" awk '
+    /NtCreateFile/ && index($0, ENVIRON["FOLDER"]) && / disp=2 / && !/ sec=\(nil\) / {
+      print made + 0; found = 1; exit
+    }
     /NtCreateFile/ && index($0, ENVIRON["MADE"]) && !/ disp=1 / { made++ }
-    END { if (!found) print "no rights set" }' "$E2E_WORK/install.log"
+    END { if (!found) print "the folder was not made with rights" }' "$E2E_WORK/install.log"
 }
 same_file() { cmp -s "$1" "$2" || fail "$2 is not $1"; }
 # A registry value: expect_value WHAT KEY NAME EXPECTED.
@@ -84,7 +107,12 @@ if [ -f "$E2E_SRC/docs/integrating.md" ]; then
   same_file "$E2E_SRC/docs/integrating.md" "$installed/integrating.md"
 fi
 same_file "$E2E_SRC/installer/KELVOVFD.INI" "$installed/KELVOVFD.INI"
-expect_access "$folder"
+expect_access "$folder" 2
+# Looked at first, then made: Kelvo in Program Files and the program folder in it, each with its
+# rights from the start.
+expect "the folder helper's calls" \
+  "hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: not found|check $folder: ready|hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: not found|create C:\\Program Files\\Kelvo with RIGHTS: done|create $folder with RIGHTS: done|prepare $folder: ready" \
+  folder_calls
 expect_value "the start at logon" "$run_key" kelvovfd "\"$folder\\kelvovfd.exe\""
 expect_value "DisplayName" "$uninstall_key" DisplayName "Kelvo vovovozudar server"
 expect_value "DisplayVersion" "$uninstall_key" DisplayVersion "$version"
@@ -131,6 +159,18 @@ cp "$installed/KELVOVFD.INI" "$shop_copy"
 old_window=$(probe handle $WINDOW)
 check "upgrade with the server running" 0 install "$E2E_WORK/plain"
 expect "the shop's settings kept" "$shop_ini" ini
+# The folder is the installer's: looked at, given its rights and owner anew, then all it holds
+# reset to them (in the order the folder lists them).
+folder_steps() { folder_calls | tr '|' '\n' | grep -v -E '^(entry|reset) ' | paste -sd '|'; }
+folder_resets() { folder_calls | tr '|' '\n' | grep '^reset ' | sort | paste -sd '|'; }
+expect "the folder helper's steps in an upgrade" \
+  "hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: folder|hold $folder: folder|entries of $folder: 7|check $folder: ready|hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: folder|hold $folder: folder|entries of $folder: 7|set rights of $folder to RIGHTS: done|entries of $folder: 7|prepare $folder: ready" \
+  folder_steps
+expect "the entries reset in an upgrade" \
+  "$(for f in KELVOVFD.INI integrating.md kelvo-send.exe kelvovfd.exe kelvovfd.log kelvovfd.log.1 uninstall.exe; do
+    echo "reset rights of $folder\\$f, owner S-1-5-32-544: done"
+  done | sort | paste -sd '|')" \
+  folder_resets
 expect "the old server ended" "" bash -c "wine '$E2E_BIN/winprobe.exe' handle $WINDOW |
   tr -d '\\r' | grep -x '$old_window'"
 probe wait-window $WINDOW 15000 || fail "the server was not started again"
@@ -167,6 +207,8 @@ holder=$!
 sleep 1
 check "installation over a file in use" 2 install "$E2E_WORK/plain"
 same_file "$E2E_BIN/winprobe.exe" "$installed/kelvovfd.exe"
+expect "the folder only looked at" "check $folder: ready" \
+  bash -c "grep -E '^(check|prepare) ' '$folder_trace'"
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 
@@ -211,15 +253,62 @@ kelvo_installed="$WINEPREFIX/drive_c/Kelvo"
 WINEDEBUG=trace+advapi,trace+security,trace+file check "installation into $kelvo" 0 \
   install "$E2E_WORK/plain" "/D=$kelvo"
 same_file "$E2E_BIN/kelvovfd.exe" "$kelvo_installed/kelvovfd.exe"
-expect_access "$kelvo"
-expect "files made in $kelvo before its rights were set" 0 files_before_rights "$kelvo"
+expect_access "$kelvo" 1
+expect "files made in $kelvo before it was made with its rights" 0 files_before_rights "$kelvo"
+expect "the folder helper's calls for $kelvo" \
+  "hold C:\\: folder|hold $kelvo: not found|check $kelvo: ready|hold C:\\: folder|hold $kelvo: not found|create $kelvo with RIGHTS: done|prepare $kelvo: ready" \
+  folder_calls
 expect_value "the start at logon from $kelvo" "$run_key" kelvovfd "\"$kelvo\\kelvovfd.exe\""
 probe wait-window $WINDOW 15000 || fail "the installer did not start the server in $kelvo"
 e2e_checks=$((e2e_checks + 1))
+
+# 8. A folder that is a link to another folder (a junction or a symbolic link; Wine keeps Unix
+# symbolic links as such), or one reached through a link, is refused before anything happens: the
+# running server goes on, nothing is written where the link leads, the start at logon stays.
+elsewhere="$WINEPREFIX/drive_c/Elsewhere"
+mkdir "$elsewhere"
+ln -s Elsewhere "$WINEPREFIX/drive_c/Linked"
+running=$(probe handle $WINDOW)
+check "installation into a linked folder" 2 install "$E2E_WORK/plain" '/D=C:\Linked'
+expect "the refusal of a linked folder" \
+  "hold C:\\: folder|hold C:\\Linked: folder, link|check C:\\Linked: refused: C:\\Linked är en länk till en annan mapp (en knutpunkt eller symbolisk länk). Välj en vanlig mapp. Inget installerades." \
+  folder_calls
+check "installation into a folder in a linked folder" 2 install "$E2E_WORK/plain" \
+  '/D=C:\Linked\Kelvo'
+expect "the refusal of a folder in a linked folder" \
+  "hold C:\\: folder|hold C:\\Linked: folder, link|hold C:\\Linked\\Kelvo: not found|check C:\\Linked\\Kelvo: refused: C:\\Linked är en länk till en annan mapp (en knutpunkt eller symbolisk länk), och C:\\Linked\\Kelvo ligger i den. Välj en mapp utan länkar i sökvägen. Inget installerades." \
+  folder_calls
+expect "what the link leads to" "" ls -A "$elsewhere"
+expect "the server after the refusals" "$running" probe handle $WINDOW
+expect_value "the start at logon after the refusals" "$run_key" kelvovfd "\"$kelvo\\kelvovfd.exe\""
+rm -rf "$WINEPREFIX/drive_c/Linked" "$elsewhere"
+
 wine "$kelvo_installed/uninstall.exe" /S
 for _ in $(seq 1 150); do [ -e "$kelvo_installed" ] || break; sleep 0.1; done
 e2e_checks=$((e2e_checks + 1))
 [ -e "$kelvo_installed" ] && fail "$kelvo is still there: $(ls "$kelvo_installed")"
 expect_value "the start at logon from $kelvo removed" "$run_key" kelvovfd ""
+
+# 9. A folder in a folder that is not there yet: the installer makes both, the outer one first,
+# each with the program folder's rights from its first moment.
+pos='C:\Pos\Kelvo'
+pos_installed="$WINEPREFIX/drive_c/Pos/Kelvo"
+WINEDEBUG=trace+advapi,trace+security,trace+file check "installation into $pos" 0 \
+  install "$E2E_WORK/plain" "/D=$pos"
+same_file "$E2E_BIN/kelvovfd.exe" "$pos_installed/kelvovfd.exe"
+expect "the folder helper's calls for $pos" \
+  "hold C:\\: folder|hold C:\\Pos: not found|check $pos: ready|hold C:\\: folder|hold C:\\Pos: not found|create C:\\Pos with RIGHTS: done|create $pos with RIGHTS: done|prepare $pos: ready" \
+  folder_calls
+expect_access "$pos" 2
+expect "files made in C:\\Pos before it was made with its rights" 0 files_before_rights 'C:\Pos'
+expect "files made in $pos before it was made with its rights" 0 files_before_rights "$pos"
+probe wait-window $WINDOW 15000 || fail "the installer did not start the server in $pos"
+e2e_checks=$((e2e_checks + 1))
+wine "$pos_installed/uninstall.exe" /S
+for _ in $(seq 1 150); do [ -e "$pos_installed" ] || break; sleep 0.1; done
+e2e_checks=$((e2e_checks + 1))
+[ -e "$pos_installed" ] && fail "$pos is still there: $(ls "$pos_installed")"
+rmdir "$WINEPREFIX/drive_c/Pos" ||  # the uninstaller leaves a folder it did not name
+  fail "C:\\Pos holds more than it should: $(ls -A "$WINEPREFIX/drive_c/Pos")"
 
 finish

@@ -10,6 +10,7 @@
 #include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeCashDrawerControl.h"
 #include "tests/support/FakeDrawerLibrary.h"
+#include "tests/support/FakeFolderSecurity.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeNetworkSender.h"
 #include "tests/support/FakePlatformInfo.h"
@@ -62,8 +63,9 @@ struct DrawerDevices {
   FakeServiceControl services{system};
   FakePortDevice device{system};
   FakePortOutput output{system};
-  PortAccess portAccess{platform, process, services, device, output};
+  FakeFolderSecurity folderSecurity;
   RecordingLog log;
+  PortAccess portAccess{platform, process, services, device, output, folderSecurity, log};
   SettingsFields settings;
   DrawerOpener drawer{settings, work, log};
 

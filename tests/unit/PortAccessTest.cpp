@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FakeFolderSecurity.h"
 #include "tests/support/FakePlatformInfo.h"
 #include "tests/support/FakePortDevice.h"
 #include "tests/support/FakePortOutput.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeServiceControl.h"
 #include "tests/support/FakeSystemLog.h"
+#include "tests/support/RecordingLog.h"
 
 namespace kelvo {
 namespace {
@@ -49,7 +51,9 @@ class PortAccessTest : public ::testing::Test {
   FakeServiceControl services{log};
   FakePortDevice device{log};
   FakePortOutput output{log};
-  PortAccess portAccess{platform, process, services, device, output};
+  FakeFolderSecurity security;  // C:\Pos and its zlportio.sys protected unless a test says not
+  RecordingLog events;
+  PortAccess portAccess{platform, process, services, device, output, security, events};
 
   void ExpectState(bool ready, bool direct) {
     EXPECT_EQ(portAccess.PortAccessReady(), ready);
@@ -78,6 +82,133 @@ TEST_F(PortAccessTest, OnNTAMissingDriverIsInstalledFromTheProgramsFolderStarted
   ExpectState(true, false);
   EXPECT_EQ(portAccess.PortDriverHandle(), 100u);
   EXPECT_TRUE(services.Services().at("zlportio").running);
+  // Both the file and its folder were looked at, before the service was made.
+  EXPECT_EQ(security.examined, (Calls{"C:\\Pos\\zlportio.sys", "C:\\Pos"}));
+  EXPECT_TRUE(events.events.empty());
+}
+
+// The driver is installed only from a folder and a file that no ordinary user can have changed:
+// the protected folder the installer makes, or Program Files' own rights. What only reaches files
+// made later (inherit-only entries, CREATOR OWNER) and what only reads does not count.
+TEST_F(PortAccessTest, TheDriverIsInstalledFromAFolderOnlyAdministratorsCanChange) {
+  PathFacts programFiles = FakeFolderSecurity::Protected();
+  programFiles.security.owner = kTrustedInstallerSid;
+  programFiles.security.allowed = {
+      {"S-1-3-0", 0x10000000, true},      // CREATOR OWNER: all, inherit only
+      {kUsersSid, 0xA0000000, true},      // Users: generic read and execute, inherit only
+      {kUsersSid, 0x001200A9, false},     // Users: read and run
+      {"S-1-15-2-1", 0x001200A9, false},  // ALL APPLICATION PACKAGES: read and run
+      {kTrustedInstallerSid, 0x001F01FF, false},
+      {"S-1-3-4", 0x001F01FF, false},  // OWNER RIGHTS: the owner, judged on its own
+  };
+  PathFacts systemOwned = FakeFolderSecurity::Protected();
+  systemOwned.security.owner = kSystemSid;
+  for (const PathFacts& folder : {FakeFolderSecurity::Protected(), programFiles, systemOwned}) {
+    SCOPED_TRACE(folder.security.owner);
+    FakeSystemLog runLog;
+    FakeServiceControl runServices{runLog};
+    FakePortDevice runDevice{runLog};
+    FakeFolderSecurity runSecurity;
+    runSecurity.paths["C:\\Pos"] = folder;
+    RecordingLog runEvents;
+    PortAccess module{platform, process, runServices, runDevice, output, runSecurity, runEvents};
+    runDevice.openErrors = {2};
+    module.StartUp();
+    EXPECT_TRUE(module.PortAccessReady());
+    EXPECT_EQ(runServices.Services().count("zlportio"), 1u);
+    EXPECT_TRUE(runEvents.events.empty());
+  }
+}
+
+// A file in a folder that an ordinary user owns, or may write, could be any driver: it is not
+// installed, the reason is logged, and the module goes on as without the file (a service that is
+// there already would still be started). The drawers that need the driver then do nothing.
+TEST_F(PortAccessTest, TheDriverFromAFolderOrFileOrdinaryUsersCanChangeIsNotInstalled) {
+  const auto with = [](const std::string& owner, std::vector<SecurityFacts::Allowed> extra) {
+    PathFacts facts = FakeFolderSecurity::Protected();
+    if (!owner.empty()) facts.security.owner = owner;
+    facts.security.allowed.insert(facts.security.allowed.end(), extra.begin(), extra.end());
+    return facts;
+  };
+  PathFacts noAccessList = FakeFolderSecurity::Protected();
+  noAccessList.security.hasAccessList = false;
+  PathFacts unreadable;
+  unreadable.error = 5;
+  unreadable.errorText = "Error 5: Access is denied.";
+  const std::string user = "S-1-5-21-1-2-3-1001";
+  const struct {
+    const char* what;
+    std::string path;  // the folder or the file
+    PathFacts facts;
+    std::string reason;
+  } cases[] = {
+      {"a folder a user made", "C:\\Pos", with(user, {}),
+       "C:\\Pos is owned by S-1-5-21-1-2-3-1001, not by Administrators, SYSTEM or "
+       "TrustedInstaller"},
+      {"the drive's rights (Modify)", "C:\\Pos", with("", {{"S-1-5-11", 0x001301BF, false}}),
+       "Authenticated Users (S-1-5-11) may change C:\\Pos"},
+      {"delete children only", "C:\\Pos", with("", {{"S-1-5-4", 0x00000040, false}}),
+       "INTERACTIVE (S-1-5-4) may change C:\\Pos"},
+      {"no access list (FAT)", "C:\\Pos", noAccessList, "Everyone (S-1-1-0) may change C:\\Pos"},
+      {"rights not readable", "C:\\Pos", unreadable,
+       "Reading the rights of C:\\Pos: Error 5: Access is denied."},
+      {"a file a user owns", "C:\\Pos\\zlportio.sys", with(user, {}),
+       "C:\\Pos\\zlportio.sys is owned by S-1-5-21-1-2-3-1001, not by Administrators, SYSTEM or "
+       "TrustedInstaller"},
+      {"a file Users may write (generic write)", "C:\\Pos\\zlportio.sys",
+       with("", {{kUsersSid, 0x40000000, false}}),
+       "Users (S-1-5-32-545) may change C:\\Pos\\zlportio.sys"},
+      {"a file a user's account may change its rights", "C:\\Pos\\zlportio.sys",
+       with("", {{user, 0x00040000, false}}),
+       "S-1-5-21-1-2-3-1001 may change C:\\Pos\\zlportio.sys"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystemLog runLog;
+    FakeServiceControl runServices{runLog};
+    FakePortDevice runDevice{runLog};
+    FakeFolderSecurity runSecurity;
+    runSecurity.paths[c.path] = c.facts;
+    RecordingLog runEvents;
+    PortAccess module{platform, process, runServices, runDevice, output, runSecurity, runEvents};
+    runDevice.openErrors = {2};
+    module.StartUp();
+    EXPECT_FALSE(module.PortAccessReady());
+    EXPECT_TRUE(runServices.Services().empty());
+    const Calls calls = runLog.Calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.starts_with("Create"); }),
+              1);  // the device's open alone
+    EXPECT_EQ(runEvents.events,
+              (Calls{"Port driver C:\\Pos\\zlportio.sys not installed: " + c.reason}));
+  }
+}
+
+// The shop's service is used as before, whatever folder the program runs from; one that is not
+// there with a missing file leaves nothing to install and nothing to log.
+TEST_F(PortAccessTest, AServiceThereAlreadyIsStartedFromARefusedFolderAndAMissingFileIsQuiet) {
+  security.paths["C:\\Pos"].found = true;  // owned by no one, lets everyone in
+  security.paths["C:\\Pos"].security.hasAccessList = false;
+  services.AddService(kDriverService, false);
+  device.openErrors = {2};
+  portAccess.StartUp();
+  ExpectState(true, false);
+  EXPECT_EQ(services.Services().at("zlportio").definition, kDriverService);
+  ASSERT_EQ(events.events.size(), 1u);
+
+  FakeSystemLog runLog;
+  FakeServiceControl runServices{runLog};
+  FakePortDevice runDevice{runLog};
+  FakeFolderSecurity runSecurity;
+  runSecurity.paths["C:\\Pos\\zlportio.sys"] = PathFacts{};  // not there
+  RecordingLog runEvents;
+  PortAccess module{platform, process, runServices, runDevice, output, runSecurity, runEvents};
+  runDevice.openErrors = {2};
+  module.StartUp();
+  EXPECT_FALSE(module.PortAccessReady());
+  EXPECT_TRUE(runServices.Services().empty());
+  EXPECT_EQ(runSecurity.examined, (Calls{"C:\\Pos\\zlportio.sys"}));
+  EXPECT_TRUE(runEvents.events.empty());
 }
 
 // A service that is there already (the installer's, started with Windows, or one that is stopped)
@@ -91,7 +222,7 @@ TEST_F(PortAccessTest, AServiceThatIsThereAlreadyIsOnlyStartedAndNeverRemoved) {
     FakeSystemLog runLog;
     FakeServiceControl runServices{runLog};
     FakePortDevice runDevice{runLog};
-    PortAccess module{platform, process, runServices, runDevice, output};
+    PortAccess module{platform, process, runServices, runDevice, output, security, events};
     runServices.AddService(installed, running);
     if (!running) runDevice.openErrors = {2};
     module.StartUp();

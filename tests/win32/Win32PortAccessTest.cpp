@@ -4,15 +4,20 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawer/PortAccess.h"
 #include "drawer/ServiceRoutines.h"
+#include "platform/DiagnosticLog.h"
+#include "platform/ProcessInfo.h"
+#include "platform/win32/Win32FolderSecurity.h"
 #include "platform/win32/Win32PlatformInfo.h"
 #include "platform/win32/Win32PortDevice.h"
 #include "platform/win32/Win32PortOutput.h"
 #include "platform/win32/Win32ProcessInfo.h"
 #include "platform/win32/Win32ServiceControl.h"
+#include "tests/support/RecordingLog.h"
 
 namespace kelvo {
 namespace {
@@ -37,16 +42,16 @@ BOOL CALLBACK CountOwnBoxes(HWND hwnd, LPARAM count) {
   return TRUE;
 }
 
-// The test program's folder has no zlportio.sys, so the driver can be installed but never
-// started: Wine's service manager fails the start (with 1053, 1055, 1060 or 1114 depending on its
-// timing), a real Windows with other codes.
+// The test program's folder has no zlportio.sys, so there is no driver to install, and no
+// service to start.
 TEST(Win32Portio, WithoutTheDriverFileStartUpAndShutDownEndUnavailableQuietly) {
   Win32PlatformInfo platform;
   Win32ProcessInfo process;
   Win32ServiceControl services;
   Win32PortDevice device;
   Win32PortOutput output;
-  PortAccess portAccess(platform, process, services, device, output);
+  Win32FolderSecurity security;
+  PortAccess portAccess(platform, process, services, device, output, security, NoDiagnosticLog());
 
   ASSERT_EQ(platform.PlatformId(), PlatformInfo::kPlatformNT);
   const DWORD start = GetTickCount();
@@ -61,10 +66,55 @@ TEST(Win32Portio, WithoutTheDriverFileStartUpAndShutDownEndUnavailableQuietly) {
   int boxes = 0;
   EnumWindows(&CountOwnBoxes, reinterpret_cast<LPARAM>(&boxes));
   EXPECT_EQ(boxes, 0);
+}
 
-  // The failed load leaves its service behind for the next start-up to remove; this test cleans
-  // up itself.
-  Remove(services, PortAccess::kServiceName);
+bool QueryConfig(const std::string& name, std::vector<uint8_t>& buffer);
+
+// The program as if it ran from a folder of the test's own, beside a zlportio.sys.
+class ProgramInFolder : public ProcessInfo {
+ public:
+  explicit ProgramInFolder(std::string folder) : folder_(std::move(folder)) {}
+  std::string ModuleFileName() override { return folder_ + "\\kelvovfd.exe"; }
+  std::vector<std::string> Arguments() override { return {}; }
+  std::string UserName() override { return {}; }
+
+ private:
+  std::string folder_;
+};
+
+// A folder the test program made is its user's: on Windows as under Wine (where every file is
+// the user's), the driver file in it is not installed, and the log says why.
+TEST(Win32Portio, ADriverFileInAFolderOfTheUsersIsNotInstalled) {
+  char temp[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string folder =
+      std::string(temp) + "kelvo-portio-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string driver = folder + "\\zlportio.sys";
+  CloseHandle(CreateFileA(driver.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+
+  Win32PlatformInfo platform;
+  ProgramInFolder process(folder);
+  Win32ServiceControl services;
+  Win32PortDevice device;
+  Win32PortOutput output;
+  Win32FolderSecurity security;
+  RecordingLog log;
+  PortAccess portAccess(platform, process, services, device, output, security, log);
+  portAccess.StartUp();
+  EXPECT_FALSE(portAccess.PortAccessReady());
+  portAccess.ShutDown();
+  ASSERT_EQ(log.events.size(), 1u);
+  const std::string refused =
+      "Port driver " + driver + " not installed: " + folder + " is owned by ";
+  EXPECT_EQ(log.events[0].rfind(refused, 0), 0u) << log.events[0];
+  EXPECT_NE(log.events[0].find(", not by Administrators, SYSTEM or TrustedInstaller"),
+            std::string::npos);
+  std::vector<uint8_t> buffer;
+  EXPECT_FALSE(QueryConfig(PortAccess::kServiceName, buffer));
+
+  DeleteFileA(driver.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 // Wine's service manager (8.0) answers about every other new manager connection as if the

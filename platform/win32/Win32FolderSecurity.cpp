@@ -1,0 +1,67 @@
+#include "platform/win32/Win32FolderSecurity.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32Error.h"
+
+namespace kelvo {
+
+PathFacts Win32FolderSecurity::Examine(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FailedPathFacts(GetLastError());
+  PSID owner = nullptr;
+  PACL accessList = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT,
+                                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                            &owner, nullptr, &accessList, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) return FailedPathFacts(error);
+  const UniqueLocalMemory descriptorMemory(descriptor);
+  PathFacts facts;
+  facts.found = true;
+  facts.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.security = SecurityFactsOf(owner, accessList);
+  return facts;
+}
+
+SecurityFacts SecurityFactsOf(PSID owner, PACL accessList) {
+  SecurityFacts facts;
+  facts.owner = SidText(owner);
+  facts.hasAccessList = accessList != nullptr;
+  if (accessList == nullptr) return facts;
+  for (DWORD i = 0; i < accessList->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(accessList, i, &entry)) continue;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    // An allowing entry with a condition starts the same way and may apply: it counts as allowed.
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE &&
+        header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE) {
+      continue;
+    }
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    facts.allowed.push_back(
+        {SidText(&allowed->SidStart), allowed->Mask, (header->AceFlags & INHERIT_ONLY_ACE) != 0});
+  }
+  return facts;
+}
+
+std::string SidText(PSID sid) {
+  char* text = nullptr;
+  if (sid == nullptr || !ConvertSidToStringSidA(sid, &text)) return {};
+  const UniqueLocalMemory textMemory(text);
+  return text;
+}
+
+PathFacts FailedPathFacts(DWORD error) {
+  PathFacts facts;
+  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    facts.error = error;
+    facts.errorText = SystemErrorText(error);
+  }
+  return facts;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/FolderSecurity.h"
+
+namespace kelvo {
+
+// The owner and access list of a path through GetNamedSecurityInfoA, its kind through
+// GetFileAttributesA.
+class Win32FolderSecurity : public FolderSecurity {
+ public:
+  PathFacts Examine(const std::string& path) override;
+};
+
+// A security descriptor's owner and access list as SecurityFacts: the allowing entries, in order
+// (a null list is no list at all).
+SecurityFacts SecurityFactsOf(PSID owner, PACL accessList);
+
+// A SID in its text form ("S-1-5-32-544"); empty for none.
+std::string SidText(PSID sid);
+
+// PathFacts of a path that could not be looked at: not found for a missing file or folder (also
+// one under a missing folder), otherwise the error and its text.
+PathFacts FailedPathFacts(DWORD error);
+
+}  // namespace kelvo

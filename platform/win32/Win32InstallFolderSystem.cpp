@@ -1,0 +1,230 @@
+#include "platform/win32/Win32InstallFolderSystem.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32FolderSecurity.h"
+
+namespace kelvo {
+
+struct Win32InstallFolderSystem::HeldFolders {
+  std::vector<UniqueHandle> handles;
+};
+
+namespace {
+
+// Opened to read what it is and its rights: the link itself, not what it leads to.
+UniqueHandle OpenToRead(const std::wstring& path, DWORD share) {
+  return UniqueHandle(
+      CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// What the open file or folder is, with the attributes its path or its folder's listing gave:
+// a link counts when either says so, since Wine tells a symbolic link by its path alone.
+PathFacts FactsOf(HANDLE handle, DWORD attributes) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return FailedPathFacts(GetLastError());
+  PSID owner = nullptr;
+  PACL accessList = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD error = GetSecurityInfo(handle, SE_FILE_OBJECT,
+                                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                      &owner, nullptr, &accessList, nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) return FailedPathFacts(error);
+  const UniqueLocalMemory descriptorMemory(descriptor);
+  attributes |= information.dwFileAttributes;
+  PathFacts facts;
+  facts.found = true;
+  facts.directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.names = information.nNumberOfLinks;
+  facts.security = SecurityFactsOf(owner, accessList);
+  return facts;
+}
+
+std::string Describe(const PathFacts& facts) {
+  if (facts.error != 0) return "error " + std::to_string(facts.error);
+  if (!facts.found) return "not found";
+  std::string text = facts.directory ? "folder" : "file";
+  if (facts.link) text += ", link";
+  if (facts.names > 1) text += ", " + std::to_string(facts.names) + " names";
+  return text + ", owner " + facts.security.owner;
+}
+
+std::string Outcome(uint32_t error) {
+  return error == 0 ? "done" : "error " + std::to_string(error);
+}
+
+// A security descriptor made from its SDDL text, freed when the object goes.
+class Descriptor {
+ public:
+  explicit Descriptor(const std::string& rights) {
+    PSECURITY_DESCRIPTOR made = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(WideFrom1252(rights).c_str(),
+                                                             SDDL_REVISION_1, &made, nullptr)) {
+      memory_.reset(made);
+    } else {
+      error_ = GetLastError();
+    }
+  }
+
+  DWORD Error() const { return error_; }
+  PSECURITY_DESCRIPTOR Get() const { return memory_.get(); }
+  PSID Owner() const {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    GetSecurityDescriptorOwner(Get(), &owner, &defaulted);
+    return owner;
+  }
+  PACL AccessList() const {
+    PACL accessList = nullptr;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    GetSecurityDescriptorDacl(Get(), &present, &accessList, &defaulted);
+    return accessList;
+  }
+
+ private:
+  UniqueLocalMemory memory_;
+  DWORD error_ = 0;
+};
+
+}  // namespace
+
+Win32InstallFolderSystem::Win32InstallFolderSystem(Trace trace)
+    : trace_(std::move(trace)), held_(std::make_unique<HeldFolders>()) {}
+
+Win32InstallFolderSystem::~Win32InstallFolderSystem() = default;
+
+void Win32InstallFolderSystem::Record(const std::string& line) {
+  if (trace_) trace_(line);
+}
+
+std::string Win32InstallFolderSystem::InstallingAccount() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  const UniqueHandle tokenHandle(token);
+  alignas(TOKEN_USER) BYTE buffer[256];
+  DWORD size = 0;
+  if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return {};
+  return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
+}
+
+PathFacts Win32InstallFolderSystem::Hold(const std::string& path) {
+  const std::wstring wide = WideFrom1252(path);
+  PathFacts facts;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    facts = FailedPathFacts(GetLastError());
+  } else if (UniqueHandle handle = OpenToRead(wide, FILE_SHARE_READ | FILE_SHARE_WRITE)) {
+    facts = FactsOf(handle.get(), attributes);
+    held_->handles.push_back(std::move(handle));
+  } else {
+    facts = FailedPathFacts(GetLastError());
+  }
+  Record("hold " + path + ": " + Describe(facts));
+  return facts;
+}
+
+std::vector<InstallFolderSystem::Entry> Win32InstallFolderSystem::Entries(const std::string& folder,
+                                                                          uint32_t& error) {
+  error = 0;
+  std::vector<Entry> entries;
+  AddEntries(WideFrom1252(folder), entries, error);
+  Record("entries of " + folder + ": " +
+         (error != 0 ? Outcome(error) : std::to_string(entries.size())));
+  for (const Entry& entry : entries) Record("entry " + entry.path + ": " + Describe(entry.facts));
+  return entries;
+}
+
+void Win32InstallFolderSystem::AddEntries(const std::wstring& folder, std::vector<Entry>& entries,
+                                          uint32_t& error) {
+  WIN32_FIND_DATAW found;
+  const UniqueFind search(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0));
+  if (!search) {
+    const DWORD searchError = GetLastError();
+    if (searchError != ERROR_FILE_NOT_FOUND) error = searchError;
+    return;
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::wstring path = folder + L"\\" + name;
+    Entry entry{NarrowFromWide(path, 1252), {}};
+    if (WideFrom1252(entry.path) != path) {
+      // A name code page 1252 cannot carry would be a different name in every later call.
+      entry.facts.error = ERROR_INVALID_NAME;
+    } else if (UniqueHandle handle =
+                   OpenToRead(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+      entry.facts = FactsOf(handle.get(), found.dwFileAttributes);
+    } else {
+      entry.facts = FailedPathFacts(GetLastError());
+    }
+    entries.push_back(entry);
+    if (entry.facts.found && entry.facts.directory && !entry.facts.link) {
+      AddEntries(path, entries, error);
+    }
+  } while (FindNextFileW(search.get(), &found));
+  const DWORD searchError = GetLastError();
+  if (searchError != ERROR_NO_MORE_FILES) error = searchError;
+}
+
+uint32_t Win32InstallFolderSystem::CreateFolder(const std::string& path,
+                                                const std::string& rights) {
+  const Descriptor descriptor(rights);
+  DWORD error = descriptor.Error();
+  if (error == 0) {
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
+    if (!CreateDirectoryW(WideFrom1252(path).c_str(), &attributes)) error = GetLastError();
+  }
+  Record("create " + path + " with " + rights + ": " + Outcome(error));
+  return error;
+}
+
+uint32_t Win32InstallFolderSystem::SetRights(const std::string& path, const std::string& rights) {
+  const Descriptor descriptor(rights);
+  DWORD error = descriptor.Error();
+  if (error == 0) {
+    std::wstring wide = WideFrom1252(path);
+    error = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                      PROTECTED_DACL_SECURITY_INFORMATION,
+                                  descriptor.Owner(), nullptr, descriptor.AccessList(), nullptr);
+  }
+  Record("set rights of " + path + " to " + rights + ": " + Outcome(error));
+  return error;
+}
+
+uint32_t Win32InstallFolderSystem::ResetRights(const std::string& path, const std::string& owner) {
+  PSID sid = nullptr;
+  DWORD error = 0;
+  if (!ConvertStringSidToSidW(WideFrom1252(owner).c_str(), &sid)) {
+    error = GetLastError();
+  } else {
+    const UniqueLocalMemory sidMemory(sid);
+    // An empty list of its own, not protected: what the folder hands on is all that is left.
+    ACL empty;
+    InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+    std::wstring wide = WideFrom1252(path);
+    error = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                      UNPROTECTED_DACL_SECURITY_INFORMATION,
+                                  sid, nullptr, &empty, nullptr);
+  }
+  Record("reset rights of " + path + ", owner " + owner + ": " + Outcome(error));
+  return error;
+}
+
+uint32_t Win32InstallFolderSystem::RemoveFolder(const std::string& path) {
+  const DWORD error = RemoveDirectoryW(WideFrom1252(path).c_str()) ? 0 : GetLastError();
+  Record("remove " + path + ": " + Outcome(error));
+  return error;
+}
+
+}  // namespace kelvo
