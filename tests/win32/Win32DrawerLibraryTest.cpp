@@ -6,19 +6,10 @@
 #include <string>
 
 #include "tests/win32/TestProgramFolder.h"
+#include "tests/win32/TestTempFolder.h"
 
 namespace kelvo {
 namespace {
-
-// A fresh folder for the test, with its closing backslash.
-std::wstring MakeFolder(const std::wstring& name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder =
-      std::wstring(temp) + L"kelvo-" + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
-}
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -28,8 +19,8 @@ TEST(Win32DrawerLibrary, OnlyTheLibraryInTheProgramsFolderIsLoaded) {
   // The stand-in library the build makes for the end-to-end tests.
   const std::wstring standIn = TestProgramFolder() + L"..\\..\\stand-in\\VctDrawUPV5500.DLL";
   ASSERT_NE(GetFileAttributesW(standIn.c_str()), INVALID_FILE_ATTRIBUTES);
-  const std::wstring planted = MakeFolder(L"planted");
-  const std::wstring program = MakeFolder(L"program");
+  const std::wstring planted = TestTempFolder(L"planted");
+  const std::wstring program = TestTempFolder(L"program");
   ASSERT_TRUE(CopyFileW(standIn.c_str(), (planted + L"VctDrawUPV5500.DLL").c_str(), FALSE));
   SetEnvironmentVariableW(L"KELVO_DRAWER_LOG", (planted + L"calls.log").c_str());
 

@@ -10,17 +10,15 @@
 #include <vector>
 
 #include "platform/win32/Handles.h"
+#include "tests/win32/TestTempFolder.h"
 
 namespace kelvo {
 namespace {
 
 // A fresh folder of the test's own, without its closing backslash, and a file in it.
-std::string MakeFolder(const std::string& name) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  const std::string folder =
-      std::string(temp) + "kelvo-" + name + "-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(folder.c_str(), nullptr);
+std::string MakeFolder(const std::wstring& name) {
+  const std::wstring made = TestTempFolder(name);
+  const std::string folder(made.begin(), made.end() - 1);  // the temporary folder's name is ASCII
   UniqueHandle file(CreateFileA((folder + "\\zlportio.sys").c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, 0, nullptr));
   return folder;
@@ -65,7 +63,7 @@ std::vector<std::string> OwnAccounts() {
 // owner is always the user. What it gives back is still what the reading must understand: an
 // owner, a folder, and who may write.
 TEST(Win32FolderSecurity, ReadsTheOwnerAndWhoMayChangeAFolderAndItsFile) {
-  const std::string folder = MakeFolder("security");
+  const std::string folder = MakeFolder(L"security");
   Win32FolderSecurity security;
   const std::vector<std::string> own = OwnAccounts();
 
