@@ -4,7 +4,7 @@
 # the test pattern on the display whose identifier the field holds, nothing saved, and then the
 # display of the settings shows its rows again (the newest, when a request came meanwhile); a
 # display that cannot be connected gives the usual "Fel" box. The display's bytes are read back
-# through vfd-sim's interpreter.
+# through vfd-sim's interpreter. "Avsluta" during the pattern ends the program at once.
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
@@ -94,5 +94,25 @@ expect "the rows again after the failure" "Ny                  |rad             
 check "request after the failed test" 0 send 1 "Efter" "testet"
 expect "the display still active" "Efter               |testet              " rows 1
 expect "nothing saved after all" "$saved" ini
+
+# 5. "Avsluta" during the pattern ends the program at once and leaves the tested display blank.
+open_settings
+keys Home shift+End
+type_text "Epson kompatibel comport 3"
+: >"$E2E_WORK/com3.bin"
+keys alt+d
+e2e_checks=$((e2e_checks + 1))
+wait_for_output 12345678901234567890 bash -c "'$VFD_SIM' --decode '$E2E_WORK/com3.bin' | sed -n 2p" ||
+  fail "no pattern before Avsluta: [$(rows 3)]"
+window_menu down down down return # "Avsluta"
+e2e_checks=$((e2e_checks + 1))
+ended=""
+for _ in $(seq 1 20); do
+  kill -0 "$e2e_server_pid" 2>/dev/null || { ended=1; break; }
+  sleep 0.1
+done
+[ -n "$ended" ] || fail "Avsluta during the pattern did not end the server within 2 s"
+e2e_server_pid=""
+expect "COM3 blank after the end" "$blank" rows 3
 
 finish
