@@ -53,8 +53,8 @@ MainWindow::MainWindow(Win32Application& application, Dialogs& dialogs, RequestI
   captionText1_ = AddCaptionText();
   captionText2_ = AddCaptionText();
   settingsPanel.Create(
-      Handle(), [&commands] { commands.SaveSettings(); },
-      [&commands] { commands.CloseSettings(); });
+      Handle(), [&commands] { commands.SaveSettings(); }, [&commands] { commands.CloseSettings(); },
+      [&commands](const std::string& identifier) { commands.TestDisplay(identifier); });
   mirror_.OnRowChanged = [this](const LedLabel& row) { InvalidateRow(row); };
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "display/DisplayChoices.h"
 #include "drawer/DrawerKind.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Fonts.h"
@@ -21,12 +22,21 @@ enum ControlId : int {
   kClose,
   kDrawer,
   kLabel,
+  kTest,
 };
 
 // A combo box's height counts its drop-down list: room for eight entries.
 constexpr int kComboHeight = 160;
 
 constexpr LRESULT kFixedDrawerCount = std::size(kFixedDrawers);
+
+// Removes a combo box's entries after its first keep, leaving its text as it is.
+void KeepFirstEntries(HWND combo, LRESULT keep) {
+  for (LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0); count != CB_ERR && count > keep;
+       --count) {
+    SendMessageW(combo, CB_DELETESTRING, count - 1, 0);
+  }
+}
 
 // Adds an entry, given in code page 1252, at the end of a combo box's list.
 void AddEntry(HWND combo, const std::string& text) {
@@ -68,9 +78,11 @@ SettingsPanelWindow::~SettingsPanelWindow() {
 }
 
 void SettingsPanelWindow::Create(HWND parent, std::function<void()> onSave,
-                                 std::function<void()> onClose) {
+                                 std::function<void()> onClose,
+                                 std::function<void(const std::string& identifier)> onTest) {
   onSave_ = std::move(onSave);
   onClose_ = std::move(onClose);
+  onTest_ = std::move(onTest);
   Window::Create({.name = L"KelvoSettingsPanel",
                   .background = GetSysColorBrush(COLOR_BTNFACE),
                   .cursor = LoadCursorW(nullptr, IDC_ARROW)},
@@ -85,10 +97,7 @@ void SettingsPanelWindow::Create(HWND parent, std::function<void()> onSave,
   displayIdentifierField_ = AddControl(
       L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 6, 27,
       387, kComboHeight, kDisplayId, font);
-  for (int port = 1; port <= 10; ++port) {
-    const std::wstring item = L"Epson kompatibel comport " + std::to_wstring(port);
-    SendMessageW(displayIdentifierField_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  }
+  for (const std::string& choice : FixedDisplayChoices()) AddEntry(displayIdentifierField_, choice);
   AddControl(L"STATIC", L"Rad 1", SS_LEFT, 8, 56, 38, 16, kLabel, font);
   centreRow1Box_ = AddControl(L"BUTTON", L"Centrerat", BS_AUTOCHECKBOX | WS_TABSTOP, 49, 56, 73, 17,
                               kCentreRow1, font);
@@ -102,6 +111,8 @@ void SettingsPanelWindow::Create(HWND parent, std::function<void()> onSave,
       AddControl(L"COMBOBOX", L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 6, 99,
                  387, kComboHeight, kDrawer, font);
   for (const FixedDrawer& fixed : kFixedDrawers) AddEntry(drawerKindField_, fixed.text);
+  AddControl(L"BUTTON", L"Testa &displayen", BS_PUSHBUTTON | WS_TABSTOP, 111, 130, 110, 32, kTest,
+             font);
   ShowFields();
   pump_.AddDialogWindow(Handle());
 }
@@ -122,25 +133,34 @@ bool SettingsPanelWindow::PanelVisible() { return IsWindowVisible(Handle()) != F
 void SettingsPanelWindow::SetPanelVisible(bool visible) {
   // The keyboard must not stay with a hidden control, where a key could press a hidden "&Spara".
   if (!visible && IsChild(Handle(), GetFocus())) SetFocus(GetParent(Handle()));
-  if (visible && !PanelVisible()) ListPrinters();
+  if (visible && !PanelVisible()) ListChoices();
   ShowWindow(Handle(), visible ? SW_SHOW : SW_HIDE);
 }
 
-void SettingsPanelWindow::ListPrinters() {
+void SettingsPanelWindow::ListChoices() {
+  auto ports = std::make_shared<std::vector<int32_t>>();
+  RunOn<PanelListDevices>(
+      work_, "listing the COM ports",
+      [ports](PanelListDevices& devices) { *ports = devices.comPorts->ExistingPorts(); },
+      [this, ports] { ShowPorts(*ports); });
   auto printers = std::make_shared<std::vector<std::string>>();
-  RunOn<PrinterListDevices>(
+  RunOn<PanelListDevices>(
       work_, "listing the printers",
-      [printers](PrinterListDevices& devices) { *printers = devices.spooler->InstalledPrinters(); },
+      [printers](PanelListDevices& devices) { *printers = devices.spooler->InstalledPrinters(); },
       [this, printers] { ShowPrinters(*printers); });
+}
+
+void SettingsPanelWindow::ShowPorts(const std::vector<int32_t>& ports) {
+  if (Handle() == nullptr) return;
+  KeepFirstEntries(displayIdentifierField_, static_cast<LRESULT>(FixedDisplayChoices().size()));
+  for (const std::string& choice : PortDisplayChoices(ports)) {
+    AddEntry(displayIdentifierField_, choice);
+  }
 }
 
 void SettingsPanelWindow::ShowPrinters(const std::vector<std::string>& printers) {
   if (Handle() == nullptr) return;
-  // Replacing the list's entries leaves the field's text as it is.
-  for (LRESULT count = SendMessageW(drawerKindField_, CB_GETCOUNT, 0, 0);
-       count != CB_ERR && count > kFixedDrawerCount; --count) {
-    SendMessageW(drawerKindField_, CB_DELETESTRING, count - 1, 0);
-  }
+  KeepFirstEntries(drawerKindField_, kFixedDrawerCount);
   for (const std::string& printer : printers) {
     AddEntry(drawerKindField_, WindowsPrinterChoice(printer));
   }
@@ -178,6 +198,8 @@ LRESULT SettingsPanelWindow::OnCommand(WPARAM wParam, LPARAM) {
     if (onSave_) onSave_();
   } else if (id == kClose && notification == BN_CLICKED) {
     if (onClose_) onClose_();
+  } else if (id == kTest && notification == BN_CLICKED) {
+    if (onTest_) onTest_(fields_.displayIdentifier);
   } else {
     FieldChanged(id, notification);
   }

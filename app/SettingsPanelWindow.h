@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/BackgroundWork.h"
+#include "platform/ComPortList.h"
 #include "platform/PrinterSpooler.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32MessagePump.h"
@@ -17,11 +18,14 @@
 
 namespace kelvo {
 
-// The printer list thread's one device: the spooler the panel asks for the installed printers.
-struct PrinterListDevices : BackgroundWork::Devices {
-  explicit PrinterListDevices(std::unique_ptr<PrinterSpooler> madeSpooler)
-      : spooler(std::move(madeSpooler)) {}
+// The devices of the thread of the panel's lists: the spooler the panel asks for the installed
+// printers, and the system's list of COM ports.
+struct PanelListDevices : BackgroundWork::Devices {
+  PanelListDevices(std::unique_ptr<PrinterSpooler> madeSpooler,
+                   std::unique_ptr<ComPortList> madeComPorts)
+      : spooler(std::move(madeSpooler)), comPorts(std::move(madeComPorts)) {}
   std::unique_ptr<PrinterSpooler> spooler;
+  std::unique_ptr<ComPortList> comPorts;
 };
 
 // The settings panel over the main window's client area, hidden until "Inställningar" opens it.
@@ -30,24 +34,32 @@ struct PrinterListDevices : BackgroundWork::Devices {
 // field shows), and ShowFields puts the fields into the controls.
 //
 // The drawer field's list holds the drawers of the drawer's own hardware, then one entry for each
-// printer installed in Windows (a drawer on its drawer port), asked of the spooler on the printer
-// list thread (whose devices are PrinterListDevices) each time the panel is shown: the panel opens
-// at once however long the spooler takes.
+// printer installed in Windows (a drawer on its drawer port); the display field's list holds the
+// ten Epson identifiers, then those of the COM ports the system has (see DisplayChoices). Printers
+// and ports are asked on the thread of the panel's lists (whose devices are PanelListDevices) each
+// time the panel is shown: the panel opens at once however long the spooler takes, the ports
+// first. Replacing a list's entries leaves its field's text alone.
+//
+// "Testa displayen" (Alt+D) sits left of "&Spara" and comes last in the tab order, after the
+// drawer field, so that the specified controls keep their places and order; Shift+Tab from the
+// display field reaches it at once. It hands the display field's text to onTest.
 //
 // The panel is made in two steps: the object first, so that the operator's commands can be given
 // it, then its window, when the main window creates it as its child; nothing uses the panel
-// before. Its keyboard works as a dialog's (Tab and Shift+Tab in the tab order, Alt+S, Alt+T)
-// through the message pump, with which the window is registered while it exists.
+// before. Its keyboard works as a dialog's (Tab and Shift+Tab in the tab order, Alt+S, Alt+T,
+// Alt+D) through the message pump, with which the window is registered while it exists.
 class SettingsPanelWindow : public Window, public SettingsPanel {
  public:
-  // The installed printers are asked of work's spooler each time the panel is shown.
+  // The installed printers and the COM ports are asked of work's devices each time the panel is
+  // shown.
   SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump, BackgroundWork& work,
                       ErrorReport onError);
   ~SettingsPanelWindow() override;
 
   // Creates the panel's window, hidden, as a child of parent; "&Spara" runs onSave, "S&täng"
-  // onClose.
-  void Create(HWND parent, std::function<void()> onSave, std::function<void()> onClose);
+  // onClose, "Testa &displayen" onTest with the display field's text.
+  void Create(HWND parent, std::function<void()> onSave, std::function<void()> onClose,
+              std::function<void(const std::string& identifier)> onTest);
 
   bool PanelVisible() override;
   void SetPanelVisible(bool visible) override;
@@ -63,8 +75,10 @@ class SettingsPanelWindow : public Window, public SettingsPanel {
   HWND AddControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, int x, int y,
                   int width, int height, int id, HFONT font);
   void FieldChanged(int id, int notification);
-  // Asks for the installed printers; the drawer field's list shows them once they are known.
-  void ListPrinters();
+  // Asks for the COM ports and the installed printers; the fields' lists show them once they are
+  // known.
+  void ListChoices();
+  void ShowPorts(const std::vector<int32_t>& ports);
   void ShowPrinters(const std::vector<std::string>& printers);
 
   SettingsFields& fields_;
@@ -72,6 +86,7 @@ class SettingsPanelWindow : public Window, public SettingsPanel {
   BackgroundWork& work_;
   std::function<void()> onSave_;
   std::function<void()> onClose_;
+  std::function<void(const std::string& identifier)> onTest_;
   UniqueFont font_;
   UniqueFont italicFont_;
   HWND displayIdentifierField_ = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/win32/OleLineDisplay.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32BackgroundWork.h"
+#include "platform/win32/Win32ComPortList.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32DrawerLibrary.h"
 #include "platform/win32/Win32FolderSecurity.h"
@@ -82,7 +83,7 @@ std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAcce
 // made before what hands it work, so that it goes after them.
 struct ServerPart {
   ServerPart(Dialogs& dialogs, ProcessInfo& process, PortAccess& portAccess, MirrorRows& mirror,
-             DiagnosticLog& log)
+             TimerHost& windowTimers, DiagnosticLog& log)
       : configuration(profileStore, process, settings, state, log),
         displayWork([&log](MessagePump& pump,
                            TimerHost& timers) { return MakeDisplays(pump, timers, log); },
@@ -92,7 +93,7 @@ struct ServerPart {
                     // start-up's connection finds them ready.
                     Win32BackgroundWork::Start::kAtOnce),
         display(displayWork),
-        displayQueue(display, configuration, mirror, state, dialogs),
+        displayQueue(display, configuration, mirror, state, dialogs, windowTimers),
         drawerWork(
             [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump, TimerHost&) {
               return MakeDrawers(pump, portAccess, folder, log);
@@ -135,12 +136,13 @@ struct ShellPart {
             },
             [&log] { log.Finish(kLogFinishMs); }),
         menus([&application] { return application.MenuOwner(); }),
-        printerListWork(
+        panelListWork(
             [](MessagePump&, TimerHost&) {
-              return std::make_unique<PrinterListDevices>(std::make_unique<Win32PrinterSpooler>());
+              return std::make_unique<PanelListDevices>(std::make_unique<Win32PrinterSpooler>(),
+                                                        std::make_unique<Win32ComPortList>());
             },
             ErrorReportOf(dialogs)),
-        settingsPanel(server.settings, pump, printerListWork, ErrorReportOf(dialogs)),
+        settingsPanel(server.settings, pump, panelListWork, ErrorReportOf(dialogs)),
         commands(application, trayIcon, dialogs, server.configuration, server.displayQueue,
                  settingsPanel, menus, reinterpret_cast<NotificationArea::IconHandle>(icon)),
         mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel,
@@ -154,8 +156,8 @@ struct ShellPart {
   TrayIcon trayIcon;
   ProgramEnd programEnd;
   Win32MenuDisplay menus;
-  // The printers the settings panel lists, asked of the spooler away from the window's thread.
-  Win32BackgroundWork printerListWork;
+  // The printers and COM ports the settings panel lists, asked away from the window's thread.
+  Win32BackgroundWork panelListWork;
   SettingsPanelWindow settingsPanel;
   OperatorCommands commands;
   MainWindow mainWindow;
@@ -194,7 +196,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Win32NotificationArea notificationArea(ErrorReportOf(dialogs));
     Win32Application application(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
     LedMirrorRows mirror;
-    ServerPart server(dialogs, process, portAccess, mirror, log);
+    ServerPart server(dialogs, process, portAccess, mirror, timers, log);
     ShellPart shell(application, dialogs, pump, timers, notificationArea, server, mirror,
                     icon.get(), portAccess, log);
     application.SetMainWindow(shell.mainWindow.Handle());

@@ -25,7 +25,8 @@ namespace kelvo {
 //   drawer thread   the drawer library, the port module's pulse, the spooler, the network and the
 //                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
 //                   an apartment of its own too.
-//   printer list    the spooler the settings panel asks for the installed printers.
+//   panel lists     the spooler the settings panel asks for the installed printers, and the
+//                   system's list of COM ports.
 //   name lookup     a network printer's name being looked up for the drawer thread, which waits
 //                   for it only so long (Win32NameResolver); it owns only its own copies and is
 //                   never joined: it ends when the system's lookup returns.

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "display/TestPattern.h"
+
 namespace kelvo {
 
 namespace {
@@ -13,6 +15,17 @@ TwoRows Greeting(const ServerState& state) {
 }
 
 }  // namespace
+
+DisplayQueue::DisplayQueue(DisplayThread& display, Configuration& configuration, MirrorRows& mirror,
+                           ServerState& state, Dialogs& dialogs, TimerHost& timers)
+    : display_(display),
+      configuration_(configuration),
+      mirror_(mirror),
+      state_(state),
+      dialogs_(dialogs),
+      testHold_(timers) {
+  testHold_.SetOnTimer([this](Timer&) { TestFrameHeld(); });
+}
 
 void DisplayQueue::Show(const TwoRows& rows) {
   if (ending_) return;
@@ -29,8 +42,16 @@ void DisplayQueue::LoadSettings(std::function<void()> loaded) {
   if (ending_) return;
   if (loaded) loaded_.push_back(std::move(loaded));
   settingsWaiting_ = true;
-  // Attempts with the old settings are of no use any more.
+  // Attempts with the old settings are of no use any more, nor is a test.
   if (connecting_) stop_.Request();
+  if (piece_ == Piece::kTest || piece_ == Piece::kRestore) StopTest();
+  Next();
+}
+
+void DisplayQueue::TestDisplay(const std::string& identifier) {
+  if (ending_) return;
+  testWaiting_ = identifier;
+  if (piece_ == Piece::kTest || piece_ == Piece::kRestore) StopTest();
   Next();
 }
 
@@ -43,7 +64,10 @@ void DisplayQueue::ReportError(const std::string& text) {
 void DisplayQueue::End(std::function<void()> ended) {
   if (ending_) return;
   ending_ = true;
+  testHold_.Stop();
   settingsWaiting_ = false;
+  testWaiting_.reset();
+  restoreWaiting_ = false;
   loaded_.clear();
   newestRows_.reset();
   errors_.clear();
@@ -57,6 +81,7 @@ void DisplayQueue::Next() {
   while (piece_ == Piece::kNone && !ending_) {
     if (settingsWaiting_) {
       settingsWaiting_ = false;
+      restoreWaiting_ = false;  // the loading connects the display of the settings
       StartSettings();
     } else if (!errors_.empty()) {
       const std::string text = std::move(errors_.front());
@@ -64,6 +89,13 @@ void DisplayQueue::Next() {
       piece_ = Piece::kBox;
       dialogs_.ShowErrorReport(text);
       piece_ = Piece::kNone;
+    } else if (testWaiting_) {
+      const std::string identifier = std::move(*testWaiting_);
+      testWaiting_.reset();
+      StartTest(identifier);
+    } else if (restoreWaiting_) {
+      restoreWaiting_ = false;
+      StartRestore();
     } else if (newestRows_ && settingsRead_) {
       const TwoRows rows = std::move(*newestRows_);
       newestRows_.reset();
@@ -108,6 +140,7 @@ void DisplayQueue::Connected(const DisplayOutcome& outcome) {
   // raises an error.
   const TwoRows greeting = Greeting(state_);
   greeting_ = true;
+  onDisplay_ = greeting;
   stop_ = StopSignal();
   display_.Show(greeting, stop_, [this, greeting](const DisplayOutcome& shown) {
     greeting_ = false;
@@ -121,6 +154,7 @@ void DisplayQueue::Connected(const DisplayOutcome& outcome) {
 void DisplayQueue::ShowRows(const TwoRows& rows) {
   piece_ = Piece::kRows;
   Mirror(rows);
+  onDisplay_ = rows;
   stop_ = StopSignal();
   display_.Show(rows, stop_, [this](const DisplayOutcome& outcome) { Shown(outcome); });
 }
@@ -145,6 +179,110 @@ void DisplayQueue::PieceEnded() {
     for (const std::function<void()>& loaded : std::exchange(loaded_, {})) loaded();
   }
   Next();
+}
+
+void DisplayQueue::StartTest(const std::string& identifier) {
+  piece_ = Piece::kTest;
+  restoreWaiting_ = true;
+  tested_ = identifier;
+  testConnected_ = false;
+  stop_ = StopSignal();
+  display_.Connect(identifier, stop_,
+                   [this](const DisplayOutcome& outcome) { TestConnected(outcome); });
+}
+
+bool DisplayQueue::TestStepWentOn(const DisplayOutcome& outcome) {
+  // Ended by the program's end, newer settings or a newer test: what waits follows at once.
+  if (ending_ || outcome.stopped || stop_.Requested()) {
+    PieceEnded();
+    return false;
+  }
+  if (!outcome.error.empty()) {
+    dialogs_.ShowErrorReport(outcome.error);
+    PieceEnded();
+    return false;
+  }
+  return true;
+}
+
+void DisplayQueue::TestConnected(const DisplayOutcome& outcome) {
+  if (!TestStepWentOn(outcome)) return;
+  if (!outcome.connected) {
+    dialogs_.ShowFailure(kConnectionFailure);
+    return PieceEnded();
+  }
+  testConnected_ = true;
+  testFrames_ = TestPatternFrames(tested_);
+  testFrame_ = 0;
+  ShowTestFrame();
+}
+
+void DisplayQueue::ShowTestFrame() {
+  display_.Show(testFrames_[testFrame_], stop_,
+                [this](const DisplayOutcome& outcome) { TestFrameShown(outcome); });
+}
+
+void DisplayQueue::TestFrameShown(const DisplayOutcome& outcome) {
+  if (!TestStepWentOn(outcome)) return;
+  try {
+    testHold_.Start(kTestPatternHoldMs);
+  } catch (const std::exception& error) {
+    dialogs_.ShowErrorReport(error.what());
+    PieceEnded();
+  }
+}
+
+void DisplayQueue::TestFrameHeld() {
+  testHold_.Stop();
+  if (++testFrame_ < testFrames_.size()) return ShowTestFrame();
+  PieceEnded();
+}
+
+void DisplayQueue::StopTest() {
+  stop_.Request();
+  // A frame being held has nothing out on the display thread: the piece ends now.
+  if (testHold_.Enabled()) {
+    testHold_.Stop();
+    PieceEnded();
+  }
+}
+
+void DisplayQueue::StartRestore() {
+  piece_ = Piece::kRestore;
+  stop_ = StopSignal();
+  if (testConnected_ && tested_ == state_.displayIdentifier) {
+    DisplayOutcome inCharge;
+    inCharge.connected = true;
+    return Restored(inCharge);
+  }
+  display_.Connect(state_.displayIdentifier, stop_,
+                   [this](const DisplayOutcome& outcome) { Restored(outcome); });
+}
+
+void DisplayQueue::Restored(const DisplayOutcome& outcome) {
+  if (!TestStepWentOn(outcome)) return;
+  if (!outcome.connected) {
+    // Shown as at start-up, unless the display was not in use before the test either.
+    if (state_.displayActive) {
+      dialogs_.ShowFailure(kConnectionFailure);
+      state_.displayActive = false;
+    }
+    return PieceEnded();
+  }
+  // The newest rows of a request win over those the display showed before the test; they are on
+  // the mirror already.
+  if (newestRows_ && settingsRead_ && state_.displayActive) {
+    const TwoRows rows = std::move(*newestRows_);
+    newestRows_.reset();
+    return ShowRows(rows);
+  }
+  if (!onDisplay_) return PieceEnded();
+  ShowOnDisplayOnly(*onDisplay_);
+}
+
+void DisplayQueue::ShowOnDisplayOnly(const TwoRows& rows) {
+  stop_ = StopSignal();
+  display_.Show(rows, stop_, [this](const DisplayOutcome& outcome) { Shown(outcome); });
 }
 
 }  // namespace kelvo

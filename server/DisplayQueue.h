@@ -10,6 +10,8 @@
 #include "display/TwoRows.h"
 #include "platform/Dialogs.h"
 #include "platform/StopSignal.h"
+#include "platform/Timer.h"
+#include "platform/TimerHost.h"
 #include "server/Configuration.h"
 #include "server/MirrorRows.h"
 #include "server/ServerState.h"
@@ -33,6 +35,20 @@ namespace kelvo {
 //   display as soon as it is free.
 //   Rows that wait collapse to the newest, so the display and the mirror never go back to older
 //   rows. Rows that come before the settings have been read wait for them.
+// - A test of a display (the settings panel's "Testa displayen"): the display the identifier names
+//   is connected in place of the one in charge, without anything saved; the test pattern's frames
+//   (TestPatternFrames) are shown on it, each held for its time on a timer of the window's thread,
+//   so that the display thread is free and nothing waits on it; then the display of the settings
+//   is connected again (unless the test connected that very identifier) and shows the rows it
+//   showed before, or the newest rows of a request that came meanwhile. A test display that does
+//   not connect is shown in the "Fel" box as at start-up, and the display of the settings comes
+//   back all the same; the settings in force, the display's being active included, stay as they
+//   are, unless the display of the settings then fails to connect: that is shown in the "Fel" box
+//   and the display is inactive, as at start-up. The mirror keeps showing the customer's rows all
+//   the while: the pattern is for the installer at the display, and the rows the mirror shows are
+//   the ones that come back. A test asked for during a test starts it anew at its next step; newer
+//   settings ("&Spara") end it and load at once; rows that come meanwhile wait and collapse, the
+//   mirror following them at once as ever.
 // - An error the display thread reports outside any piece (a timer of the serial display's).
 // An error of a piece is shown in the standard error report. A box belongs to its piece: the next
 // piece waits until it is closed, so boxes never stack.
@@ -40,13 +56,9 @@ class DisplayQueue {
  public:
   static constexpr char kConnectionFailure[] = "Kunde inte ansluta till vovovozudar!";
 
+  // timers: the window thread's, for the test pattern's frames.
   DisplayQueue(DisplayThread& display, Configuration& configuration, MirrorRows& mirror,
-               ServerState& state, Dialogs& dialogs)
-      : display_(display),
-        configuration_(configuration),
-        mirror_(mirror),
-        state_(state),
-        dialogs_(dialogs) {}
+               ServerState& state, Dialogs& dialogs, TimerHost& timers);
   DisplayQueue(const DisplayQueue&) = delete;
   DisplayQueue& operator=(const DisplayQueue&) = delete;
 
@@ -55,6 +67,8 @@ class DisplayQueue {
   // error, newer settings). Not at the program's end.
   void LoadSettings(std::function<void()> loaded = nullptr);
   void ReportError(const std::string& text);
+  // Shows the test pattern on the display that identifier names (see above); nothing is saved.
+  void TestDisplay(const std::string& identifier);
 
   // The program's end: the piece in progress ends at its next step, nothing waiting is started,
   // and the display thread lets go of the display and ends; ended runs on the window's thread once
@@ -64,10 +78,13 @@ class DisplayQueue {
   std::string Busy() { return display_.Busy(); }
 
   // No piece is in progress and none waits.
-  bool Idle() const { return piece_ == Piece::kNone && !settingsWaiting_ && !newestRows_; }
+  bool Idle() const {
+    return piece_ == Piece::kNone && !settingsWaiting_ && !newestRows_ && !testWaiting_ &&
+           !restoreWaiting_;
+  }
 
  private:
-  enum class Piece { kNone, kSettings, kRows, kBox };
+  enum class Piece { kNone, kSettings, kRows, kBox, kTest, kRestore };
 
   // Starts what waits, in order, until a piece is out on the display thread or nothing waits.
   void Next();
@@ -80,6 +97,24 @@ class DisplayQueue {
   // The mirror shows rows, unless it shows them already.
   void Mirror(const TwoRows& rows);
   void PieceEnded();
+
+  // The test of a display, and the display of the settings back afterwards.
+  void StartTest(const std::string& identifier);
+  // Whether a step of the test, or of the return from it, goes on after its outcome; if not, the
+  // piece has ended (the program's end, newer work that stopped it, an error the display raised,
+  // which is shown).
+  bool TestStepWentOn(const DisplayOutcome& outcome);
+  void TestConnected(const DisplayOutcome& outcome);
+  void ShowTestFrame();
+  void TestFrameShown(const DisplayOutcome& outcome);
+  void TestFrameHeld();
+  // The test (or the return from it) in progress ends at its next step; a frame being held ends
+  // at once.
+  void StopTest();
+  void StartRestore();
+  void Restored(const DisplayOutcome& outcome);
+  // Rows of the display, not of a request: the mirror is left as it is.
+  void ShowOnDisplayOnly(const TwoRows& rows);
 
   DisplayThread& display_;
   Configuration& configuration_;
@@ -96,6 +131,15 @@ class DisplayQueue {
   bool settingsRead_ = false;
   std::optional<TwoRows> newestRows_;
   std::optional<TwoRows> mirrored_;
+  std::optional<TwoRows> onDisplay_;  // the rows last given to the display: greeting or request's
+  std::optional<std::string> testWaiting_;  // the identifier of the newest test asked for
+  // The display of the settings is to be connected again after a test, and its rows shown.
+  bool restoreWaiting_ = false;
+  std::string tested_;  // the identifier the test in progress connects
+  bool testConnected_ = false;
+  std::vector<TwoRows> testFrames_;
+  size_t testFrame_ = 0;
+  Timer testHold_;                  // a test frame's time on the display
   std::deque<std::string> errors_;  // reported by the display thread, waiting for their box
   bool ending_ = false;
 };

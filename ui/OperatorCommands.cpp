@@ -82,4 +82,8 @@ void OperatorCommands::SaveSettings() {
   display_.LoadSettings();
 }
 
+void OperatorCommands::TestDisplay(const std::string& identifier) {
+  display_.TestDisplay(identifier);
+}
+
 }  // namespace kelvo

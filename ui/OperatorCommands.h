@@ -61,6 +61,9 @@ class OperatorCommands {
   // "&Spara": writes the fields to the file, hides the panel and loads the settings again (as
   // display work). A write that fails raises its error; the panel then stays open.
   void SaveSettings();
+  // "Testa displayen": the test pattern on the display that identifier (the field's, unsaved)
+  // names, then the rows again on the display of the settings (DisplayQueue::TestDisplay).
+  void TestDisplay(const std::string& identifier);
 
  private:
   // The icon's start-up event: the main window stays hidden and has no taskbar entry.

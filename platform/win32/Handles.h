@@ -83,6 +83,7 @@ inline void DestroyKeepingHandle(const UniqueWindow& window) {
 using UniqueIcon = UniqueResource<handle_traits::Simple<HICON, &DestroyIcon>>;
 // Memory the system allocated for the caller with LocalAlloc: security descriptors, SID texts.
 using UniqueLocalMemory = UniqueResource<handle_traits::Simple<HLOCAL, &LocalFree>>;
+using UniqueRegistryKey = UniqueResource<handle_traits::Simple<HKEY, &RegCloseKey>>;
 using UniqueMenu = UniqueResource<handle_traits::Simple<HMENU, &DestroyMenu>>;
 // A device context of our own making (CreateCompatibleDC).
 using UniqueDC = UniqueResource<handle_traits::Simple<HDC, &DeleteDC>>;

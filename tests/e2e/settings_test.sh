@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The settings panel, used with the keyboard as an operator would: "Inställningar" opens it with
-# the focus in the display identifier; Tab and Shift+Tab follow the tab order; a drawer kind typed
-# and left with Alt+T ("S&täng") is in force for the next drawer request although the file still
-# holds the old one; Alt+S ("&Spara") writes the file, connects the new display and greets on it
-# at once. Saving twice with an OPOS display leaves it working.
+# the focus in the display identifier; Tab and Shift+Tab follow the tab order (the test button
+# last); a drawer kind typed and left with Alt+T ("S&täng") is in force for the next drawer request
+# although the file still holds the old one; Alt+S ("&Spara") writes the file, connects the new
+# display and greets on it at once. Saving twice with an OPOS display leaves it working.
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
@@ -26,11 +26,13 @@ expect "focus after Inställningar" "Edit:Epson kompatibel comport 3" focus
 screenshot settings $WINDOW
 
 order=("Button:Centrerat" "Button:Centrerat" "Button:&Spara" "Button:S&täng" "Edit:SHARPUPV5500D1"
-  "Edit:Epson kompatibel comport 3")
+  "Button:Testa &displayen" "Edit:Epson kompatibel comport 3")
 for expected in "${order[@]}"; do
   keys Tab
   expect "Tab to $expected" "$expected" focus
 done
+keys shift+Tab
+expect "Shift+Tab back to the test button" "Button:Testa &displayen" focus
 keys shift+Tab
 expect "Shift+Tab back to the drawer kind" "Edit:SHARPUPV5500D1" focus
 type_text SHARPUPV5500D2

@@ -36,6 +36,7 @@
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
 #include "tests/support/MemoryProfileStore.h"
 
 namespace kelvo {
@@ -162,7 +163,8 @@ void Run(const uint8_t* data, size_t size) {
   Configuration configuration(store, process, fields, state);
   FakeDialogs dialogs;
   MirrorAndDrawer mirror;
-  DisplayQueue queue(display, configuration, mirror, state, dialogs);
+  FakeTimerHost windowTimers(window);
+  DisplayQueue queue(display, configuration, mirror, state, dialogs, windowTimers);
   RequestIntake intake(state, queue, mirror);
 
   queue.LoadSettings();

@@ -10,6 +10,7 @@
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
+#include "tests/support/FakeTimerHost.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
@@ -17,7 +18,7 @@ namespace kelvo {
 // The display thread of the server on fakes: the worker (work, on the window thread's pump) whose
 // devices are Displays over a fake serial device, a fake OPOS control and fake Sharp controls,
 // made at once and reachable through the pointers below for the test to script; and the window's
-// side of it, the DisplayThread. The displays' events go to log.
+// side of it, the DisplayThread, with the window thread's timers. The displays' events go to log.
 struct DisplayThreadDevices {
   DisplayThreadDevices() { work.devices(); }
   ~DisplayThreadDevices() { work.EndNow(); }
@@ -27,6 +28,7 @@ struct DisplayThreadDevices {
   Displays& displays() { return static_cast<Displays&>(*work.devices()); }
 
   FakeMessagePump pump;  // the window's thread
+  FakeTimerHost windowTimers{pump};
   RecordingLog log;
   FakeBackgroundWork work{pump, [this](MessagePump& workerPump, TimerHost& timers) {
                             auto madeSerial = std::make_unique<FakeSerialDevice>(work.pump);

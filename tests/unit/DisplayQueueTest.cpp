@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "display/DisplayCharset.h"
+#include "display/TestPattern.h"
+#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
+#include "platform/TextUtils.h"
 #include "tests/support/DisplayThreadDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
@@ -63,6 +68,21 @@ class DisplayQueueTest : public ::testing::Test, protected DisplayThreadDevices 
     pump.PostAt(atMs, [=, this] { Show(row1, row2); });
   }
 
+  // What the serial display showed at the end of an opening of its port, "row 1|row 2" as its
+  // bytes; by default the last opening's, what it shows now.
+  std::string SerialShows(std::optional<size_t> opening = std::nullopt) {
+    const std::vector<std::string> openings = serial->WrittenPerOpening();
+    VirtualDisplay shown;
+    shown.Feed(openings.at(opening.value_or(openings.size() - 1)));
+    return shown.RawRow(1) + "|" + shown.RawRow(2);
+  }
+  static std::string Shows(const std::string& row1, const std::string& row2) {
+    return PadToWidth(20, row1) + "|" + PadToWidth(20, row2);
+  }
+  static std::string PatternShown() {
+    return Shows(DisplayRowText(kTestPatternLetters), kTestPatternDigits);
+  }
+
   MemoryProfileStore store;
   FakeProcessInfo process;
   SettingsFields fields;
@@ -70,7 +90,7 @@ class DisplayQueueTest : public ::testing::Test, protected DisplayThreadDevices 
   Configuration configuration{store, process, fields, state};
   MirrorRecorder mirror;
   FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs};
+  DisplayQueue queue{display, configuration, mirror, state, dialogs, windowTimers};
 };
 
 // Loading comes first: the configuration, the connection on the display thread, the greeting on
@@ -279,6 +299,109 @@ TEST_F(DisplayQueueTest, TheEndDuringTheAttemptsEndsThemAndLetsGo) {
             (Calls{"DeviceEnabled=false", "Release", "Close"}));
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_TRUE(mirror.shown.empty()) << "no greeting";
+}
+
+// "Testa displayen": the display the field names in place of the one in charge, the pattern's
+// frames each held on the window's timer, then the display of the settings again with the newest
+// rows. Rows that come meanwhile reach the mirror at once and the display afterwards; the mirror
+// never shows the pattern. Nothing of the settings changes.
+TEST_F(DisplayQueueTest, TheTestShowsThePatternOnTheFieldsDisplayThenTheNewestRowsOnTheSavedOne) {
+  Load("Epson kompatibel comport 3");
+  Show("Hej", "Du");
+  pump.RunFor(0);
+  log.events.clear();
+  mirror.shown.clear();
+  queue.TestDisplay("Epson kompatibel comport 5");
+  pump.RunFor(0);
+  EXPECT_EQ(serial->OpenedName(), "\\\\.\\COM5");
+  EXPECT_EQ(SerialShows(), PatternShown());
+  pump.RunFor(kTestPatternHoldMs - 1);
+  EXPECT_EQ(SerialShows(), PatternShown()) << "held its time";
+  pump.RunFor(1);
+  EXPECT_EQ(SerialShows(), Shows("Epson kompatibel", "comport 5"));
+  Show("Ny", "rad");
+  EXPECT_EQ(mirror.shown, (Calls{"Ny|rad"}));
+  EXPECT_EQ(SerialShows(), Shows("Epson kompatibel", "comport 5")) << "the rows wait";
+  pump.RunFor(kTestPatternHoldMs);
+  EXPECT_EQ(serial->OpenedName(), "\\\\.\\COM3");
+  EXPECT_EQ(SerialShows(), Shows("Ny", "rad"));
+  EXPECT_EQ(serial->WrittenPerOpening().size(), 3u);
+  EXPECT_EQ(SerialShows(1), Shows("", "")) << "the tested display left blank";
+  EXPECT_EQ(mirror.shown, (Calls{"Ny|rad"}));
+  EXPECT_EQ(log.events, (Calls{"Display \"Epson kompatibel comport 5\" connected",
+                               "Display \"Epson kompatibel comport 3\" connected"}));
+  EXPECT_EQ(state.displayIdentifier, "Epson kompatibel comport 3");
+  EXPECT_TRUE(state.displayActive);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(queue.Idle());
+}
+
+// The identifier of the settings tested: the display in charge stays connected, and shows the
+// rows it showed before once the pattern is over.
+TEST_F(DisplayQueueTest, TestingTheSavedDisplayKeepsItAndShowsItsRowsAgain) {
+  Load("Epson kompatibel comport 3");
+  Show("Hej", "Du");
+  pump.RunFor(0);
+  queue.TestDisplay("Epson kompatibel comport 3");
+  pump.RunFor(0);
+  EXPECT_EQ(SerialShows(), PatternShown());
+  pump.RunFor(2 * kTestPatternHoldMs);
+  EXPECT_EQ(SerialShows(), Shows("Hej", "Du"));
+  EXPECT_EQ(serial->WrittenPerOpening().size(), 1u) << "never closed";
+  EXPECT_TRUE(queue.Idle());
+}
+
+// A display that does not connect: the usual "Fel" box, then the display of the settings comes
+// back with its rows, still active.
+TEST_F(DisplayQueueTest, ATestDisplayThatDoesNotConnectIsShownInTheFelBoxAndTheSavedOneReturns) {
+  Load("Epson kompatibel comport 3");
+  Show("Hej", "Du");
+  pump.RunFor(0);
+  mirror.shown.clear();
+  opos->script = [](const std::string& call) -> std::optional<int32_t> {
+    return call.starts_with("Open(") ? std::optional<int32_t>(106) : std::nullopt;
+  };
+  queue.TestDisplay("Kelvo OPOS");
+  pump.RunFor(10000);
+  EXPECT_EQ(dialogs.shown, Calls{"Fel: Kunde inte ansluta till vovovozudar!"});
+  EXPECT_EQ(serial->OpenedName(), "\\\\.\\COM3");
+  EXPECT_EQ(SerialShows(), Shows("Hej", "Du"));
+  EXPECT_TRUE(state.displayActive);
+  EXPECT_TRUE(mirror.shown.empty());
+  EXPECT_TRUE(queue.Idle());
+}
+
+// During the pattern: pressing the button again starts the test anew with the field's newest
+// identifier; "&Spara" ends the test and loads at once, and no return to the old display follows;
+// the program's end ends it at once and lets go of the tested display.
+TEST_F(DisplayQueueTest, ANewTestSavingOrTheEndDuringThePatternWins) {
+  Load("Epson kompatibel comport 3");
+  queue.TestDisplay("Epson kompatibel comport 5");
+  pump.RunFor(kTestPatternHoldMs + 100);  // the identifier's frame
+  queue.TestDisplay("Epson kompatibel comport 6");
+  pump.RunFor(0);
+  EXPECT_EQ(serial->OpenedName(), "\\\\.\\COM6");
+  EXPECT_EQ(SerialShows(), PatternShown()) << "from the start";
+
+  log.events.clear();
+  SetIdentifier("Epson kompatibel comport 7");
+  queue.LoadSettings();
+  pump.RunFor(0);
+  EXPECT_EQ(serial->OpenedName(), "\\\\.\\COM7");
+  EXPECT_EQ(SerialShows(), Shows("Kelvo", "Vovovozudar"));
+  pump.RunFor(3 * kTestPatternHoldMs);
+  EXPECT_EQ(log.events, Calls{"Display \"Epson kompatibel comport 7\" connected"});
+  EXPECT_EQ(SerialShows(), Shows("Kelvo", "Vovovozudar"));
+  EXPECT_TRUE(queue.Idle());
+
+  queue.TestDisplay("Epson kompatibel comport 5");
+  pump.RunFor(100);
+  bool ended = false;
+  queue.End([&] { ended = true; });
+  pump.RunFor(0);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(work.Ended());
+  EXPECT_TRUE(dialogs.shown.empty());
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
     void ShowRows(const TwoRows&) override {}
   } mirror;
   FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs};
+  DisplayQueue queue{display, configuration, mirror, state, dialogs, windowTimers};
   SlowDrawer drawer{pump, events};
   ProgramEnd end{queue,
                  drawer,

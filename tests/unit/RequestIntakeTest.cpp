@@ -71,7 +71,7 @@ class RequestIntakeTest : public ::testing::Test, protected DisplayThreadDevices
   Configuration configuration{store, process, fields, state};
   FakeDialogs dialogs;
   Recorder rec{pump};
-  DisplayQueue queue{display, configuration, rec, state, dialogs};
+  DisplayQueue queue{display, configuration, rec, state, dialogs, windowTimers};
   RequestIntake intake{state, queue, rec};
 };
 
