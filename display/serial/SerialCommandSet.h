@@ -41,6 +41,8 @@ class SerialCommandSet {
                             std::optional<CharacterTable> chosenTable = std::nullopt)
       : kind_(kind), chosenTable_(chosenTable) {}
 
+  bool operator==(const SerialCommandSet&) const = default;
+
   CommandSetKind Kind() const { return kind_; }
   // The table the conversion writes for: the chosen one, else code page 437.
   CharacterTable Table() const { return chosenTable_.value_or(CharacterTable::k437); }
