@@ -32,7 +32,7 @@ try_set() {
   expect "$set: the line's speed" "$speed" stty -F "$E2E_WORK/com3.line" speed
 
   check "$set: request 1" 0 send 1 "Café 25,00 €" "Räkna åäö ÅÄÖ"
-  rows="$(pad20 "       Café 25,00 $euro")"$'\n'"$(pad20 "Räkna åäö ÅÄÖ")"
+  rows="$(pad20 "   Café 25,00 $euro")"$'\n'"$(pad20 "Räkna åäö ÅÄÖ")"
   expect "$set: request 1 on the display" "$rows" shown "$set" "$table"
   # Label/value rows are converted once, by the display's own table.
   check "$set: request 2" 0 send 2 "Crème brûlée" "95,00" "Summa €" "120,00"
