@@ -10,12 +10,6 @@
 
 prepare_app
 
-pad20() {
-  local text=$1
-  while [ ${#text} -lt 20 ]; do text="$text "; done
-  printf '%s' "$text"
-}
-
 # shown SET TABLE: the rows vfd-sim's interpreter shows after everything COM3 received.
 shown() { "$VFD_SIM" --set "$1" --table "$2" --decode "$E2E_WORK/com3.bin"; }
 
