@@ -105,9 +105,10 @@ class SerialDisplay {
   // The COM port number the component's port was made for; 0 before the first Connect.
   int32_t OpenPortNumber() const { return port_ ? openPortNumber_ : 0; }
 
-  // When connected: FF (clear the display).
+  // When connected: FF (clear the display), or the command set's own clearing.
   void ClearDisplay();
-  // When connected: ESC @ (clear, cursor home, overwrite mode). Connect and WriteRows call it.
+  // When connected: ESC @ (clear, cursor home, overwrite mode), or the command set's own start,
+  // with its table selected where one is chosen. Connect and WriteRows call it.
   void InitDisplay();
 
   // When connected, writes the rows as the flags say: ESC @, FF, then
