@@ -1,8 +1,11 @@
 // The serial display driver's own cost of a two-row request: WriteRows of a centred greeting into
 // a device that takes every byte at once, so that only the driver and the port component are
-// measured (goal: under 2 µs).
+// measured (goal: under 2 µs). Then one frame in each command set and character table: its bytes
+// and the time it takes to encode, reported for comparison, never asserted.
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "display/serial/SerialDisplay.h"
 #include "platform/SerialDevice.h"
@@ -57,5 +60,37 @@ void BM_KelvoVFDWriteRowsTwoRows(benchmark::State& state) {
       static_cast<double>(device.bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_KelvoVFDWriteRowsTwoRows);
+
+}  // namespace
+
+namespace {
+
+// One frame (clearing and both rows, row 1 centred) in a command set and table: the bytes a
+// frame puts on the line and the time to make them. Arguments: the set, the table (0..3).
+void BM_SerialDisplayFrameInEachSet(benchmark::State& state) {
+  const auto kind = static_cast<kelvo::CommandSetKind>(state.range(0));
+  const kelvo::CharacterTable table = kelvo::kCharacterTables[static_cast<size_t>(state.range(1))];
+  kelvo::FakeMessagePump pump;
+  kelvo::FakeTimerHost timers(pump);
+  NullSerialDevice device;
+  kelvo::SerialDisplay vfd(device, pump, timers);
+  vfd.SetCommandSet(kelvo::SerialCommandSet(kind, table));
+  vfd.Connect();
+  const uint64_t before = device.bytes;
+  for (auto _ : state) {
+    kelvo::SerialDisplay::Frame frame(vfd);
+    vfd.ClearDisplay();
+    vfd.SetRow1("Caf\xE9 25,00 \x80");
+    vfd.SetRow1Centered(true);
+    vfd.SetRow2("R\xE4kna \xE5\xE4\xF6 \xC5\xC4\xD6");
+    vfd.WriteRows();
+  }
+  benchmark::DoNotOptimize(device.bytes);
+  state.counters["bytes_per_frame"] =
+      static_cast<double>(device.bytes - before) / static_cast<double>(state.iterations());
+  state.SetLabel(std::string(kelvo::SerialCommandSet::NameOf(kind)) + " " +
+                 std::to_string(kelvo::CodePageOf(table)));
+}
+BENCHMARK(BM_SerialDisplayFrameInEachSet)->ArgsProduct({{0, 1, 2, 3}, {0, 2}});
 
 }  // namespace

@@ -16,21 +16,6 @@ namespace {
 
 using Display = DisplayInCharge;
 
-// "Epson kompatibel comport 3" -> 3. The word is looked for as written, so an identifier with it
-// in other letters yields no number.
-std::optional<int32_t> ComPortOf(const std::string& identifier) {
-  std::string port = identifier;
-  ReplaceSubstring("comport", port, "]", false);
-  port = ExtractField(port, 2, ']');
-  ReplaceSubstring(" ", port, "", true);
-  // A whole decimal number with an optional sign.
-  std::string_view digits = port;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  int32_t number = 0;
-  if (!ParseWholeNumber(digits, number)) return std::nullopt;
-  return number;
-}
-
 Display KindOf(const std::string& identifier) {
   const std::string low = LowerCase(identifier);
   if (low.find("sharp") != std::string::npos) return Display::kSharp;
@@ -53,17 +38,19 @@ bool DisplayConnection::ConnectDisplay(const std::string& identifier, const Stop
   std::string failure;
   bool connected = false;
   try {
-    // The serial display that stays on its port is the display in charge already.
-    const std::optional<int32_t> port = ComPortOf(identifier);
-    const bool samePort = kind == Display::kSerial && inCharge_ == Display::kSerial && port &&
-                          *port == vfd_.OpenPortNumber();
-    if (!samePort) LetGoOfDisplay();
+    // The serial display that stays on its port with its line settings is the display in charge
+    // already.
+    const SerialDisplayChoice serial = ReadSerialIdentifier(identifier);
+    const bool sameSerialDisplay = kind == Display::kSerial && inCharge_ == Display::kSerial &&
+                                   serial.refused.empty() && serial.port &&
+                                   *serial.port == vfd_.OpenPortNumber() && SameLine(serial);
+    if (!sameSerialDisplay) LetGoOfDisplay();
     switch (kind) {
       case Display::kSharp:
         connected = ConnectSharp(identifier, stop, failure);
         break;
       case Display::kSerial:
-        connected = ConnectSerial(port, failure);
+        connected = ConnectSerial(serial, failure);
         break;
       default:
         connected = ConnectOpos(identifier, stop, failure);
@@ -103,15 +90,28 @@ void DisplayConnection::LetGoOfDisplay() {
   }
 }
 
-bool DisplayConnection::ConnectSerial(std::optional<int32_t> number, std::string& failure) {
-  if (!number) {
+bool DisplayConnection::SameLine(const SerialDisplayChoice& serial) const {
+  return serial.commandSet == vfd_.CommandSet() && serial.bitsPerSecond == vfd_.BitsPerSecond();
+}
+
+bool DisplayConnection::ConnectSerial(const SerialDisplayChoice& serial, std::string& failure) {
+  if (!serial.refused.empty()) {
+    failure = serial.refused;
+    return false;
+  }
+  if (!serial.port) {
     failure = "no COM port number after \"comport\"";
     return false;
   }
-  if (vfd_.OpenPortNumber() != 0 && vfd_.OpenPortNumber() != *number) vfd_.Disconnect();
-  failure = "COM" + std::to_string(*number) + " could not be opened";
+  const int32_t number = *serial.port;
+  if (vfd_.OpenPortNumber() != 0 && (vfd_.OpenPortNumber() != number || !SameLine(serial))) {
+    vfd_.Disconnect();
+  }
+  failure = "COM" + std::to_string(number) + " could not be opened";
   try {
-    vfd_.SetPortNumber(*number);
+    vfd_.SetPortNumber(number);
+    vfd_.SetBitsPerSecond(serial.bitsPerSecond);
+    vfd_.SetCommandSet(serial.commandSet);
     vfd_.Connect();
     if (vfd_.Connected()) return true;
     if (!vfd_.ConnectFailure().empty()) failure = vfd_.ConnectFailure();

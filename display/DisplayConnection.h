@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/DisplayInCharge.h"
+#include "display/SerialIdentifier.h"
 #include "display/opos/SharpDisplayFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
@@ -18,7 +19,9 @@ namespace kelvo {
 // display in charge). The lower-cased identifier decides the kind: containing "sharp", the
 // Sharp terminal's display (a new frame each time); else containing "comport", the serial display
 // on the COM port whose number follows the word (spaces removed; the word itself must be in lower
-// case); else an OPOS device of that name on the OPOS control.
+// case), with the command set, speed and character table the identifier names (see
+// ReadSerialIdentifier; options it does not understand leave the display unconnected); else an
+// OPOS device of that name on the OPOS control.
 //
 // Serial failures of any kind give false. OPOS and Sharp: 20 failed attempts give false; errors
 // raised by the controls propagate to the caller. The OPOS branch dispatches the display thread's
@@ -28,8 +31,8 @@ namespace kelvo {
 //
 // Connecting lets go of the display in charge first, whatever its kind, so that exactly one
 // display receives rows afterwards (see LetGoOfDisplay); only the serial display that stays on the
-// same port is kept as it is. Each connection is recorded in the diagnostic log: the identifier,
-// and whether it connected or why not.
+// same port with the same line settings is kept as it is. Each connection is recorded in the
+// diagnostic log: the identifier, and whether it connected or why not.
 class DisplayConnection {
  public:
   DisplayConnection(DisplayInCharge& inCharge, MessagePump& pump, LineDisplayControl& opos,
@@ -53,8 +56,9 @@ class DisplayConnection {
 
  private:
   // Each gives the outcome and, when it is false, why.
-  // number: the COM port's, none when the identifier names none.
-  bool ConnectSerial(std::optional<int32_t> number, std::string& failure);
+  bool ConnectSerial(const SerialDisplayChoice& serial, std::string& failure);
+  // Whether the serial display's command set, table and speed are those of serial.
+  bool SameLine(const SerialDisplayChoice& serial) const;
   bool ConnectSharp(const std::string& identifier, const StopSignal& stop, std::string& failure);
   bool ConnectOpos(const std::string& identifier, const StopSignal& stop, std::string& failure);
 

@@ -1,6 +1,5 @@
 #include "display/DisplayRouter.h"
 
-#include "display/DisplayCharset.h"
 #include "display/opos/LineDisplayInCharge.h"
 #include "display/opos/OposRows.h"
 #include "platform/VendorFault.h"
@@ -35,11 +34,11 @@ void DisplayRouter::ShowOnSerialDisplay(const TwoRows& rows) {
   SerialDisplay::Frame frame(vfd_);
   vfd_.ClearDisplay();
   if (rows.layout == TwoRows::Layout::kLabelValues) {
-    // Composed and converted here; the component's own conversion then changes nothing more.
-    vfd_.SetRow2(ConvertDisplayText(LabelValueText(rows.row2)));
+    // Composed here and converted by the component, once, for its display's table.
+    vfd_.SetRow2(LabelValueText(rows.row2));
     vfd_.SetRow2Centered(false);
     vfd_.SetRow2Scrolling(false);
-    vfd_.SetRow1(ConvertDisplayText(LabelValueText(rows.row1)));
+    vfd_.SetRow1(LabelValueText(rows.row1));
     vfd_.SetRow1Scrolling(false);
     vfd_.SetRow1Centered(false);
   } else {

@@ -5,8 +5,35 @@
 # private X display and plays the cash register with kelvo-send. The greeting and the rows appear
 # on the virtual display. From a terminal it keeps running until Ctrl-C; without one it stops
 # after the demonstration. Installs the packages it needs first when some are missing.
+#
+# Usage: scripts/run.sh [--set epson|cd5220|lc|aedex] [--table 437|850|858|865]
+# shows the display of that command set (Epson by default) holding that character table (437 by
+# default, named in the identifier's /TECKEN= when given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+set_name=epson
+table=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --set) set_name=${2:-}; shift 2 || { echo "run.sh: --set needs a value" >&2; exit 2; } ;;
+    --table) table=${2:-}; shift 2 || { echo "run.sh: --table needs a value" >&2; exit 2; } ;;
+    *) echo "usage: scripts/run.sh [--set epson|cd5220|lc|aedex] [--table 437|850|858|865]" >&2; exit 2 ;;
+  esac
+done
+case "$set_name" in
+  epson) identifier="Epson kompatibel comport 1" ;;
+  cd5220) identifier="CD5220 kompatibel comport 1" ;;
+  lc) identifier="Logic Controls kompatibel comport 1" ;;
+  aedex) identifier="AEDEX kompatibel comport 1" ;;
+  *) echo "run.sh: --set needs epson, cd5220, lc or aedex" >&2; exit 2 ;;
+esac
+case "$table" in
+  "") ;;
+  437 | 850 | 858 | 865) identifier="$identifier /TECKEN=$table" ;;
+  *) echo "run.sh: --table needs 437, 850, 858 or 865" >&2; exit 2 ;;
+esac
+
 scripts/setup.sh
 . scripts/wine-env.sh
 
@@ -28,7 +55,7 @@ bin=build/windows
 demo="$bin/demo"
 mkdir -p "$demo"
 cp "$bin/kelvovfd.exe" "$demo/"
-printf '%s\r\n' "[LCD]" "ID=Epson kompatibel comport 1" "Div_FastC1=J" "Div_FastC2=J" \
+printf '%s\r\n' "[LCD]" "ID=$identifier" "Div_FastC1=J" "Div_FastC2=J" \
   "[CASHDRAWER]" "ID=Används ej" | iconv -f UTF-8 -t CP1252 >"$demo/KELVOVFD.INI"
 
 echo "Starting a Wine environment (a new prefix takes 10-20 s)..."
@@ -40,7 +67,7 @@ send() { wine "$bin/kelvo-send.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
 interactive=0
 [ -t 0 ] && [ -t 1 ] && interactive=1
 if [ "$interactive" = 1 ]; then
-  echo "kelvovfd.exe runs with $demo/KELVOVFD.INI; the virtual display follows."
+  echo "kelvovfd.exe runs with $demo/KELVOVFD.INI (ID=$identifier); the virtual display follows."
   echo "Send your own requests from another shell with"
   echo "  DISPLAY=$DISPLAY WINEPREFIX=$WINEPREFIX wine $bin/kelvo-send.exe 1 'Row 1' 'Row 2'"
   echo "Ctrl-C stops everything."
@@ -50,7 +77,8 @@ fi
 # the script prints the display after each request.
 sim_log=/dev/stdout
 [ "$interactive" = 1 ] || sim_log="$WINE_ENV_DIR/vfd-sim.log"
-build/linux/vfd-sim --link "$WINEPREFIX/dosdevices/com1" >"$sim_log" &
+build/linux/vfd-sim --set "$set_name" --table "${table:-437}" --link "$WINEPREFIX/dosdevices/com1" \
+  >"$sim_log" &
 sim_pid=$!
 show_display() { [ "$interactive" = 1 ] || tail -n 5 "$sim_log" | head -n 4; }
 for _ in $(seq 1 100); do [ -L "$WINEPREFIX/dosdevices/com1" ] && break; sleep 0.05; done
@@ -64,7 +92,7 @@ pause=$([ "$interactive" = 1 ] && echo 2 || echo 0.5)
 sleep "$pause"
 [ "$interactive" = 1 ] || echo "The greeting:"
 show_display
-for request in "1|Hej|Välkommen åter" "2|Kaffe|25,00|Bulle|18,50" "2|Summa|43,50|Kontant|50,00" \
+for request in "1|Hej|Välkommen åter" "2|Kaffe|25,00|Bulle|18,50" "2|Café crème|25,00 €|Summa|43,50" \
   "1|Tack för besöket|Välkommen åter!"; do
   IFS='|' read -r -a fields <<<"$request"
   if [ "$interactive" = 1 ]; then

@@ -4,20 +4,11 @@
 
 #include "display/DisplayCharset.h"
 #include "display/RowLayout.h"
-#include "display/serial/HexText.h"
 #include "platform/KelvoError.h"
 
 namespace kelvo {
 
 namespace {
-
-// The display's fixed commands, in the hex text they are kept as.
-const std::string kInitialize = HexTextToBytes("1B40");        // ESC @
-const std::string kCursorRow1 = HexTextToBytes("1F24 1 1");    // US $ 1 1
-const std::string kCursorRow2 = HexTextToBytes("1F24 1 2");    // US $ 1 2
-const std::string kHorizontalScroll = HexTextToBytes("1F03");  // US MD3
-const std::string kClearLine = HexTextToBytes("18");           // CAN
-constexpr uint8_t kClearDisplay = 0x0C;                        // FF
 
 // As many blanks as it takes for the end of a marquee text to leave the 20-column row before the
 // text starts again.
@@ -65,6 +56,7 @@ void SerialDisplay::Connect() {
     port_ = std::make_unique<SerialPort>(device_, pump_, timers_);
     port_->SetPort(ComPort::kCustom);
     port_->SetPortName(ComDeviceName("COM" + std::to_string(portNumber_)));
+    if (bitsPerSecond_ != port_->BitsPerSecond()) port_->SetBitsPerSecond(bitsPerSecond_);
     openPortNumber_ = portNumber_;
   }
   if (connected_) return;
@@ -90,11 +82,11 @@ void SerialDisplay::Connect() {
 }
 
 void SerialDisplay::ClearDisplay() {
-  if (connected_) Send(std::string(1, static_cast<char>(kClearDisplay)));
+  if (connected_) Send(commandSet_.Clear());
 }
 
 void SerialDisplay::InitDisplay() {
-  if (connected_) Send(kInitialize);
+  if (connected_) Send(commandSet_.Initialize());
 }
 
 void SerialDisplay::WriteRows() {
@@ -120,25 +112,31 @@ void SerialDisplay::DrawRows() {
   StopMarquee();
   InitDisplay();
   ClearDisplay();
+  const SerialCommandSet& set = commandSet_;
   if (row1Scrolling_) {
     // Row 1 reaches the display through the marquee alone.
-    Send(kCursorRow2);
+    BeginRow(2);
     WriteRow(2);
-    Send(kCursorRow1);
-    Send(kHorizontalScroll);
+    if (set.ScrollsRows()) {
+      Send(set.CursorTo(1, 1));
+      Send(set.HorizontalScroll());
+    }
     StartMarquee(scrollPos1_);
   } else if (row2Scrolling_) {
-    Send(kCursorRow1);
+    BeginRow(1);
     WriteRow(1);
-    Send(kHorizontalScroll);
-    Send(kCursorRow2);
+    if (set.ScrollsRows()) {
+      Send(set.HorizontalScroll());
+      Send(set.CursorTo(1, 2));
+    }
     StartMarquee(scrollPos2_);
   } else {
     if (!row1_.empty()) {
-      Send(kCursorRow1);
+      BeginRow(1);
       WriteRow(1);
     }
-    Send(kCursorRow2);
+    // Row 2's cursor command goes out whether or not either row has text.
+    BeginRow(2);
     WriteRow(2);
   }
 }
@@ -197,17 +195,30 @@ void SerialDisplay::ReopenTick() {
   }
 }
 
+void SerialDisplay::BeginRow(int row) {
+  if (!commandSet_.WritesWholeLines()) Send(commandSet_.CursorTo(1, row));
+}
+
 void SerialDisplay::WriteRow(int row) {
   std::string& text = row == 1 ? row1_ : row2_;
   if (text.empty()) return;
+  int32_t column = 0;
   if (row == 1 ? row1Centered_ : row2Centered_) {
     if (text.size() > kRowWidth) text.resize(kRowWidth);
-    const int32_t column = CentringColumn(text.size());
-    // Column 0: the row fills (nearly) the whole width and starts where the row's cursor command
-    // left the cursor.
-    if (column > 0) Send({'\x1F', '\x24', static_cast<char>(column), static_cast<char>(row)});
+    column = CentringColumn(text.size());
   }
-  Send(DisplayRowText(text.substr(0, kRowWidth)));
+  const std::string bytes = DisplayRowText(text.substr(0, kRowWidth), commandSet_.Table());
+  if (commandSet_.WritesWholeLines()) {
+    // The whole line: blanks before a centred row and after the text.
+    std::string line = std::string(column > 0 ? column - 1 : 0, ' ') + bytes;
+    line.resize(kRowWidth, ' ');
+    Send(commandSet_.Line(row, line));
+    return;
+  }
+  // Column 0: the row fills (nearly) the whole width and starts where the row's cursor command
+  // left the cursor.
+  if (column > 0) Send(commandSet_.CursorTo(column, row));
+  Send(bytes);
 }
 
 void SerialDisplay::StartMarquee(int32_t& scrollPos) {
@@ -230,13 +241,23 @@ void SerialDisplay::MarqueeTick() {
     StopMarquee();
     return;
   }
-  if (static_cast<size_t>(pos) > text.size()) {
-    // The text and its blanks have passed: clear the row and start again in the same tick.
-    Send(kClearLine);
-    pos = 1;
-  }
-  Send(DisplayRowText(std::string(1, text[static_cast<size_t>(pos) - 1])));
+  const bool restart = static_cast<size_t>(pos) > text.size();
+  if (restart) pos = 1;
+  const size_t index = static_cast<size_t>(pos) - 1;
   ++pos;
+  if (commandSet_.ScrollsRows()) {
+    // The text and its blanks have passed: clear the row and start again in the same tick.
+    if (restart) Send(commandSet_.ClearCursorRow());
+    Send(DisplayRowText(std::string(1, text[index]), commandSet_.Table()));
+    return;
+  }
+  // The row as a display in horizontal scroll mode would show it after the characters up to this
+  // one: the newest 20 of them, from column 1.
+  const size_t written = index + 1;
+  const size_t from = written > kRowWidth ? written - kRowWidth : 0;
+  std::string window = DisplayRowText(text.substr(from, written - from), commandSet_.Table());
+  window.resize(kRowWidth, ' ');
+  Send(commandSet_.RowAnew(row1Scrolling_ ? 1 : 2, window));
 }
 
 void SerialDisplay::ReportFailure(const std::string& message) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "display/serial/SerialCommandSet.h"
 #include "display/serial/SerialPort.h"
 #include "platform/MessagePump.h"
 #include "platform/SerialDevice.h"
@@ -13,11 +14,13 @@
 
 namespace kelvo {
 
-// An Epson-compatible customer display with two rows of 20 characters on a serial port, driven
-// with the display's own command set (ESC @, FF, US $ c r, US MD3, CAN). It holds the two row
+// A customer display with two rows of 20 characters on a serial port, driven with its own command
+// set (SerialCommandSet: Epson unless set, whose ESC @, FF, US $ c r, US MD3 and CAN the comments
+// below name; the other sets send their own bytes for the same steps). It holds the two row
 // texts and their centring and scrolling flags; WriteRows puts them on the display, and at most
 // one row runs as a marquee, one character per tick of a timer, in the display's horizontal
-// scroll mode. Every character of a row goes out through DisplayRowText: a control byte in a row
+// scroll mode (a set without one has the row's window written anew at each tick). Every character
+// of a row goes out through DisplayRowText for the set's character table: a control byte in a row
 // text shows as a blank and never commands the display.
 //
 // Everything one operation sends goes to the port in one write: a frame (WriteRows, or a caller's
@@ -35,8 +38,8 @@ namespace kelvo {
 // starts its marquee again), without waiting for the next request.
 //
 // Seams: the device, the clock and the timer host are borrowed and must outlive the component; the
-// serial port it opens (at 9600 bits/s, 8N1) is its own. Everything runs on the thread that
-// dispatches the timer host's messages; WriteRows runs to its end without dispatching, so a
+// serial port it opens (at 9600 bits/s unless set, 8N1) is its own. Everything runs on the thread
+// that dispatches the timer host's messages; WriteRows runs to its end without dispatching, so a
 // marquee tick never falls inside a write.
 //
 // Errors: nothing reaches the caller. A port that cannot be opened leaves Connected false and is
@@ -102,9 +105,10 @@ class SerialDisplay {
   // The COM port number the component's port was made for; 0 before the first Connect.
   int32_t OpenPortNumber() const { return port_ ? openPortNumber_ : 0; }
 
-  // When connected: FF (clear the display).
+  // When connected: FF (clear the display), or the command set's own clearing.
   void ClearDisplay();
-  // When connected: ESC @ (clear, cursor home, overwrite mode). Connect and WriteRows call it.
+  // When connected: ESC @ (clear, cursor home, overwrite mode), or the command set's own start,
+  // with its table selected where one is chosen. Connect and WriteRows call it.
   void InitDisplay();
 
   // When connected, writes the rows as the flags say: ESC @, FF, then
@@ -136,6 +140,13 @@ class SerialDisplay {
   // COM port number, read by the first Connect after construction or Disconnect.
   int32_t PortNumber() const { return portNumber_; }
   void SetPortNumber(int32_t number) { portNumber_ = number; }
+  // The line's speed (9600 unless set), read with the port number.
+  uint32_t BitsPerSecond() const { return bitsPerSecond_; }
+  void SetBitsPerSecond(uint32_t bitsPerSecond) { bitsPerSecond_ = bitsPerSecond; }
+  // The display's command set and character table (Epson, code page 437 unless set). Set it while
+  // not connected: what was sent in one set is not undone in another.
+  const SerialCommandSet& CommandSet() const { return commandSet_; }
+  void SetCommandSet(const SerialCommandSet& commandSet) { commandSet_ = commandSet; }
 
   Handler OnConnectAttempt;
   FailureHandler OnFailure;
@@ -147,6 +158,7 @@ class SerialDisplay {
   void Send(const std::string& bytes);
   void Write(const std::string& bytes);
   void DrawRows();
+  void BeginRow(int row);
   void WriteRow(int row);
   void LoseLine();
   bool Reopen();
@@ -170,6 +182,8 @@ class SerialDisplay {
   bool row2Scrolling_ = false;
   int32_t scrollInterval_ = 150;
   int32_t portNumber_ = 1;
+  uint32_t bitsPerSecond_ = 9600;
+  SerialCommandSet commandSet_;
 
   std::unique_ptr<SerialPort> port_;
   int32_t openPortNumber_ = 0;  // the PortNumber the port was made for

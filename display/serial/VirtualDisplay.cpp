@@ -1,7 +1,9 @@
 #include "display/serial/VirtualDisplay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace kelvo {
@@ -12,22 +14,12 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kUnitSeparator = 0x1F;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kCancel = 0x18;
+constexpr uint8_t kDataLinkEscape = 0x10;
+constexpr uint8_t kDeviceControl1 = 0x11;
+constexpr uint8_t kDeviceControl2 = 0x12;
+constexpr uint8_t kDeviceControl3 = 0x13;
+constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kBlank = 0x20;
-
-// Code page 437 from 0x80 to 0xFF. Below that it is ASCII, with the house symbol at 0x7F.
-constexpr char16_t kUpperHalf[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
 
 struct Utf8Character {
   char bytes[3];
@@ -44,15 +36,38 @@ constexpr Utf8Character EncodeUtf8(char16_t c) {
           3};
 }
 
-constexpr std::array<Utf8Character, 256> MakeDecodeTable() {
-  std::array<Utf8Character, 256> table{};
-  for (int b = 0; b < 0x7F; ++b) table[b] = EncodeUtf8(static_cast<char16_t>(b));
-  table[0x7F] = EncodeUtf8(0x2302);
-  for (int b = 0x80; b < 0x100; ++b) table[b] = EncodeUtf8(kUpperHalf[b - 0x80]);
-  return table;
+using DecodeTable = std::array<Utf8Character, 256>;
+
+DecodeTable MakeDecodeTable(CharacterTable table) {
+  DecodeTable decode{};
+  for (int b = 0x20; b < 0x100; ++b) {
+    decode[b] = EncodeUtf8(TableCharacter(table, static_cast<uint8_t>(b)));
+  }
+  return decode;
 }
 
-constexpr std::array<Utf8Character, 256> kDecodeTable = MakeDecodeTable();
+const DecodeTable& DecodeTableOf(CharacterTable table) {
+  static const std::array<DecodeTable, 4> tables = {
+      MakeDecodeTable(CharacterTable::k437), MakeDecodeTable(CharacterTable::k850),
+      MakeDecodeTable(CharacterTable::k858), MakeDecodeTable(CharacterTable::k865)};
+  return tables[static_cast<size_t>(table)];
+}
+
+// The table Epson's ESC t n selects; none for pages this display does not have.
+std::optional<CharacterTable> EpsonTable(uint8_t page) {
+  switch (page) {
+    case 0:
+      return CharacterTable::k437;
+    case 2:
+      return CharacterTable::k850;
+    case 5:
+      return CharacterTable::k865;
+    case 19:
+      return CharacterTable::k858;
+    default:
+      return std::nullopt;
+  }
+}
 
 std::string HexBytes(const std::string& bytes) {
   std::string text;
@@ -65,9 +80,19 @@ std::string HexBytes(const std::string& bytes) {
   return text;
 }
 
+std::string Decoded(std::string_view bytes, CharacterTable table) {
+  std::string text;
+  for (unsigned char b : bytes) text += VirtualDisplay::DecodeCharacter(b, table);
+  return text;
+}
+
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() { ClearAndHome(); }
+VirtualDisplay::VirtualDisplay(CommandSetKind commandSet, CharacterTable table)
+    : commandSet_(commandSet), startTable_(table), table_(table) {
+  ClearAndHome();
+  if (commandSet_ == CommandSetKind::kLogicControls) mode_ = Mode::kVerticalScroll;
+}
 
 void VirtualDisplay::Feed(std::string_view bytes) {
   counters_.bytes += bytes.size();
@@ -75,84 +100,215 @@ void VirtualDisplay::Feed(std::string_view bytes) {
 }
 
 void VirtualDisplay::Step(uint8_t byte) {
+  if (commandSet_ == CommandSetKind::kAedex) return StepAedex(byte);
   switch (state_) {
     case State::kIdle:
-      if (byte >= kBlank) {
-        WriteCharacter(byte);
-      } else if (byte == kEscape) {
-        state_ = State::kEscape;
-      } else if (byte == kUnitSeparator) {
-        state_ = State::kUnitSeparator;
-      } else if (byte == kFormFeed) {
-        ClearAndHome();
-        AddEntry(LogEntry::Kind::kClearDisplay, "\x0C");
-      } else if (byte == kCancel) {
-        rows_[cursorRow_].fill(kBlank);
-        cursorColumn_ = 0;
-        AddEntry(LogEntry::Kind::kClearRow, "\x18");
-      } else {
-        AddEntry(LogEntry::Kind::kUnknown, std::string(1, static_cast<char>(byte)));
-      }
-      return;
+      return StepIdle(byte);
     case State::kEscape:
-      state_ = State::kIdle;
-      if (byte == '@') {
-        ClearAndHome();
-        mode_ = Mode::kOverwrite;
-        AddEntry(LogEntry::Kind::kInitialize, "\x1B@");
-      } else {
-        AddEntry(LogEntry::Kind::kUnknown,
-                 std::string{static_cast<char>(kEscape), static_cast<char>(byte)});
-      }
-      return;
+      return StepEscape(byte);
     case State::kUnitSeparator:
-      if (byte == '$') {
-        state_ = State::kCursorColumn;
-        return;
-      }
-      state_ = State::kIdle;
-      if (byte == 0x03) {
-        mode_ = Mode::kHorizontalScroll;
-        AddEntry(LogEntry::Kind::kScrollMode, "\x1F\x03");
-      } else {
-        AddEntry(LogEntry::Kind::kUnknown,
-                 std::string{static_cast<char>(kUnitSeparator), static_cast<char>(byte)});
-      }
+      return StepUnitSeparator(byte);
+    case State::kParameters:
+      command_.push_back(static_cast<char>(byte));
+      if (--parametersLeft_ == 0) FinishParameters();
       return;
-    case State::kCursorColumn:
-      cursorColumnByte_ = byte;
-      state_ = State::kCursorRow;
+    case State::kAttention:
+    case State::kFunction:
+    case State::kData:
       return;
-    case State::kCursorRow: {
-      state_ = State::kIdle;
-      const bool inside =
-          cursorColumnByte_ >= 1 && cursorColumnByte_ <= kColumns && byte >= 1 && byte <= kRows;
-      if (inside) {
-        cursorColumn_ = cursorColumnByte_ - 1;
-        cursorRow_ = byte - 1;
-      }
-      AddEntry(inside ? LogEntry::Kind::kCursor : LogEntry::Kind::kCursorIgnored,
-               std::string{static_cast<char>(kUnitSeparator), '$',
-                           static_cast<char>(cursorColumnByte_), static_cast<char>(byte)});
-      return;
+  }
+}
+
+void VirtualDisplay::StepIdle(uint8_t byte) {
+  if (byte >= kBlank) return WriteCharacter(byte);
+  command_.assign(1, static_cast<char>(byte));
+  if (commandSet_ == CommandSetKind::kLogicControls) {
+    switch (byte) {
+      case kUnitSeparator:
+        Reset(Mode::kVerticalScroll);
+        return Command(LogEntry::Kind::kInitialize);
+      case kDeviceControl1:
+        mode_ = Mode::kOverwrite;
+        return Command(LogEntry::Kind::kOverwriteMode);
+      case kDeviceControl2:
+        mode_ = Mode::kVerticalScroll;
+        return Command(LogEntry::Kind::kVerticalScrollMode);
+      case kDataLinkEscape:
+        return AwaitParameters(1);
+      default:
+        return Unknown();
     }
   }
+  switch (byte) {
+    case kEscape:
+      state_ = State::kEscape;
+      return;
+    case kUnitSeparator:
+      if (commandSet_ != CommandSetKind::kEpson) break;
+      state_ = State::kUnitSeparator;
+      return;
+    case kFormFeed:
+      ClearAndHome();
+      return Command(LogEntry::Kind::kClearDisplay);
+    case kCancel:
+      rows_[cursorRow_].fill(kBlank);
+      cursorColumn_ = 0;
+      return Command(LogEntry::Kind::kClearRow);
+    default:
+      break;
+  }
+  Unknown();
+}
+
+void VirtualDisplay::StepEscape(uint8_t byte) {
+  state_ = State::kIdle;
+  command_.push_back(static_cast<char>(byte));
+  if (byte == '@') {
+    Reset(Mode::kOverwrite);
+    return Command(LogEntry::Kind::kInitialize);
+  }
+  if (commandSet_ == CommandSetKind::kEpson && byte == 't') return AwaitParameters(1);
+  if (commandSet_ == CommandSetKind::kCd5220) {
+    switch (byte) {
+      case kDeviceControl1:
+        mode_ = Mode::kOverwrite;
+        return Command(LogEntry::Kind::kOverwriteMode);
+      case kDeviceControl3:
+        mode_ = Mode::kHorizontalScroll;
+        return Command(LogEntry::Kind::kScrollMode);
+      case 'l':
+        return AwaitParameters(2);
+      default:
+        break;
+    }
+  }
+  Unknown();
+}
+
+void VirtualDisplay::StepUnitSeparator(uint8_t byte) {
+  state_ = State::kIdle;
+  command_.push_back(static_cast<char>(byte));
+  if (byte == '$') return AwaitParameters(2);
+  if (byte == 0x03) {
+    mode_ = Mode::kHorizontalScroll;
+    return Command(LogEntry::Kind::kScrollMode);
+  }
+  Unknown();
+}
+
+void VirtualDisplay::AwaitParameters(size_t count) {
+  state_ = State::kParameters;
+  parametersLeft_ = count;
+}
+
+void VirtualDisplay::FinishParameters() {
+  state_ = State::kIdle;
+  const auto at = [this](size_t i) { return static_cast<uint8_t>(command_[i]); };
+  if (at(0) == kDataLinkEscape) {
+    const int digit = at(1);
+    if (digit >= kRows * kColumns) return Command(LogEntry::Kind::kCursorIgnored);
+    MoveCursor(digit % kColumns + 1, digit / kColumns + 1);
+    return Command(LogEntry::Kind::kCursor);
+  }
+  if (at(1) == 't') {
+    const std::optional<CharacterTable> table = EpsonTable(at(2));
+    if (!table) return Unknown();
+    table_ = *table;
+    return Command(LogEntry::Kind::kSelectTable);
+  }
+  // US $ c r or ESC l x y.
+  const int column = at(2);
+  const int row = at(3);
+  const bool inside = column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
+  if (inside) MoveCursor(column, row);
+  Command(inside ? LogEntry::Kind::kCursor : LogEntry::Kind::kCursorIgnored);
+}
+
+void VirtualDisplay::StepAedex(uint8_t byte) {
+  switch (state_) {
+    case State::kAttention:
+      if (byte == '#') {
+        command_.push_back('#');
+        state_ = State::kFunction;
+        return;
+      }
+      // A lone "!" was passed on; this byte may begin the attention code itself.
+      state_ = State::kIdle;
+      Unknown();
+      break;
+    case State::kFunction:
+      command_.push_back(static_cast<char>(byte));
+      state_ = State::kData;
+      return;
+    case State::kData:
+      if (byte == kCarriageReturn) {
+        command_.push_back(static_cast<char>(byte));
+        return FinishLine();
+      }
+      if (command_.size() < 3 + kMaxLineData) command_.push_back(static_cast<char>(byte));
+      return;
+    default:
+      break;
+  }
+  command_.assign(1, static_cast<char>(byte));
+  if (byte == '!') {
+    state_ = State::kAttention;
+    return;
+  }
+  Unknown();
+}
+
+void VirtualDisplay::FinishLine() {
+  state_ = State::kIdle;
+  const char function = command_[2];
+  const std::string data = command_.substr(3, command_.size() - 4);
+  const auto put = [this](int row, std::string_view text) {
+    auto& r = rows_[static_cast<size_t>(row)];
+    r.fill(kBlank);
+    const size_t n = std::min<size_t>(text.size(), kColumns);
+    // A control byte among the data shows as a blank.
+    for (size_t i = 0; i < n; ++i) r[i] = std::max(static_cast<uint8_t>(text[i]), kBlank);
+    counters_.characters += n;
+  };
+  if (function == '1' || function == '2') {
+    put(function - '1', data);
+  } else if (function == '9') {
+    put(0, std::string_view(data).substr(0, std::min<size_t>(data.size(), kColumns)));
+    put(1, data.size() > kColumns ? std::string_view(data).substr(kColumns) : "");
+  } else {
+    return Unknown();
+  }
+  Command(LogEntry::Kind::kLine);
+}
+
+void VirtualDisplay::Reset(Mode mode) {
+  ClearAndHome();
+  mode_ = mode;
+  table_ = startTable_;
+}
+
+void VirtualDisplay::MoveCursor(int column, int row) {
+  cursorColumn_ = column - 1;
+  cursorRow_ = row - 1;
 }
 
 void VirtualDisplay::WriteCharacter(uint8_t byte) {
   ++counters_.characters;
+  if (mode_ == Mode::kVerticalScroll) cursorRow_ = 1;
   auto& row = rows_[cursorRow_];
-  if (mode_ == Mode::kOverwrite) {
+  if (mode_ == Mode::kHorizontalScroll) {
+    if (cursorColumn_ < kColumns) {
+      row[cursorColumn_++] = byte;
+    } else {
+      std::memmove(row.data(), row.data() + 1, kColumns - 1);
+      row[kColumns - 1] = byte;
+    }
+  } else {
     row[cursorColumn_] = byte;
     if (++cursorColumn_ == kColumns) {
       cursorColumn_ = 0;
       cursorRow_ = 1 - cursorRow_;
     }
-  } else if (cursorColumn_ < kColumns) {
-    row[cursorColumn_++] = byte;
-  } else {
-    std::memmove(row.data(), row.data() + 1, kColumns - 1);
-    row[kColumns - 1] = byte;
   }
 
   if (!log_.empty() && log_.back().kind == LogEntry::Kind::kText &&
@@ -169,6 +325,10 @@ void VirtualDisplay::ClearAndHome() {
   cursorColumn_ = 0;
 }
 
+void VirtualDisplay::Command(LogEntry::Kind kind) { AddEntry(kind, std::move(command_)); }
+
+void VirtualDisplay::Unknown() { AddEntry(LogEntry::Kind::kUnknown, std::move(command_)); }
+
 void VirtualDisplay::AddEntry(LogEntry::Kind kind, std::string bytes) {
   if (kind == LogEntry::Kind::kUnknown) {
     ++counters_.unknown;
@@ -184,11 +344,7 @@ std::string VirtualDisplay::RawRow(int row) const {
   return std::string(r.begin(), r.end());
 }
 
-std::string VirtualDisplay::Row(int row) const {
-  std::string text;
-  for (uint8_t b : rows_.at(static_cast<size_t>(row - 1))) text += DecodeCharacter(b);
-  return text;
-}
+std::string VirtualDisplay::Row(int row) const { return Decoded(RawRow(row), table_); }
 
 std::vector<VirtualDisplay::LogEntry> VirtualDisplay::TakeLog() {
   std::vector<LogEntry> entries(std::make_move_iterator(log_.begin()),
@@ -197,40 +353,64 @@ std::vector<VirtualDisplay::LogEntry> VirtualDisplay::TakeLog() {
   return entries;
 }
 
-std::string_view VirtualDisplay::DecodeCharacter(uint8_t byte) {
-  const Utf8Character& c = kDecodeTable[byte];
+std::string_view VirtualDisplay::DecodeCharacter(uint8_t byte, CharacterTable table) {
+  const Utf8Character& c = DecodeTableOf(table)[byte];
   return std::string_view(c.bytes, c.size);
 }
 
-std::string VirtualDisplay::Describe(const LogEntry& entry) {
+std::string VirtualDisplay::Describe(const LogEntry& entry, CharacterTable table) {
+  const std::string& b = entry.bytes;
+  const auto at = [&b](size_t i) { return static_cast<int>(static_cast<uint8_t>(b[i])); };
   switch (entry.kind) {
     case LogEntry::Kind::kInitialize:
-      return "ESC @  initialise: clear, cursor home, overwrite mode";
+      return b == "\x1F" ? "US  reset: clear, cursor home, vertical scroll mode"
+                         : "ESC @  initialise: clear, cursor home, overwrite mode";
     case LogEntry::Kind::kClearDisplay:
       return "FF  clear display, cursor home";
     case LogEntry::Kind::kCursor:
     case LogEntry::Kind::kCursorIgnored: {
-      const int column = static_cast<uint8_t>(entry.bytes[2]);
-      const int row = static_cast<uint8_t>(entry.bytes[3]);
-      std::string text = "US $ " + std::to_string(column) + " " + std::to_string(row);
+      std::string text;
+      int column = 0;
+      int row = 0;
+      if (at(0) == kDataLinkEscape) {
+        text = "DLE " + std::to_string(at(1));
+        column = at(1) % kColumns + 1;
+        row = at(1) / kColumns + 1;
+      } else {
+        column = at(2);
+        row = at(3);
+        text = std::string(at(0) == kEscape ? "ESC l " : "US $ ") + std::to_string(column) + " " +
+               std::to_string(row);
+      }
       return entry.kind == LogEntry::Kind::kCursor
                  ? text + "  cursor to column " + std::to_string(column) + ", row " +
                        std::to_string(row)
                  : text + "  cursor outside the display, ignored";
     }
     case LogEntry::Kind::kScrollMode:
-      return "US MD3  horizontal scroll mode";
+      return at(0) == kEscape ? "ESC DC3  horizontal scroll mode"
+                              : "US MD3  horizontal scroll mode";
+    case LogEntry::Kind::kOverwriteMode:
+      return at(0) == kEscape ? "ESC DC1  overwrite mode" : "DC1  normal display (overwrite) mode";
+    case LogEntry::Kind::kVerticalScrollMode:
+      return "DC2  vertical scroll mode";
     case LogEntry::Kind::kClearRow:
       return "CAN  clear the cursor's row";
-    case LogEntry::Kind::kText: {
-      std::string text = "text \"";
-      for (unsigned char b : entry.bytes) text += DecodeCharacter(b);
-      return text + "\"";
+    case LogEntry::Kind::kSelectTable:
+      return "ESC t " + std::to_string(at(2)) + "  character table: code page " +
+             std::to_string(CodePageOf(*EpsonTable(static_cast<uint8_t>(at(2)))));
+    case LogEntry::Kind::kLine: {
+      const char function = b[2];
+      const std::string what = function == '9' ? "both rows" : std::string("row ") + function;
+      return "!#" + std::string(1, function) + "  " + what + ": \"" +
+             Decoded(std::string_view(b).substr(3, b.size() - 4), table) + "\"";
     }
+    case LogEntry::Kind::kText:
+      return "text \"" + Decoded(b, table) + "\"";
     case LogEntry::Kind::kUnknown:
       break;
   }
-  return "unknown " + HexBytes(entry.bytes);
+  return "unknown " + HexBytes(b);
 }
 
 }  // namespace kelvo

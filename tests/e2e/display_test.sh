@@ -9,12 +9,6 @@
 
 prepare_app
 
-pad20() {
-  local text=$1
-  while [ ${#text} -lt 20 ]; do text="$text "; done
-  printf '%s' "$text"
-}
-
 # How many of the bytes each COM port received the checks have accounted for.
 declare -A com_checked=()
 

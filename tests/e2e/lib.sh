@@ -128,6 +128,12 @@ wait_for_bytes() {
 VFD_SIM="$E2E_SRC/build/linux/vfd-sim"
 
 # The captions of the two mirror rows, "row 1|row 2", as the main window tells them.
+# text with blanks to 20 characters, as a display row.
+pad20() {
+  local text=$1
+  while [ ${#text} -lt 20 ]; do text="$text "; done
+  printf '%s' "$text"
+}
 mirror() { probe mirror TF_Veridazudavuravu; }
 
 # Waits until COMMAND... prints EXPECTED (5 s at most); false if it never does.

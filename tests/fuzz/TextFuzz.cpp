@@ -1,10 +1,10 @@
 // The text routines on arbitrary texts and arguments: fields, replacing, padding, lower case, the
-// hex text of the display's commands and the display's character conversion.
+// hex text of the display's commands and the display's character conversion for each table.
 //
 // Input (libFuzzer's FuzzedDataProvider): the text, what to find and its replacement, each ended
 // by a backslash and one more byte ("\\" is a backslash of the string; find and replacement end
 // after 16 bytes anyway); then, taken from the end of the input, the field number, the separator,
-// the replace-all flag and the width.
+// the replace-all flag, the width and the display's character table.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -113,14 +113,29 @@ void CheckHexText(const std::string& text) {
   }
 }
 
-void CheckDisplayText(const std::string& text) {
-  const std::string converted = ConvertDisplayText(text);
+// Each display byte shows the character of its code page 1252 byte, or that letter's base letter,
+// or a blank; never another character. (Converting twice is not the same as once: a display byte
+// is itself the code page 1252 byte of another character.)
+void CheckDisplayText(const std::string& text, CharacterTable table) {
+  const std::string converted = ConvertDisplayText(text, table);
   KELVO_FUZZ_CHECK(converted.size() == text.size(), "conversion changed the length");
-  KELVO_FUZZ_CHECK(ConvertDisplayText(converted) == converted, "converting twice changed more");
-  const std::string row = DisplayRowText(text);
+  const std::string row = DisplayRowText(text, table);
   KELVO_FUZZ_CHECK(row.size() == text.size(), "row text changed the length");
-  for (unsigned char c : row) KELVO_FUZZ_CHECK(c >= 0x20 && c != 0x7F, "a control byte in a row");
-  KELVO_FUZZ_CHECK(DisplayRowText(row) == row, "row text twice changed more");
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto in = static_cast<uint8_t>(text[i]);
+    const auto out = static_cast<uint8_t>(row[i]);
+    KELVO_FUZZ_CHECK(out >= 0x20 && out != 0x7F, "a control byte in a row");
+    if (in < 0x80) {
+      KELVO_FUZZ_CHECK(static_cast<uint8_t>(converted[i]) == in, "an ASCII byte changed");
+      KELVO_FUZZ_CHECK(out == (in < 0x20 || in == 0x7F ? ' ' : in), "an ASCII row byte changed");
+      continue;
+    }
+    KELVO_FUZZ_CHECK(converted[i] == row[i], "row text and conversion differ above 0x7F");
+    const char16_t shown = TableCharacter(table, out);
+    KELVO_FUZZ_CHECK(shown == Cp1252Character(in) || shown == u' ' ||
+                         (BaseLetter(in) != 0 && shown == static_cast<char16_t>(BaseLetter(in))),
+                     "a display byte shows another character");
+  }
 }
 
 void Run(const uint8_t* data, size_t size) {
@@ -132,13 +147,14 @@ void Run(const uint8_t* data, size_t size) {
   const auto separator = input.ConsumeIntegral<char>();
   const bool replaceAll = input.ConsumeBool();
   const auto width = input.ConsumeIntegralInRange<int32_t>(-2, kMaxWidth);
+  const auto tableIndex = input.ConsumeIntegralInRange<size_t>(0, kCharacterTables.size() - 1);
 
   CheckFields(text, separator, n);
   CheckReplace(find, text, replacement, replaceAll);
   CheckPadding(text, width);
   CheckLowerCase(text);
   CheckHexText(text);
-  CheckDisplayText(text);
+  CheckDisplayText(text, kCharacterTables[tableIndex]);
 }
 
 }  // namespace

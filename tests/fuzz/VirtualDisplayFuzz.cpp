@@ -1,5 +1,10 @@
 // VirtualDisplay on arbitrary bytes: fed at once and fed one byte at a time (the log taken after
 // each), which must come to the same display, and a log that accounts for every byte received.
+//
+// Input: the first byte picks the command set (its value modulo 4: Epson, CD5220, Logic Controls,
+// AEDEX) and the starting table (its value / 4 modulo 4); the rest is what the display receives.
+// AEDEX keeps at most VirtualDisplay::kMaxLineData bytes of a line's data, so its log need not
+// hold every byte, and its rows are filled by line commands rather than text entries.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,18 +40,24 @@ void CheckState(const VirtualDisplay& display) {
   }
 }
 
-void Run(std::string_view bytes) {
-  VirtualDisplay whole;
+void Run(std::string_view input) {
+  if (input.empty()) return;
+  const auto choice = static_cast<uint8_t>(input.front());
+  const std::string_view bytes = input.substr(1);
+  const auto kind = static_cast<CommandSetKind>(choice % 4);
+  const CharacterTable table = kCharacterTables[(choice / 4) % 4];
+  VirtualDisplay whole(kind, table);
   whole.Feed(bytes);
   CheckState(whole);
   for (const VirtualDisplay::LogEntry& entry : whole.Log()) {
     KELVO_FUZZ_CHECK(
         entry.kind != Kind::kText || entry.bytes.size() <= VirtualDisplay::kMaxTextPerEntry,
         "text entry over its size");
-    KELVO_FUZZ_CHECK(!VirtualDisplay::Describe(entry).empty(), "an entry without a description");
+    KELVO_FUZZ_CHECK(!VirtualDisplay::Describe(entry, whole.Table()).empty(),
+                     "an entry without a description");
   }
 
-  VirtualDisplay split;
+  VirtualDisplay split(kind, table);
   std::string logged;
   VirtualDisplay::Counters counted;
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -79,6 +90,8 @@ void Run(std::string_view bytes) {
       a.characters == b.characters && a.commands == b.commands && a.unknown == b.unknown,
       "counters depend on how bytes arrive");
 
+  KELVO_FUZZ_CHECK(split.Table() == whole.Table(), "the table depends on how bytes arrive");
+  if (kind == CommandSetKind::kAedex) return;
   // Every byte is in exactly one entry, but for a command still waiting for the rest.
   KELVO_FUZZ_CHECK(bytes.starts_with(logged), "the log holds bytes that were not received");
   const size_t pending = bytes.size() - logged.size();

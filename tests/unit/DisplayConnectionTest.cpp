@@ -46,6 +46,31 @@ TEST_F(DisplayConnectionTest, SerialIdentifiersWithoutANumberFailWithoutOpeningA
   EXPECT_TRUE(opos.calls.empty());
 }
 
+TEST_F(DisplayConnectionTest, ASerialIdentifierGivesTheCommandSetSpeedAndTable) {
+  EXPECT_TRUE(connection.ConnectDisplay("CD5220 kompatibel comport 3 /19200 /TECKEN=858"));
+  EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM3");
+  ASSERT_FALSE(serial.LineSettingsWritten().empty());
+  EXPECT_EQ(serial.LineSettingsWritten().back().baudRate, 19200u);
+  EXPECT_EQ(serial.Written(), "\x1B@\x1B\x11");
+  EXPECT_EQ(vfd.CommandSet(), SerialCommandSet(CommandSetKind::kCd5220, CharacterTable::k858));
+
+  // The same port in another set is a new connection: closed and opened with the new settings.
+  EXPECT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 3"));
+  EXPECT_EQ(serial.LineSettingsWritten().back().baudRate, 9600u);
+  EXPECT_EQ(serial.Written(), "\x1B@\x1B\x11\x0C\x1B@");
+  EXPECT_EQ(std::count(serial.Calls().begin(), serial.Calls().end(), "Close"), 1);
+}
+
+TEST_F(DisplayConnectionTest, OptionsItDoesNotUnderstandLeaveTheDisplayUnconnectedAndSayWhy) {
+  EXPECT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 3"));
+  EXPECT_FALSE(connection.ConnectDisplay("Epson kompatibel comport 3 /TECKEN=1252"));
+  EXPECT_FALSE(vfd.Connected());
+  EXPECT_EQ(inCharge, Display::kNone);
+  EXPECT_EQ(log.events.back(),
+            "Display \"Epson kompatibel comport 3 /TECKEN=1252\" not connected: unknown character "
+            "table /TECKEN=1252 (437, 850, 858 or 865)");
+}
+
 TEST_F(DisplayConnectionTest, APortThatCannotBeOpenedFails) {
   serial.FailOpen(true);
   EXPECT_FALSE(connection.ConnectDisplay("Epson kompatibel comport 9"));

@@ -192,3 +192,78 @@ TEST(VirtualDisplay, AnIncompleteCommandWaitsForItsLastByte) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(VirtualDisplay, OtherCommandSetsAndTables) {
+  using Kind = CommandSetKind;
+  const struct {
+    const char* name;
+    Kind kind;
+    CharacterTable table;
+    std::string bytes;
+    std::string row1, row2;
+    uint64_t unknown;
+  } cases[] = {
+      {"Epson ESC t selects a table, ESC @ the one it started with", Kind::kEpson,
+       CharacterTable::k437, "\x1Bt\x13\xD5\x1B@\x1Bt\x02\x1Bt\x07\xD5\x1B@", "", "", 1},
+      {"Epson's table from ESC t", Kind::kEpson, CharacterTable::k865, "\x1Bt\x13\xD5", "€", "", 0},
+      {"CD5220 cursor, CLR and CAN", Kind::kCd5220, CharacterTable::k437,
+       "\x1Bl\x03\x02xy\x1Bl\x01\x01Kelvo\x0C\x1Bl\x05\x02"
+       "ab\x1Bl\x01\x01z\x18Q\x1B\x12",
+       "Q", "    ab", 1},
+      {"Logic Controls writes on row 2 until normal display mode", Kind::kLogicControls,
+       CharacterTable::k437,
+       std::string("ab\x11\x10\x00"
+                   "cd\x10\x28"
+                   "e\x1F"
+                   "f",
+                   12),
+       "", "f", 0},
+      {"Logic Controls digit select", Kind::kLogicControls, CharacterTable::k437,
+       std::string("\x1F\x11\x10\x13X\x10\x14Y\x07", 9), "                   X", "Y", 1},
+      {"AEDEX lines, both rows, and bytes outside commands not shown", Kind::kAedex,
+       CharacterTable::k858,
+       "text!x!#1Caf\x82 \xD5\r!#2R\x84kna\x01\r!#9" + std::string(20, 'a') + "b\r!#7n\r!#2" +
+           std::string(30, 'c') + "\r",
+       std::string(20, 'a'), std::string(20, 'c'), 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualDisplay display(c.kind, c.table);
+    display.Feed(c.bytes);
+    EXPECT_EQ(display.Row(1), c.row1 == "€" ? "€" + std::string(19, ' ') : Pad(c.row1));
+    EXPECT_EQ(display.Row(2), Pad(c.row2));
+    EXPECT_EQ(display.Counts().unknown, c.unknown);
+    EXPECT_FALSE(display.InCommand());
+  }
+}
+
+TEST(VirtualDisplay, OtherSetsBytesSplitAnywhereGiveTheSameResult) {
+  const struct {
+    CommandSetKind kind;
+    std::string stream;
+  } cases[] = {
+      {CommandSetKind::kCd5220,
+       "\x1B@\x1B\x11\x0C\x1Bl\x02\x01Kelvo\x1B\x13" + std::string(22, 'v')},
+      {CommandSetKind::kLogicControls, std::string("\x1F\x11\x10\x15Vovo\x10\x00K\x04", 12)},
+      {CommandSetKind::kAedex, "x!#1Kelvo\r!!#2Vovo\r!#9ab\r"},
+  };
+  for (const auto& c : cases) {
+    VirtualDisplay whole(c.kind);
+    whole.Feed(c.stream);
+    for (size_t a = 0; a <= c.stream.size(); ++a) {
+      VirtualDisplay pieces(c.kind);
+      pieces.Feed(c.stream.substr(0, a));
+      pieces.Feed(c.stream.substr(a));
+      ASSERT_EQ(pieces.RawRow(1), whole.RawRow(1)) << a;
+      ASSERT_EQ(pieces.RawRow(2), whole.RawRow(2)) << a;
+      ASSERT_EQ(pieces.Counts().unknown, whole.Counts().unknown) << a;
+      ASSERT_EQ(pieces.Counts().commands, whole.Counts().commands) << a;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "display/CharacterTable.h"
+#include "display/serial/SerialCommandSet.h"
+
 namespace kelvo {
 
 // What vfd-sim was asked to do.
@@ -14,6 +17,8 @@ struct VfdSimOptions {
   std::string link;        // live view: a symbolic link to the new pseudo-terminal
   std::string decodeFile;  // decode: the byte file, "-" for standard input
   bool log = false;        // also print the decoded command stream
+  CommandSetKind commandSet = CommandSetKind::kEpson;  // --set
+  CharacterTable table = CharacterTable::k437;         // --table: the table the display starts with
 };
 
 extern const char* const kVfdSimUsage;

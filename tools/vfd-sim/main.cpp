@@ -1,4 +1,4 @@
-// vfd-sim: a virtual Epson customer display in the terminal. See kVfdSimUsage for what it does.
+// vfd-sim: a virtual customer display in the terminal. See kVfdSimUsage for what it does.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -45,7 +45,9 @@ void Pause(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
 std::vector<std::string> TakeLogLines(VirtualDisplay& display) {
   std::vector<std::string> lines;
-  for (const auto& entry : display.TakeLog()) lines.push_back(VirtualDisplay::Describe(entry));
+  for (const auto& entry : display.TakeLog()) {
+    lines.push_back(VirtualDisplay::Describe(entry, display.Table()));
+  }
   return lines;
 }
 
@@ -61,7 +63,7 @@ int Decode(const VfdSimOptions& options) {
     }
     fd = file.Get();
   }
-  VirtualDisplay display;
+  VirtualDisplay display(options.commandSet, options.table);
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     const ssize_t n = read(fd, buffer.data(), buffer.size());
@@ -82,11 +84,22 @@ int Decode(const VfdSimOptions& options) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+const char* ModeName(VirtualDisplay::Mode mode) {
+  switch (mode) {
+    case VirtualDisplay::Mode::kOverwrite:
+      return "overwrite";
+    case VirtualDisplay::Mode::kHorizontalScroll:
+      return "scroll";
+    case VirtualDisplay::Mode::kVerticalScroll:
+      return "vertical scroll";
+  }
+  return "overwrite";
+}
+
 std::string Status(const VirtualDisplay& display, const std::string& source) {
   return "row " + std::to_string(display.CursorRow()) + " column " +
-         std::to_string(display.CursorColumn()) + ", " +
-         (display.CurrentMode() == VirtualDisplay::Mode::kOverwrite ? "overwrite" : "scroll") +
-         ", " + std::to_string(display.Counts().bytes) + " bytes, " +
+         std::to_string(display.CursorColumn()) + ", " + ModeName(display.CurrentMode()) + ", " +
+         std::to_string(display.Counts().bytes) + " bytes, " +
          std::to_string(display.Counts().unknown) + " unknown; " + source;
 }
 
@@ -131,7 +144,7 @@ int Live(const VfdSimOptions& options) {
   InstallStopHandlers();
   QuietTerminal quiet(STDIN_FILENO);
   LiveView view(stdout, isatty(STDOUT_FILENO) != 0);
-  VirtualDisplay display;
+  VirtualDisplay display(options.commandSet, options.table);
   UniqueFd device;
   bool deviceIsTerminal = false;
   std::string source = pty ? "on " + pty->Path() : "";

@@ -45,12 +45,29 @@ grep -q 'US \$ 8 1  cursor to column 8, row 1' "$dir/err" || fail "--log: no cur
 printf 'Kelvo               \n%17sVov\n' '' >"$dir/marquee.expected"
 expect "marquee" "$dir/marquee.expected" --decode "$dir/marquee.bin"
 
+# The other command sets and tables: "Café 25,00 €" and "Räkna" as each set writes them.
+printf '       Café 25,00 € \nRäkna               \n' >"$dir/sets.expected"
+printf '\x1b@\x1b\x11\x0c\x1bl\x01\x01\x1bl\x08\x01Caf\x82 25,00 \xd5\x1bl\x01\x02R\x84kna' \
+  >"$dir/cd5220.bin"
+expect "cd5220, table 858" "$dir/sets.expected" --set cd5220 --table 858 --decode "$dir/cd5220.bin"
+printf '\x1f\x11\x10\x07Caf\x82 25,00 \xd5\x10\x14R\x84kna' >"$dir/lc.bin"
+expect "Logic Controls, table 858" "$dir/sets.expected" --set lc --table 858 --decode "$dir/lc.bin"
+printf '!#1       Caf\x82 25,00 \xd5\r!#2R\x84kna\r' >"$dir/aedex.bin"
+expect "AEDEX, table 858" "$dir/sets.expected" --set aedex --table 858 --decode "$dir/aedex.bin"
+# Epson's ESC t 19 selects code page 858 whatever the table it started with.
+printf '\x1b@\x1bt\x13\x1f\x24\x08\x01Caf\x82 25,00 \xd5\x1f\x24\x01\x02R\x84kna' >"$dir/epson.bin"
+expect "Epson, ESC t" "$dir/sets.expected" --decode "$dir/epson.bin"
+# With the wrong table the euro sign's byte is the dotless i of code page 850.
+printf '       Café 25,00 ı \nRäkna               \n' >"$dir/850.expected"
+expect "cd5220, table 850" "$dir/850.expected" --set cd5220 --table 850 --decode "$dir/cd5220.bin"
+
 : >"$dir/empty.bin"
 printf '%20s\n%20s\n' '' '' >"$dir/empty.expected"
 expect "no bytes at all" "$dir/empty.expected" --decode "$dir/empty.bin"
 
 # Mistakes give a message and a non-zero status.
-for args in "--decode $dir/missing.bin" "--decode" "--bogus" "--device /dev/null --decode -"; do
+for args in "--decode $dir/missing.bin" "--decode" "--bogus" "--device /dev/null --decode -" \
+  "--set ibm --decode -" "--table 1252 --decode -" "--set"; do
   # shellcheck disable=SC2086
   if "$sim" $args >"$dir/out" 2>"$dir/err" </dev/null; then
     fail "vfd-sim $args: exit status 0"

@@ -1,0 +1,69 @@
+#include "display/SerialIdentifier.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace kelvo {
+namespace {
+
+TEST(ReadSerialIdentifier, Cases) {
+  using Kind = CommandSetKind;
+  using Table = CharacterTable;
+  const struct {
+    std::string identifier;
+    std::optional<int32_t> port;
+    Kind kind;
+    std::optional<Table> table;
+    uint32_t speed;
+  } cases[] = {
+      // What identifiers always meant stays: Epson, 9600 bits/s, the display's own table.
+      {"Epson kompatibel comport 3", 3, Kind::kEpson, std::nullopt, 9600},
+      {"Epson kompatibel comport 10", 10, Kind::kEpson, std::nullopt, 9600},
+      {"Kassa CD5220 comport 3", 3, Kind::kEpson, std::nullopt, 9600},
+      {"comport 3 extra", std::nullopt, Kind::kEpson, std::nullopt, 9600},
+      {"EPSON COMPORT 2 /9600", std::nullopt, Kind::kEpson, std::nullopt, 9600},
+      {"comport x /19200", std::nullopt, Kind::kEpson, std::nullopt, 9600},
+      // The names at the start pick the set, in any letters; options follow the number.
+      {"CD5220 kompatibel comport 3 /19200 /TECKEN=858", 3, Kind::kCd5220, Table::k858, 19200},
+      {"cd5220 kompatibel comport 4", 4, Kind::kCd5220, std::nullopt, 9600},
+      {"Logic Controls kompatibel comport 2/tecken=865", 2, Kind::kLogicControls, Table::k865,
+       9600},
+      {"LOGIC CONTROLS kompatibel comport 1", 1, Kind::kLogicControls, std::nullopt, 9600},
+      {"AEDEX kompatibel comport 1 / 4800", 1, Kind::kAedex, std::nullopt, 4800},
+      {"Epson kompatibel comport 3 /115200 /Tecken=437", 3, Kind::kEpson, Table::k437, 115200},
+      {"Epson kompatibel comport 3 /TECKEN = 850", 3, Kind::kEpson, Table::k850, 9600},
+  };
+  for (const auto& c : cases) {
+    const SerialDisplayChoice choice = ReadSerialIdentifier(c.identifier);
+    EXPECT_EQ(choice.port, c.port) << c.identifier;
+    EXPECT_EQ(choice.commandSet.Kind(), c.kind) << c.identifier;
+    EXPECT_EQ(choice.commandSet.ChosenTable(), c.table) << c.identifier;
+    EXPECT_EQ(choice.bitsPerSecond, c.speed) << c.identifier;
+    EXPECT_EQ(choice.refused, "") << c.identifier;
+  }
+}
+
+TEST(ReadSerialIdentifier, OptionsItDoesNotUnderstandRefuseTheIdentifier) {
+  const struct {
+    std::string options, refused;
+  } cases[] = {
+      {"/14400", "unknown speed /14400 (1200 to 115200 bits per second)"},
+      {"/0", "unknown speed /0 (1200 to 115200 bits per second)"},
+      {"/TECKEN=1252", "unknown character table /TECKEN=1252 (437, 850, 858 or 865)"},
+      {"/TECKEN=", "unknown character table /TECKEN= (437, 850, 858 or 865)"},
+      {"/19200/9600", "the speed is given twice"},
+      {"/TECKEN=850/TECKEN=858", "the character table is given twice"},
+      {"/snabb", "unknown option /snabb"},
+      {"/19200/", "an empty option (a \"/\" with nothing after it)"},
+  };
+  for (const auto& c : cases) {
+    const SerialDisplayChoice choice =
+        ReadSerialIdentifier("CD5220 kompatibel comport 3 " + c.options);
+    EXPECT_EQ(choice.refused, c.refused) << c.options;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo
