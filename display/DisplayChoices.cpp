@@ -1,14 +1,18 @@
 #include "display/DisplayChoices.h"
 
+#include "display/serial/SerialCommandSet.h"
+
 namespace kelvo {
 
 namespace {
 
 constexpr int32_t kFixedEpsonPorts = 10;
-constexpr const char* kOtherCommandSets[] = {"CD5220", "Logic Controls", "AEDEX"};
+constexpr CommandSetKind kOtherCommandSets[] = {
+    CommandSetKind::kCd5220, CommandSetKind::kLogicControls, CommandSetKind::kAedex};
 
-std::string SerialIdentifier(const std::string& commandSet, int32_t port) {
-  return commandSet + " kompatibel comport " + std::to_string(port);
+std::string SerialIdentifierFor(CommandSetKind commandSet, int32_t port) {
+  return std::string(SerialCommandSet::NameOf(commandSet)) + " kompatibel comport " +
+         std::to_string(port);
 }
 
 }  // namespace
@@ -16,7 +20,7 @@ std::string SerialIdentifier(const std::string& commandSet, int32_t port) {
 std::vector<std::string> FixedDisplayChoices() {
   std::vector<std::string> choices;
   for (int32_t port = 1; port <= kFixedEpsonPorts; ++port) {
-    choices.push_back(SerialIdentifier("Epson", port));
+    choices.push_back(SerialIdentifierFor(CommandSetKind::kEpson, port));
   }
   return choices;
 }
@@ -24,9 +28,9 @@ std::vector<std::string> FixedDisplayChoices() {
 std::vector<std::string> PortDisplayChoices(const std::vector<int32_t>& existingPorts) {
   std::vector<std::string> choices;
   for (const int32_t port : existingPorts) {
-    if (port > kFixedEpsonPorts) choices.push_back(SerialIdentifier("Epson", port));
-    for (const char* commandSet : kOtherCommandSets) {
-      choices.push_back(SerialIdentifier(commandSet, port));
+    if (port > kFixedEpsonPorts) choices.push_back(SerialIdentifierFor(CommandSetKind::kEpson, port));
+    for (const CommandSetKind commandSet : kOtherCommandSets) {
+      choices.push_back(SerialIdentifierFor(commandSet, port));
     }
   }
   return choices;
