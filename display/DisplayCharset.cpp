@@ -8,13 +8,16 @@ std::string ConvertDisplayText(const std::string& text, CharacterTable table) {
   return result;
 }
 
-std::string DisplayRowText(const std::string& text, CharacterTable table) {
-  std::string result = text;
-  for (char& c : result) {
-    const auto code = static_cast<uint8_t>(c);
-    c = code < 0x20 || code == 0x7F ? ' ' : static_cast<char>(ToTableByte(table, code));
+std::string BlankControlBytes(std::string text) {
+  for (char& c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) c = ' ';
   }
-  return result;
+  return text;
+}
+
+std::string DisplayRowText(const std::string& text, CharacterTable table) {
+  return ConvertDisplayText(BlankControlBytes(text), table);
 }
 
 }  // namespace kelvo

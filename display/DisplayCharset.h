@@ -20,10 +20,12 @@ namespace kelvo {
 std::string ConvertDisplayText(const std::string& text,
                                CharacterTable table = CharacterTable::k437);
 
-// A row text as the serial display receives it: every control byte (below 0x20, and 0x7F) is a
-// blank, so that no text can command the display (ESC @ resets it, FF clears it, and a display
-// that passes data on to a receipt printer would pass ESC sequences on too), and every byte keeps
-// its column; then ConvertDisplayText.
+// text with every control byte (below 0x20, and 0x7F) a blank, so that no row text can command a
+// display (ESC @ resets it, FF clears it, and a display that passes data on to a receipt printer
+// would pass ESC sequences on too), and every byte keeps its column.
+std::string BlankControlBytes(std::string text);
+
+// A row text as the serial display receives it: BlankControlBytes, then ConvertDisplayText.
 std::string DisplayRowText(const std::string& text, CharacterTable table = CharacterTable::k437);
 
 }  // namespace kelvo
