@@ -47,6 +47,7 @@
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
 #include "ui/TrayIcon.h"
+#include "web/WebPage.h"
 
 namespace kelvo {
 namespace {
@@ -74,6 +75,36 @@ std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAcce
       std::make_unique<Win32SerialDevice>(), [] { return std::make_unique<OleCashDrawer>(); }, pump,
       log);
 }
+
+// The rows the customer sees, as the display queue hands them on: on the main window's mirror and
+// on the web page.
+class CustomerRows : public MirrorRows {
+ public:
+  CustomerRows(MirrorRows& mirror, CustomerPage& page) : mirror_(mirror), page_(page) {}
+
+  void ShowRows(const TwoRows& rows) override {
+    mirror_.ShowRows(rows);
+    page_.Publish(rows);
+  }
+
+ private:
+  MirrorRows& mirror_;
+  CustomerPage& page_;
+};
+
+// The web page of the rows and its thread, which makes no devices: the page's server is made by
+// its one job. Made before what hands it rows, so that it goes after them.
+struct WebPart {
+  explicit WebPart(DiagnosticLog& log)
+      : work([](MessagePump&, TimerHost&) { return std::make_unique<BackgroundWork::Devices>(); },
+             [&log](const std::string& text) { log.Record("Web page thread: " + text); }),
+        page(work, log) {}
+  WebPart(const WebPart&) = delete;
+  WebPart& operator=(const WebPart&) = delete;
+
+  Win32BackgroundWork work;
+  WebPage page;
+};
 
 // What serves the cash register: the settings in force and the settings' fields, the
 // configuration, the display thread with the display queue, the drawer thread with the drawer,
@@ -125,10 +156,11 @@ struct ServerPart {
 struct ShellPart {
   ShellPart(Win32Application& application, Dialogs& dialogs, Win32MessagePump& pump,
             TimerHost& timers, NotificationArea& notificationArea, ServerPart& server,
-            LedMirrorRows& mirror, HICON icon, PortAccess& portAccess, FileDiagnosticLog& log)
+            LedMirrorRows& mirror, CustomerPage& page, HICON icon, PortAccess& portAccess,
+            FileDiagnosticLog& log)
       : trayIcon(notificationArea, application, timers, pump, true),
         programEnd(
-            server.displayQueue, server.drawer, pump, log,
+            server.displayQueue, server.drawer, page, pump, log,
             [this, &portAccess] {
               trayIcon.RemoveTrayIcon();
               portAccess.ShutDown();
@@ -194,9 +226,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     Win32NotificationArea notificationArea(ErrorReportOf(dialogs));
     Win32Application application(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
     LedMirrorRows mirror;
-    ServerPart server(dialogs, process, portAccess, mirror, log);
-    ShellPart shell(application, dialogs, pump, timers, notificationArea, server, mirror,
+    WebPart web(log);
+    CustomerRows customerRows(mirror, web.page);
+    ServerPart server(dialogs, process, portAccess, customerRows, log);
+    ShellPart shell(application, dialogs, pump, timers, notificationArea, server, mirror, web.page,
                     icon.get(), portAccess, log);
+    web.page.Start(server.configuration.ReadWebPageSettings());
     application.SetMainWindow(shell.mainWindow.Handle());
     windowsDialogs.SetOwner(shell.mainWindow.Handle());
 

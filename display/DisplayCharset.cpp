@@ -31,13 +31,16 @@ std::string ConvertDisplayText(const std::string& text) {
   return result;
 }
 
-std::string DisplayRowText(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
+std::string BlankControlBytes(std::string text) {
+  for (char& c : text) {
     const auto code = static_cast<unsigned char>(c);
-    c = code < 0x20 || code == 0x7F ? ' ' : ToDisplayByte(c);
+    if (code < 0x20 || code == 0x7F) c = ' ';
   }
-  return result;
+  return text;
+}
+
+std::string DisplayRowText(const std::string& text) {
+  return ConvertDisplayText(BlankControlBytes(text));
 }
 
 }  // namespace kelvo

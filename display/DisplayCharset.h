@@ -11,10 +11,12 @@ namespace kelvo {
 // six code page 1252 letters, so converting twice changes nothing more.
 std::string ConvertDisplayText(const std::string& text);
 
-// A row text as the serial display receives it: every control byte (below 0x20, and 0x7F) is a
-// blank, so that no text can command the display (ESC @ resets it, FF clears it, and a display
-// that passes data on to a receipt printer would pass ESC sequences on too), and every byte keeps
-// its column; then ConvertDisplayText.
+// text with every control byte (below 0x20, and 0x7F) a blank, so that no row text can command a
+// display (ESC @ resets it, FF clears it, and a display that passes data on to a receipt printer
+// would pass ESC sequences on too), and every byte keeps its column.
+std::string BlankControlBytes(std::string text);
+
+// A row text as the serial display receives it: BlankControlBytes, then ConvertDisplayText.
 std::string DisplayRowText(const std::string& text);
 
 }  // namespace kelvo

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "display/DisplayCharset.h"
+#include "display/RowLayout.h"
 #include "platform/TextUtils.h"
 
 namespace kelvo {
@@ -27,6 +29,16 @@ std::string MirrorCaption(TwoRows::Layout layout, const DisplayRow& row) {
 
 std::string LabelValueText(const DisplayRow& row) {
   return PadToWidth(19 - static_cast<int32_t>(row.value.size()), row.text) + " " + row.value;
+}
+
+std::string ShownRowText(TwoRows::Layout layout, const DisplayRow& row) {
+  constexpr auto kWidth = static_cast<int32_t>(kRowWidth);
+  if (layout == TwoRows::Layout::kLabelValues) {
+    return PadToWidth(kWidth, BlankControlBytes(LabelValueText(row)));
+  }
+  const std::string text = BlankControlBytes(row.text.substr(0, kRowWidth));
+  const int32_t column = row.centred && !row.scrolling ? CentringColumn(text.size()) : 0;
+  return PadToWidth(kWidth, std::string(static_cast<size_t>(column), ' ') + text);
 }
 
 }  // namespace kelvo

@@ -44,4 +44,11 @@ std::string MirrorCaption(TwoRows::Layout layout, const DisplayRow& row);
 // more.
 std::string LabelValueText(const DisplayRow& row);
 
+// A row as the customer sees it on the display, in code page 1252: exactly 20 characters, blanks
+// included. A row of text is cut to 20 and, when centred, starts at the display's centring column;
+// a label/value row is LabelValueText cut to 20 (a value of 20 or more shows its start, as on the
+// serial display); a control byte is a blank. A scrolling row shows its first 20 characters, where
+// the display's marquee starts.
+std::string ShownRowText(TwoRows::Layout layout, const DisplayRow& row);
+
 }  // namespace kelvo

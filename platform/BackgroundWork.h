@@ -30,6 +30,10 @@ namespace kelvo {
 //                   for it only so long (Win32NameResolver); it owns only its own copies and is
 //                   never joined: it ends when the system's lookup returns.
 //   log writer      the diagnostic log's file (FileDiagnosticLog).
+//   web page        the web page's listening socket and its clients (WebServer), when [WEBB] has a
+//                   port: made, served and closed by the one job of its work, which runs an Asio
+//                   context until the program's end; the window's thread hands it the newest rows
+//                   through a mailbox (PageMailbox) and never waits for it.
 // The port module's state (PortAccess) is the process's: started before the threads, used by the
 // drawer thread, shut down after it has ended.
 //

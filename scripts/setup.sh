@@ -14,6 +14,7 @@ set -euo pipefail
 packages=(
   cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev  # the portable core and its tests
   g++-mingw-w64-i686                                    # the 32-bit Windows program
+  libboost1.81-dev                                      # the web page: Boost.Asio and Beast
   wine wine32:i386 xvfb xauth fonts-liberation fonts-wine  # Wine on a private X display
   socat xxd xdotool x11-apps imagemagick                 # end-to-end tests: lines, keys, pictures
   cups-daemon cups-client libcups2:i386                  # end-to-end tests: printers for Wine

@@ -89,6 +89,24 @@ void Configuration::ReadSettings() {
   state_.centreRow2 = IsYes(centre2);
 }
 
+std::optional<WebPageSettings> Configuration::ReadWebPageSettings() {
+  const std::string file = ConfigFileName(process_);
+  const std::string port = store_.ReadString(file, "WEBB", "Port", "");
+  WebPageSettings settings;
+  settings.address = store_.ReadString(file, "WEBB", "Adress", "");
+  if (port.empty()) {
+    if (!settings.address.empty()) {
+      log_.Record("Web page not served: [WEBB] Adress=" + settings.address + " has no Port=");
+    }
+    return std::nullopt;
+  }
+  if (!ParseWholeNumber(port, settings.port) || settings.port == 0) {
+    log_.Record("Web page not served: [WEBB] Port=" + port + " is not a port number (1-65535)");
+    return std::nullopt;
+  }
+  return settings;
+}
+
 void Configuration::WriteSettings() {
   const std::string file = ConfigFileName(process_);
   auto write = [&](const char* section, const char* key, const std::string& value) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/DiagnosticLog.h"
@@ -9,6 +10,7 @@
 #include "platform/ProfileStore.h"
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
+#include "server/WebPageSettings.h"
 
 namespace kelvo {
 
@@ -47,6 +49,13 @@ class Configuration {
   // missing) and marks the display active. The file's name and the values read are recorded in
   // the diagnostic log.
   void ReadSettings();
+
+  // Where the web page of the rows is served: [WEBB] Port (1 to 65535) and Adress. None without
+  // the section or without a port; a port that is not a number from 1 to 65535, or an address
+  // without a port, is recorded in the diagnostic log ("Web page not served: ..."). The address
+  // is taken as written: whether it is one the till can listen on shows when the page is served.
+  // The settings panel has no field for the section, and writing the settings leaves it as it is.
+  std::optional<WebPageSettings> ReadWebPageSettings();
 
   // Writes the panel's four fields. A write the platform refuses raises "Unable to write to
   // <file>": nothing after it is written.

@@ -23,12 +23,16 @@ void ProgramEnd::Run() {
   // Flags the threads' completions set even after this has given up on them.
   auto displayEnded = std::make_shared<bool>(false);
   auto drawerEnded = std::make_shared<bool>(false);
+  auto pageEnded = std::make_shared<bool>(false);
+  page_.End([pageEnded] { *pageEnded = true; });
   drawer_.End([drawerEnded] { *drawerEnded = true; });
   display_.End([displayEnded] { *displayEnded = true; });
-  WaitWithMessagesUntil(pump_, kEndTimeoutMs, [&] { return *displayEnded && *drawerEnded; });
+  WaitWithMessagesUntil(pump_, kEndTimeoutMs,
+                        [&] { return *displayEnded && *drawerEnded && *pageEnded; });
   if (!*displayEnded) log_.Record(StuckEvent("display", display_.Busy()));
   if (!*drawerEnded) log_.Record(StuckEvent("drawer", drawer_.Busy()));
-  threadsEnded_ = *displayEnded && *drawerEnded;
+  if (!*pageEnded) log_.Record(StuckEvent("web page", page_.Busy()));
+  threadsEnded_ = *displayEnded && *drawerEnded && *pageEnded;
   if (shellSteps_) shellSteps_();
   log_.RecordLast("Ended");
   if (endLog_) endLog_();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/KelvoError.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/IniFileProfileStore.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/unit/TempFolder.h"
 
 namespace kelvo {
@@ -105,7 +107,8 @@ class ConfigurationTest : public ::testing::Test {
   FakeProcessInfo process;
   SettingsFields panel;
   ServerState state;
-  Configuration config{store, process, panel, state};
+  RecordingLog log;
+  Configuration config{store, process, panel, state, log};
 };
 
 TEST_F(ConfigurationTest, WithoutAFileTheDefaultsApply) {
@@ -159,6 +162,44 @@ TEST_F(ConfigurationTest, ARefusedWriteStopsTheWritingThere) {
     EXPECT_EQ(std::string(error.what()), "Unable to write to " + file);
   }
   EXPECT_EQ(ReadIni(), "[LCD]\r\nID=Epson kompatibel comport 4\r\n");
+}
+
+TEST_F(ConfigurationTest, TheWebPageIsServedOnlyWithAValidPort) {
+  const struct {
+    std::string section;
+    std::optional<WebPageSettings> settings;
+    std::string logged;
+  } cases[] = {
+      {"", std::nullopt, ""},
+      {"[WEBB]\r\n", std::nullopt, ""},
+      {"[WEBB]\r\nPort=8080\r\n", WebPageSettings{"", 8080}, ""},
+      {"[webb]\r\nport=1\r\nAdress=192.168.1.20\r\n", WebPageSettings{"192.168.1.20", 1}, ""},
+      {"[WEBB]\r\nPort=65535\r\nAdress=::1\r\n", WebPageSettings{"::1", 65535}, ""},
+      {"[WEBB]\r\nPort=65536\r\n", std::nullopt,
+       "Web page not served: [WEBB] Port=65536 is not a port number (1-65535)"},
+      {"[WEBB]\r\nPort=0\r\n", std::nullopt,
+       "Web page not served: [WEBB] Port=0 is not a port number (1-65535)"},
+      {"[WEBB]\r\nPort=80a\r\n", std::nullopt,
+       "Web page not served: [WEBB] Port=80a is not a port number (1-65535)"},
+      {"[WEBB]\r\nAdress=10.0.0.2\r\n", std::nullopt,
+       "Web page not served: [WEBB] Adress=10.0.0.2 has no Port="},
+  };
+  for (const auto& c : cases) {
+    WriteIni("[LCD]\r\nID=Unit1\r\n" + c.section);
+    log.events.clear();
+    EXPECT_EQ(config.ReadWebPageSettings(), c.settings) << c.section;
+    EXPECT_EQ(log.events,
+              c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
+  }
+}
+
+TEST_F(ConfigurationTest, SavingTheSettingsKeepsTheWebPageSection) {
+  WriteIni("[WEBB]\r\nPort=8080\r\nAdress=192.168.1.20\r\n[LCD]\r\nID=Unit1\r\n");
+  config.ReadSettings();
+  panel.centreRow1 = true;
+  config.WriteSettings();
+  EXPECT_EQ(config.ReadWebPageSettings(), (WebPageSettings{"192.168.1.20", 8080}));
+  EXPECT_TRUE(ReadIni().starts_with("[WEBB]\r\nPort=8080\r\nAdress=192.168.1.20\r\n[LCD]\r\n"));
 }
 
 }  // namespace

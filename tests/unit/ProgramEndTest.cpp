@@ -41,6 +41,25 @@ struct SlowDrawer : CashDrawer {
   }
 };
 
+// A web page whose thread closes its connections and ends 100 ms after it is told to.
+struct ClosingPage : CustomerPage {
+  ClosingPage(FakeMessagePump& p, Events& e) : pump(p), events(e) {}
+
+  FakeMessagePump& pump;
+  Events& events;
+  bool stuck = false;
+
+  void Publish(const TwoRows&) override {}
+  void End(std::function<void()> ended) override {
+    if (stuck) return;
+    pump.PostAt(pump.Now() + 100, [this, ended] {
+      events.push_back("page closed at " + std::to_string(pump.Now()));
+      ended();
+    });
+  }
+  std::string Busy() override { return stuck ? "serving the web page" : ""; }
+};
+
 // The end, with the display thread on fakes, a slow drawer, and the shell's steps, the display's
 // calls and the log in one list.
 class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
@@ -62,8 +81,10 @@ class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
   FakeDialogs dialogs;
   DisplayQueue queue{display, configuration, mirror, state, dialogs};
   SlowDrawer drawer{pump, events};
+  ClosingPage page{pump, events};
   ProgramEnd end{queue,
                  drawer,
+                 page,
                  pump,
                  log,
                  [this] { events.push_back("shell"); },
@@ -79,7 +100,7 @@ TEST_F(ProgramEndTest, DrawersOpenTheDisplayIsLetGoOfThenTheShellGoesAndTheEndIs
   end.Run();
   EXPECT_EQ(seen, (Events{"DeviceEnabled=false", "Release", "Close"}));
   // The drawer's thread takes 200 ms for each, from 1000 ms on.
-  EXPECT_EQ(events, (Events{"drawer opened at 1200", "drawer opened at 1400",
+  EXPECT_EQ(events, (Events{"page closed at 1100", "drawer opened at 1200", "drawer opened at 1400",
                             "drawer let go at 1600", "shell", "log finished"}));
   EXPECT_EQ(log.events.back(), "Ended");
   EXPECT_TRUE(end.Done());
@@ -87,7 +108,7 @@ TEST_F(ProgramEndTest, DrawersOpenTheDisplayIsLetGoOfThenTheShellGoesAndTheEndIs
   EXPECT_TRUE(work.Ended());
 
   end.Run();  // once only
-  EXPECT_EQ(events.size(), 5u);
+  EXPECT_EQ(events.size(), 6u);
 }
 
 // What the end's letting go does to a serial display: cleared, and its port closed.
@@ -121,13 +142,16 @@ TEST_F(ProgramEndTest, AThreadStuckInACallIsNamedAndTheEndGoesOnWithoutIt) {
   work.held = true;
   display.Show(TwoRows{}, StopSignal(), [](const DisplayOutcome&) {});
   drawer.stuck = true;
+  page.stuck = true;
   end.Run();
   EXPECT_EQ(pump.Now(), 1000u + ProgramEnd::kEndTimeoutMs);
   EXPECT_FALSE(end.ThreadsEnded());
   EXPECT_EQ(events, (Events{"shell", "log finished"}));
-  const Events tail(log.events.end() - 3, log.events.end());
+  const Events tail(log.events.end() - 4, log.events.end());
   EXPECT_EQ(tail, (Events{"The display thread did not end: showing rows did not return",
-                          "The drawer thread did not end: OpenDrawer did not return", "Ended"}));
+                          "The drawer thread did not end: OpenDrawer did not return",
+                          "The web page thread did not end: serving the web page did not return",
+                          "Ended"}));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "display/TwoRows.h"
+
+namespace kelvo {
+
+// The two rows as the web page shows them: what the customer sees on the display (ShownRowText:
+// 20 characters each, blanks included, centred and laid out as there), in UTF-8, the letters
+// converted from code page 1252 as they are (not to the display's own code page).
+struct PageRows {
+  std::string row1;
+  std::string row2;
+
+  bool operator==(const PageRows&) const = default;
+};
+
+// Two blank rows: the page before the first rows come.
+PageRows BlankPageRows();
+
+PageRows PageRowsOf(const TwoRows& rows);
+
+// The rows as the update stream carries them: {"row1":"...","row2":"..."}, a JSON object on one
+// line.
+std::string PageRowsJson(const PageRows& rows);
+
+}  // namespace kelvo

@@ -1,0 +1,35 @@
+#include "web/WebPage.h"
+
+#include <utility>
+
+#include "platform/KelvoError.h"
+#include "web/WebServer.h"
+
+namespace kelvo {
+
+void WebPage::Start(const std::optional<WebPageSettings>& settings) {
+  if (!settings || serving_) return;
+  try {
+    work_.Run(
+        "serving the web page",
+        [mailbox = mailbox_, settings = *settings, &log = log_](BackgroundWork::Devices&) {
+          WebServer server(*mailbox, log);
+          server.Serve(settings);
+        },
+        nullptr);
+    serving_ = true;
+  } catch (const KelvoError& error) {
+    log_.Record(std::string("Web page not served: ") + error.what());
+  }
+}
+
+void WebPage::Publish(const TwoRows& rows) {
+  if (serving_) mailbox_->Put(PageRowsOf(rows));
+}
+
+void WebPage::End(std::function<void()> ended) {
+  mailbox_->Close();
+  work_.Finish(std::move(ended));
+}
+
+}  // namespace kelvo

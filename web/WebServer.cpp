@@ -1,0 +1,321 @@
+#include "web/WebServer.h"
+
+#include <array>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
+#include <chrono>
+#include <exception>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "web/ListenerOptions.h"
+#include "web/PageClients.h"
+#include "web/WebAnswers.h"
+
+namespace kelvo {
+
+namespace net = boost::asio;
+namespace http = boost::beast::http;
+using boost::system::error_code;
+using net::ip::tcp;
+
+namespace {
+
+// How often the clients' time-outs and keep-alives are looked at.
+constexpr auto kTickInterval = std::chrono::milliseconds(250);
+
+// A client's address for the log: an IPv4 client of a listener on every address as IPv4.
+std::string AddressText(const net::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
+  }
+  return address.to_string();
+}
+
+std::string EndpointText(const tcp::endpoint& endpoint) {
+  const std::string address = endpoint.address().to_string();
+  return (endpoint.address().is_v6() ? "[" + address + "]" : address) + ":" +
+         std::to_string(endpoint.port());
+}
+
+// What the client sent is no request within the limits (as opposed to a client that went).
+bool RefusedRequest(const error_code& error) {
+  static const error_code kParserError = http::error::bad_method;
+  return error.category() == kParserError.category() && error != http::error::end_of_stream &&
+         error != http::error::partial_message;
+}
+
+}  // namespace
+
+class WebServer::Serving {
+ public:
+  Serving(PageMailbox& mailbox, DiagnosticLog& log) : mailbox_(mailbox), log_(log) {}
+  ~Serving();
+
+  void Serve(const WebPageSettings& settings, const std::function<void(uint16_t port)>& listening);
+
+ private:
+  struct Connection;
+  using ConnectionPointer = std::shared_ptr<Connection>;
+
+  bool Listen(const WebPageSettings& settings);
+  void Accept();
+  void Admit(tcp::socket socket);
+  void ReadRequest(const ConnectionPointer& connection);
+  void Answer(const ConnectionPointer& connection, PageAnswer answer);
+  void Write(const ConnectionPointer& connection, std::string text);
+  void Offer(const ConnectionPointer& connection);
+  void Discard(const ConnectionPointer& connection);
+  // By value: the connection may be the map's last reference to it.
+  void Drop(ConnectionPointer connection);
+  void Tick();
+  void MailArrived();
+  void Stop();
+  uint64_t Now() const;
+
+  PageMailbox& mailbox_;
+  DiagnosticLog& log_;
+  net::io_context context_{1};
+  tcp::acceptor acceptor_{context_};
+  net::steady_timer ticker_{context_};
+  PageClients clients_;
+  std::map<PageClients::ClientId, ConnectionPointer> connections_;
+  bool acceptAgain_ = false;  // an accept failed: the next tick listens again
+  bool stopped_ = false;
+};
+
+struct WebServer::Serving::Connection {
+  explicit Connection(tcp::socket s) : socket(std::move(s)) {}
+
+  tcp::socket socket;
+  PageClients::ClientId id = 0;
+  std::string address;
+  boost::beast::flat_buffer buffer;
+  std::optional<PageRequestParser> parser;
+  std::string out;                    // the write out
+  std::array<char, 512> discarded{};  // what a follower sends after its request
+  bool following = false;
+  bool closed = false;
+};
+
+WebServer::WebServer(PageMailbox& mailbox, DiagnosticLog& log)
+    : serving_(std::make_unique<Serving>(mailbox, log)) {}
+
+WebServer::~WebServer() = default;
+
+void WebServer::Serve(const WebPageSettings& settings,
+                      const std::function<void(uint16_t port)>& listening) {
+  serving_->Serve(settings, listening);
+}
+
+WebServer::Serving::~Serving() {
+  Stop();
+  mailbox_.Detach();
+}
+
+void WebServer::Serving::Serve(const WebPageSettings& settings,
+                               const std::function<void(uint16_t port)>& listening) {
+  if (mailbox_.Closed() || !Listen(settings)) return;
+  if (listening) {
+    error_code error;
+    listening(acceptor_.local_endpoint(error).port());
+  }
+  mailbox_.Attach([this] { net::post(context_, [this] { MailArrived(); }); });
+  Accept();
+  Tick();
+  try {
+    context_.run();
+  } catch (const std::exception& error) {
+    log_.Record(std::string("Web page no longer served: ") + error.what());
+  }
+  mailbox_.Detach();
+  Stop();
+}
+
+bool WebServer::Serving::Listen(const WebPageSettings& settings) {
+  error_code error;
+  tcp::endpoint endpoint(net::ip::address_v6::any(), settings.port);
+  if (!settings.address.empty()) {
+    const net::ip::address address = net::ip::make_address(settings.address, error);
+    if (error) {
+      log_.Record("Web page not served on " + settings.address + ":" +
+                  std::to_string(settings.port) + ": not an IPv4 or IPv6 address");
+      return false;
+    }
+    endpoint.address(address);
+  }
+  acceptor_.open(endpoint.protocol(), error);
+  if (!error && settings.address.empty()) acceptor_.set_option(net::ip::v6_only(false), error);
+  if (error && settings.address.empty()) {
+    // Every address without IPv6 on this machine: those of IPv4.
+    error_code ignored;
+    acceptor_.close(ignored);
+    endpoint = tcp::endpoint(tcp::v4(), settings.port);
+    error.clear();
+    acceptor_.open(endpoint.protocol(), error);
+  }
+  if (!error) SetListenerOptions(acceptor_, error);
+  if (!error) acceptor_.bind(endpoint, error);
+  if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
+  if (error) {
+    log_.Record("Web page not served on " + EndpointText(endpoint) + ": " + error.message());
+    error_code ignored;
+    acceptor_.close(ignored);
+    return false;
+  }
+  log_.Record("Web page served on " + EndpointText(acceptor_.local_endpoint(error)));
+  return true;
+}
+
+void WebServer::Serving::Accept() {
+  acceptor_.async_accept([this](error_code error, tcp::socket socket) {
+    if (stopped_) return;
+    if (error) {
+      // A connection that failed on the way in, or no socket to be had now: listening goes on
+      // with the next tick rather than at once, which might spin.
+      acceptAgain_ = true;
+      return;
+    }
+    Admit(std::move(socket));
+    Accept();
+  });
+}
+
+void WebServer::Serving::Admit(tcp::socket socket) {
+  error_code error;
+  const tcp::endpoint peer = socket.remote_endpoint(error);
+  const std::string address =
+      error ? std::string("an unknown address") : AddressText(peer.address());
+  const std::optional<PageClients::ClientId> id = clients_.Admit(Now());
+  if (!id) {
+    log_.Record("Web page client refused (" + std::to_string(PageClients::kMostClients) +
+                " connected): " + address);
+    // One try to say so, never waiting: the answer fits into any socket's buffer.
+    socket.non_blocking(true, error);
+    const std::string refusal = ResponseText(PageAnswer::kUnavailable, clients_.Rows());
+    socket.write_some(net::buffer(refusal), error);
+    socket.shutdown(tcp::socket::shutdown_both, error);
+    socket.close(error);
+    return;
+  }
+  log_.Record("Web page client connected: " + address);
+  auto connection = std::make_shared<Connection>(std::move(socket));
+  connection->id = *id;
+  connection->address = address;
+  connections_[*id] = connection;
+  ReadRequest(connection);
+}
+
+void WebServer::Serving::ReadRequest(const ConnectionPointer& connection) {
+  connection->parser.emplace();
+  LimitRequest(*connection->parser);
+  http::async_read(connection->socket, connection->buffer, *connection->parser,
+                   [this, connection](error_code error, size_t) {
+                     if (connection->closed) return;
+                     if (RefusedRequest(error)) return Answer(connection, PageAnswer::kBadRequest);
+                     if (error) return Drop(connection);
+                     const auto& request = connection->parser->get();
+                     Answer(connection, AnswerTo(request.method(), request.target()));
+                   });
+}
+
+void WebServer::Serving::Answer(const ConnectionPointer& connection, PageAnswer answer) {
+  const uint64_t now = Now();
+  if (answer != PageAnswer::kEvents) {
+    clients_.Answer(connection->id, now);
+    return Write(connection, ResponseText(answer, clients_.Rows()));
+  }
+  clients_.Follow(connection->id, now);
+  connection->following = true;
+  Write(connection, ResponseText(answer, clients_.Rows()) +
+                        clients_.NextWrite(connection->id, now).value_or(""));
+  Discard(connection);
+}
+
+void WebServer::Serving::Write(const ConnectionPointer& connection, std::string text) {
+  connection->out = std::move(text);
+  net::async_write(connection->socket, net::buffer(connection->out),
+                   [this, connection](error_code error, size_t) {
+                     if (connection->closed) return;
+                     if (error) return Drop(connection);
+                     clients_.Written(connection->id, Now());
+                     if (!connection->following) {
+                       // Answered: the client reads to the end of what was sent.
+                       connection->socket.shutdown(tcp::socket::shutdown_send, error);
+                       return Drop(connection);
+                     }
+                     Offer(connection);
+                   });
+}
+
+void WebServer::Serving::Offer(const ConnectionPointer& connection) {
+  if (std::optional<std::string> text = clients_.NextWrite(connection->id, Now())) {
+    Write(connection, std::move(*text));
+  }
+}
+
+void WebServer::Serving::Discard(const ConnectionPointer& connection) {
+  connection->socket.async_read_some(net::buffer(connection->discarded),
+                                     [this, connection](error_code error, size_t) {
+                                       if (connection->closed) return;
+                                       if (error) return Drop(connection);
+                                       Discard(connection);
+                                     });
+}
+
+void WebServer::Serving::Drop(ConnectionPointer connection) {
+  if (connection->closed) return;
+  connection->closed = true;
+  error_code ignored;
+  connection->socket.close(ignored);
+  clients_.Remove(connection->id);
+  connections_.erase(connection->id);
+}
+
+void WebServer::Serving::Tick() {
+  const uint64_t now = Now();
+  for (const PageClients::ClientId id : clients_.Overdue(now)) {
+    const ConnectionPointer connection = connections_.at(id);
+    log_.Record("Web page client cut off, too slow: " + connection->address);
+    Drop(connection);
+  }
+  for (const PageClients::ClientId id : clients_.Followers()) Offer(connections_.at(id));
+  if (std::exchange(acceptAgain_, false)) Accept();
+  ticker_.expires_after(kTickInterval);
+  ticker_.async_wait([this](error_code error) {
+    if (!error && !stopped_) Tick();
+  });
+}
+
+void WebServer::Serving::MailArrived() {
+  if (stopped_) return;
+  if (std::optional<PageRows> rows = mailbox_.Take()) {
+    clients_.Publish(*rows);
+    for (const PageClients::ClientId id : clients_.Followers()) Offer(connections_.at(id));
+  }
+  if (mailbox_.Closed()) Stop();
+}
+
+void WebServer::Serving::Stop() {
+  stopped_ = true;
+  error_code ignored;
+  acceptor_.close(ignored);
+  ticker_.cancel();
+  while (!connections_.empty()) Drop(connections_.begin()->second);
+}
+
+uint64_t WebServer::Serving::Now() const {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+}  // namespace kelvo

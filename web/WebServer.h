@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/DiagnosticLog.h"
+#include "server/WebPageSettings.h"
+#include "web/PageMailbox.h"
+
+namespace kelvo {
+
+// The web page's HTTP server: the listening socket and its clients, on the thread that calls
+// Serve, which owns them all (one Asio context, run by that thread alone). Requests are parsed by
+// Boost.Beast with the limits of WebAnswers; PageClients decides who is admitted, what each gets
+// and who is cut. A client is never waited for: reads and writes are asynchronous, each client has
+// at most one write out, and one that does not read is cut when its write does not end in time.
+// Every quarter of a second the time-outs and keep-alives are looked at.
+//
+// The log gets the address served ("Web page served on ADDRESS:PORT") or why it could not be
+// ("Web page not served on ADDRESS:PORT: REASON"), and each client admitted, refused or cut by its
+// address alone, never the rows.
+class WebServer {
+ public:
+  WebServer(PageMailbox& mailbox, DiagnosticLog& log);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Listens on the settings' address and port (an empty address: every address of the machine,
+  // IPv6 and IPv4 where it can) and serves the newest rows of the mailbox until it closes; then
+  // closes every connection and returns. Returns at once, the reason logged, when the address
+  // cannot be taken, and without listening when the mailbox is closed already. listening, when
+  // given, runs with the port taken (port 0 takes a free one).
+  void Serve(const WebPageSettings& settings,
+             const std::function<void(uint16_t port)>& listening = nullptr);
+
+ private:
+  class Serving;
+  std::unique_ptr<Serving> serving_;
+};
+
+}  // namespace kelvo
