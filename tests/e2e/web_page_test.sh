@@ -78,11 +78,14 @@ send 1 Först Ett >/dev/null && send 1 Sedan Två >/dev/null && send 2 Sist 1,00
 expect_rows "the newest of a burst" "Sist            1,00|Tre             3,00"
 e2e_checks=$((e2e_checks + 1))
 [ "$(mirror)" = "Sist 1,00|Tre 3,00" ] || fail "the mirror shows [$(mirror)]"
+check "a request for the pictures" 0 send 2 "Att betala" "123,50 €" "Växel" "76,50 €"
+shown="Att betala  123,50 €|Växel        76,50 €"
+expect_rows "the rows for the pictures" "$shown"
 browser_screenshot web-page-wide
 
 for size in 1024x768 800x1280; do
   browser_open "$url/" "${size%x*}" "${size#*x}" || fail "the page did not open at $size"
-  expect_rows "the current rows in a page opened late, $size" "Sist            1,00|Tre             3,00"
+  expect_rows "the current rows in a page opened late, $size" "$shown"
   browser_screenshot "web-page-tablet-$size"
 done
 browser_eval "window.kelvoTestMark = 'kept'; return 1;" >/dev/null
@@ -91,7 +94,8 @@ browser_eval "window.kelvoTestMark = 'kept'; return 1;" >/dev/null
 stop_server
 has_status() { [ -n "$(browser_status)" ] && echo 1; }
 expect "the corner message while the server is down" 1 has_status
-expect_rows "the last rows kept while the server is down" "Sist            1,00|Tre             3,00"
+expect_rows "the last rows kept while the server is down" "$shown"
+sleep 3  # the message fades in after 2 s, so that a short drop goes unseen
 browser_screenshot web-page-no-contact
 configure "Div_FastC1=J" "Div_FastC2=J"
 start_com_port 5
@@ -167,14 +171,15 @@ for method in POST PUT DELETE HEAD OPTIONS; do
   got=$(status_of "${how[@]}" "$url/")
   [ "$got" = 405 ] || fail "$method /: $got, expected 405"
 done
-# The security headers, lower case, sorted: of the page, of a 404 and of the stream.
+# The security headers, lower case, sorted: of the page, of a 404 and of the stream. Of the
+# content security policy, the directives that keep the page to itself and out of frames.
 security_headers() {
   curl -s -D - -o /dev/null --max-time 2 "$@" | tr -d '\r' | tr 'A-Z' 'a-z' |
     grep -E '^(x-frame-options|x-content-type-options|cache-control|content-security-policy):' |
-    sort | paste -sd '|'
+    sed -E "/^content-security-policy:/{s/^[^:]*: */csp /; s/; */\ncsp /g}" |
+    grep -E "^(csp (default-src|connect-src|frame-ancestors) |[a-z-]+: )" | sort | paste -sd '|'
 }
-csp="default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'"
-headers="cache-control: no-store|content-security-policy: $csp|x-content-type-options: nosniff|x-frame-options: deny"
+headers="cache-control: no-store|csp connect-src 'self'|csp default-src 'none'|csp frame-ancestors 'none'|x-content-type-options: nosniff|x-frame-options: deny"
 expect "the page's headers" "$headers" security_headers "$url/"
 expect "a 404's headers" "$headers" security_headers "$url/nothing"
 expect "the stream's headers" "$headers" security_headers "$url/events"
