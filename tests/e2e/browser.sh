@@ -8,8 +8,6 @@
 #   browser_rows             the page's two rows, "row 1|row 2", blanks kept
 #   browser_status           the page's corner message (empty while it is connected)
 #   browser_screenshot NAME  saves the window's picture as NAME.png among the test artifacts
-#   browser_window           opens another window, makes it the current one, prints its handle
-#   browser_switch HANDLE    makes the window HANDLE the current one
 #   browser_stop             ends the session and chromedriver (also on the test's exit)
 browser_driver_pid=""
 browser_session=""
@@ -61,8 +59,3 @@ browser_screenshot() {
   mkdir -p "$E2E_ARTIFACTS"
   webdriver "$browser_session" screenshot "$E2E_ARTIFACTS/$1.png"
 }
-browser_window() {
-  local handle
-  handle=$(webdriver "$browser_session" window) && browser_switch "$handle" && echo "$handle"
-}
-browser_switch() { webdriver "$browser_session" switch "$1"; }
