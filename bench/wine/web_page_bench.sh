@@ -9,9 +9,11 @@
 #      showed (a newer request came first). Goal: median at most 50 ms, 95th percentile at most
 #      200 ms.
 #   2. The register's round trip (stamped_request.exe's, each request with rows of its own, so
-#      that every open page gets every change) with no page open and with 10 pages open (ten
-#      browser windows on the page, or on about:blank), in blocks taking turns in the same run
-#      (none, ten, none, ten, ...), since the machine's load moves both: each block's median and
+#      that every open page gets every change) with no page open, with 10 pages open (ten
+#      browser windows on the page, or on about:blank) and with 10 update streams read by curl
+#      (the server's same work, without ten browsers drawing every change on the till's own
+#      processors, as tablets would not), in blocks taking turns in the same run (none, pages,
+#      streams, none, ...), since the machine's load moves them all: each block's median and
 #      most, then the median of the block medians and their spread. Goal: the same with 10 pages.
 # Usage: bench/wine/web_page_bench.sh [WINDOWS_BUILD_DIR [REQUESTS [BLOCKS [PER_BLOCK]]]]
 #        (default build/windows, 200 requests, 3 blocks of each, 60 requests a block)
@@ -69,25 +71,31 @@ awk 'NR == FNR { if (!($2 " " $3 in seen)) seen[$2 " " $3] = $1; next }
 echo "1. request to the rows in the page's document, ms: $(summary <"$delays")"
 echo "   rows the page never showed: $(cat "$E2E_WORK/missing") of $requests"
 
-# 2. Round trips with 0 and 10 pages open.
-handles=()
-for _ in $(seq 1 10); do
-  handles+=("$(browser_window)") || fail "no browser window"
-done
-# pages URL: every one of the ten windows on URL.
-pages() {
-  local handle
-  for handle in "${handles[@]}"; do
-    browser_switch "$handle" && webdriver "$browser_session" open "$1" ||
-      fail "a window did not open $1"
+# 2. Round trips with 0 and 10 pages open. A browser opens at most 6 connections to one server,
+# and each open page holds one for its updates: the ten pages are five windows in each of two
+# browsers (each with a profile of its own), the first page's window left on about:blank.
+driver=${browser_session%%/*}
+second="$driver/$(webdriver "$driver" session "$E2E_WORK/browser-profile-2")" ||
+  fail "no second browser"
+trap 'streams stop; webdriver "$second" quit 2>/dev/null || true; browser_stop; e2e_cleanup' EXIT
+webdriver "$browser_session" open about:blank
+pages_list=()  # "SESSION HANDLE" of each of the ten windows
+for session in "$browser_session" "$second"; do
+  for _ in $(seq 1 5); do
+    pages_list+=("$session $(webdriver "$session" window)") || fail "no browser window"
   done
-}
-open_pages() {
-  pages "$url"
-  local handle
-  for handle in "${handles[@]}"; do
-    browser_switch "$handle"
-    expect "a page connected" "" browser_status
+done
+# pages URL: every one of the ten windows on URL; with the page, each connected.
+pages() {
+  local entry session handle
+  for entry in "${pages_list[@]}"; do
+    read -r session handle <<<"$entry"
+    webdriver "$session" switch "$handle" && webdriver "$session" open "$1" ||
+      fail "a window did not open $1"
+    if [ "$1" = "$url" ]; then
+      expect "a page connected" "" webdriver "$session" eval \
+        "return document.getElementById('status').textContent;"
+    fi
   done
 }
 # block NAME: PER_BLOCK requests, each with rows of its own; the round trips in microseconds.
@@ -98,34 +106,57 @@ block() {
     echo "$round_trip"
   done
 }
+# streams N|stop: N clients of the update stream that read and drop what comes.
+stream_pids=()
+streams() {
+  local pid
+  for pid in "${stream_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  stream_pids=()
+  [ "$1" = stop ] && return 0
+  for _ in $(seq 1 "$1"); do
+    curl -s -N "${url}events" >/dev/null &
+    stream_pids+=($!)
+  done
+  sleep 0.5
+}
 lines=()
 for b in $(seq 1 "$blocks"); do
   pages about:blank
   none=$(block "Inga sidor $b" | summary)
-  open_pages
+  pages "$url"
   ten=$(block "Tio sidor $b" | summary)
-  echo "   block $b: no page: $none; 10 pages: $ten" >&2
-  lines+=("$none|$ten")
+  pages about:blank
+  streams 10
+  curls=$(block "Tio strommar $b" | summary)
+  streams stop
+  echo "   block $b: no page: $none; 10 pages: $ten; 10 streams: $curls" >&2
+  lines+=("$none|$ten|$curls")
 done
-echo "2. the register's round trip, us, with no page and with 10 pages open ($blocks blocks each, $per_block requests a block):"
+echo "2. the register's round trip, us, with no page, 10 pages and 10 streams ($blocks blocks each, $per_block requests a block):"
 printf '%s\n' "${lines[@]}" | awk -F'|' '
-  function num(s, key,   r) { r = s; sub(".*" key " ", "", r); sub(",.*", "", r); return r + 0 }
+  function num(s, key,   r) { r = s; sub(".*" key " ", "", r); sub(",.*", "", r); sub(" .*", "", r); return r + 0 }
   function median(a, n,   i, j, t, b) {
     for (i = 1; i <= n; i++) b[i] = a[i]
     for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
     return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
   }
+  function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+  function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
   {
-    z[NR] = num($1, "median"); t[NR] = num($2, "median"); zx[NR] = num($1, "most"); tx[NR] = num($2, "most")
-    printf "   block %d: no page median %d us, most %d us; 10 pages median %d us, most %d us\n", NR, z[NR], zx[NR], t[NR], tx[NR]
-    if (NR == 1 || z[NR] < zl) zl = z[NR]; if (NR == 1 || z[NR] > zh) zh = z[NR]
-    if (NR == 1 || t[NR] < tl) tl = t[NR]; if (NR == 1 || t[NR] > th) th = t[NR]
+    for (k = 1; k <= 3; k++) { m[k, NR] = num($k, "median"); x[k, NR] = num($k, "most") }
+    printf "   block %d: no page median %d, most %d; 10 pages median %d, most %d; 10 streams median %d, most %d\n", NR, m[1, NR], x[1, NR], m[2, NR], x[2, NR], m[3, NR], x[3, NR]
   }
   END {
-    zm = median(z, NR); tm = median(t, NR)
-    printf "   no page: median of the block medians %d us (blocks %d-%d); 10 pages: %d us (blocks %d-%d); ratio %.2f\n", zm, zl, zh, tm, tl, th, tm / zm
+    split("no page|10 pages|10 streams", name, "|")
+    for (k = 1; k <= 3; k++) {
+      for (i = 1; i <= NR; i++) { a[i] = m[k, i]; c[i] = x[k, i] }
+      med[k] = median(a, NR)
+      printf "   %s: median of the block medians %d us (blocks %d-%d), most %d us\n", name[k], med[k], lo(a, NR), hi(a, NR), hi(c, NR)
+    }
+    printf "   ratios to no page: 10 pages %.2f, 10 streams %.2f\n", med[2] / med[1], med[3] / med[1]
   }'
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+webdriver "$second" quit || true
 browser_stop
 stop_server
 [ "$e2e_failures" = 0 ] || { echo "$e2e_failures problems: see FAIL above" >&2; exit 1; }

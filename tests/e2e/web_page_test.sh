@@ -30,8 +30,8 @@ expect "the log's start of the web page" 1 events_matching "Web page served on 1
 
 # expect_rows WHAT "ROW 1|ROW 2": the page shows these rows (5 s at most).
 expect_rows() { expect "$1" "$2" browser_rows; }
-# The same for the serial display's rows and the page's: the display is where centred rows are
-# placed by a cursor command.
+# expect_shown WHAT "ROW 1|ROW 2": the serial display (its bytes decoded by vfd-sim) and the page
+# both show these rows.
 display_rows() { "$VFD_SIM" --decode "$E2E_WORK/com5.bin" | paste -sd '|'; }
 expect_shown() {
   expect "$1 on the display" "$2" display_rows
@@ -43,8 +43,6 @@ browser_start
 browser_open "$url/" 1280 720 || fail "the page did not open"
 expect_shown "the greeting" "Kelvo               |Vovovozudar         "
 expect "no corner message while connected" "" browser_status
-# A mark in the page's own state: a reload would lose it.
-browser_eval "window.kelvoTestMark = 'kept'; return 1;" >/dev/null
 
 # Each request (code and fields, "|" between them) and the rows it gives.
 requests=(
@@ -88,6 +86,7 @@ for size in 1024x768 800x1280; do
   expect_rows "the current rows in a page opened late, $size" "$shown"
   browser_screenshot "web-page-tablet-$size"
 done
+# A mark in the page's own state, which a reload would lose.
 browser_eval "window.kelvoTestMark = 'kept'; return 1;" >/dev/null
 
 # 2. The server ended and started again, the page left open.
