@@ -33,7 +33,8 @@ namespace kelvo {
 //   web page        the web page's listening socket and its clients (WebServer), when [WEBB] has a
 //                   port: made, served and closed by the one job of its work, which runs an Asio
 //                   context until the program's end; the window's thread hands it the newest rows
-//                   through a mailbox (PageMailbox) and never waits for it.
+//                   through a mailbox (PageMailbox) and never waits for it. On Windows the Asio
+//                   context keeps a thread of its own that only wakes it for its timers.
 // The port module's state (PortAccess) is the process's: started before the threads, used by the
 // drawer thread, shut down after it has ended.
 //

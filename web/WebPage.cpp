@@ -1,5 +1,7 @@
 #include "web/WebPage.h"
 
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "platform/KelvoError.h"
@@ -13,8 +15,13 @@ void WebPage::Start(const std::optional<WebPageSettings>& settings) {
     work_.Run(
         "serving the web page",
         [mailbox = mailbox_, settings = *settings, &log = log_](BackgroundWork::Devices&) {
-          WebServer server(*mailbox, log);
-          server.Serve(settings);
+          try {
+            WebServer server(*mailbox, log);
+            server.Serve(settings);
+          } catch (const std::exception& error) {
+            // No sockets to be had (the system's socket library would not start, say).
+            log.Record(std::string("Web page not served: ") + error.what());
+          }
         },
         nullptr);
     serving_ = true;

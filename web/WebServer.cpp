@@ -10,6 +10,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
+#include <boost/system/errc.hpp>
 #include <chrono>
 #include <exception>
 #include <map>
@@ -44,6 +45,23 @@ std::string EndpointText(const tcp::endpoint& endpoint) {
   const std::string address = endpoint.address().to_string();
   return (endpoint.address().is_v6() ? "[" + address + "]" : address) + ":" +
          std::to_string(endpoint.port());
+}
+
+// Why an address cannot be served, in words for the shop, with the system's number: the system's
+// own text is not always there (Wine has none for the socket errors).
+std::string ListenFailure(const error_code& error) {
+  namespace errc = boost::system::errc;
+  std::string reason;
+  if (error == errc::address_in_use) {
+    reason = "the port is in use by another program";
+  } else if (error == errc::address_not_available) {
+    reason = "the address is not one of this computer's";
+  } else if (error == errc::permission_denied) {
+    reason = "the system does not let the program use the port";
+  } else {
+    reason = error.message();
+  }
+  return reason + " (error " + std::to_string(error.value()) + ")";
 }
 
 // What the client sent is no request within the limits (as opposed to a client that went).
@@ -166,7 +184,7 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
   if (!error) acceptor_.bind(endpoint, error);
   if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
   if (error) {
-    log_.Record("Web page not served on " + EndpointText(endpoint) + ": " + error.message());
+    log_.Record("Web page not served on " + EndpointText(endpoint) + ": " + ListenFailure(error));
     error_code ignored;
     acceptor_.close(ignored);
     return false;

@@ -216,14 +216,17 @@ TEST(WebServerLoopback, APortInUseIsLoggedAndNothingIsServed) {
   WebServer server(mailbox, log);
   server.Serve({"127.0.0.1", port});  // returns at once
   server.Serve({"till.local", port});
+  server.Serve({"192.0.2.1", port});  // a documentation address: no machine's own
   const std::vector<std::string> events = log.Events();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_TRUE(
-      events[0].starts_with("Web page not served on 127.0.0.1:" + std::to_string(port) + ": "))
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_TRUE(events[0].starts_with("Web page not served on 127.0.0.1:" + std::to_string(port) +
+                                    ": the port is in use by another program (error "))
       << events[0];
-  EXPECT_GT(events[0].size(), 40u) << "with its reason";
   EXPECT_EQ(events[1], "Web page not served on till.local:" + std::to_string(port) +
                            ": not an IPv4 or IPv6 address");
+  EXPECT_TRUE(events[2].starts_with("Web page not served on 192.0.2.1:" + std::to_string(port) +
+                                    ": the address is not one of this computer's (error "))
+      << events[2];
 }
 
 }  // namespace
