@@ -351,6 +351,8 @@ expect "the firewall rule for port $web_port" "$delete_rule|$(add_rule "$web_por
   >"$E2E_WORK/web-expected.ini"
 same_file "$E2E_WORK/web-expected.ini" "$installed/KELVOVFD.INI"
 probe wait-window $WINDOW 15000 || fail "the installer did not start the server"
+expect "the page served on the port written" 200 \
+  curl -s -o /dev/null -w '%{http_code}' --max-time 2 "http://127.0.0.1:$web_port/"
 
 # An upgrade asked for another port keeps the shop's [WEBB] and reports that its port differs
 # (exit code 2); the rule follows the option. One asked for the file's port whose rule cannot be
