@@ -19,6 +19,7 @@
 #        (default build/windows, 200 requests, 3 blocks of each, 60 requests a block)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
 . "$E2E_SRC/tests/e2e/browser.sh"
+. "$E2E_SRC/bench/wine/awk_stats.sh"
 requests=${2:-200}
 blocks=${3:-3}
 per_block=${4:-60}
@@ -133,15 +134,8 @@ for b in $(seq 1 "$blocks"); do
   lines+=("$none|$ten|$curls")
 done
 echo "2. the register's round trip, us, with no page, 10 pages and 10 streams ($blocks blocks each, $per_block requests a block):"
-printf '%s\n' "${lines[@]}" | awk -F'|' '
+printf '%s\n' "${lines[@]}" | awk -F'|' "$awk_stats"'
   function num(s, key,   r) { r = s; sub(".*" key " ", "", r); sub(",.*", "", r); sub(" .*", "", r); return r + 0 }
-  function median(a, n,   i, j, t, b) {
-    for (i = 1; i <= n; i++) b[i] = a[i]
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
-    return n % 2 ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
-  }
-  function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-  function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
   {
     for (k = 1; k <= 3; k++) { m[k, NR] = num($k, "median"); x[k, NR] = num($k, "most") }
     printf "   block %d: no page median %d, most %d; 10 pages median %d, most %d; 10 streams median %d, most %d\n", NR, m[1, NR], x[1, NR], m[2, NR], x[2, NR], m[3, NR], x[3, NR]
