@@ -37,8 +37,11 @@ std::string ShownRowText(TwoRows::Layout layout, const DisplayRow& row) {
     return PadToWidth(kWidth, BlankControlBytes(LabelValueText(row)));
   }
   const std::string text = BlankControlBytes(row.text.substr(0, kRowWidth));
+  // The serial display's cursor columns count from 1: a row centred at column 8 has 7 blanks
+  // before it there.
   const int32_t column = row.centred && !row.scrolling ? CentringColumn(text.size()) : 0;
-  return PadToWidth(kWidth, std::string(static_cast<size_t>(column), ' ') + text);
+  const auto blanks = static_cast<size_t>(column > 0 ? column - 1 : 0);
+  return PadToWidth(kWidth, std::string(blanks, ' ') + text);
 }
 
 }  // namespace kelvo

@@ -12,11 +12,14 @@
 ; installer are installed too: VctDrawUPV5500.DLL (the Sharp drawer's library), zlportio.sys (the
 ; port driver of the Olivetti drawers, for which it makes the driver service), and KELVOVFD.INI
 ; (the settings of a till that has none yet). /S installs without questions, /D=FOLDER chooses
-; the folder. Exit code 0: installed; 2: not installed, or installed with a failure it reported.
+; the folder, /WEBB=PORT lets a tablet on the shop's private network reach the web page of the
+; rows (the firewall rule and [WEBB] Port=PORT, below). Exit code 0: installed; 2: not installed,
+; or installed with a failure it reported.
 
 Unicode true
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include TextFunc.nsh
 !include MUI2.nsh
 !include WinMessages.nsh
 
@@ -31,6 +34,7 @@ Unicode true
 !define SHARP_LIBRARY "VctDrawUPV5500.DLL"
 !define SETTINGS "KELVOVFD.INI"
 !define LOG "kelvovfd.log"
+!define FIREWALL_RULE "Kelvo vovovozudar server webbsida"
 ; The groups by their numbers: their names depend on the language of Windows.
 !define USERS_SID "S-1-5-32-545"
 
@@ -81,6 +85,31 @@ BrandingText "${PUBLISHER}"
 
 Var ServerEnded  ; 1 when a running server was ended
 Var Upgrade      ; 1 when the folder already held a server
+Var WebPort      ; the port of /WEBB=PORT; empty without the option
+
+; /WEBB=PORT, read before anything happens: a port that is not a number from 1 to 65535 (digits
+; only, no leading zero) ends the installation with exit code 2 and nothing done, rather than
+; opening the firewall for a port the server would not take.
+!define BAD_WEB_PORT "/WEBB= ska följas av ett portnummer från 1 till 65535. Inget installerades."
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/WEBB=" $WebPort
+  ${If} ${Errors}
+    StrCpy $WebPort ""
+    Return
+  ${EndIf}
+  ; As a number and back: the same text only for a plain decimal number.
+  IntOp $1 $WebPort + 0
+  ${If} $1 S== $WebPort
+  ${AndIf} $1 >= 1
+  ${AndIf} $1 <= 65535
+    Return
+  ${EndIf}
+  MessageBox MB_OK|MB_ICONSTOP "${BAD_WEB_PORT}" /SD IDOK
+  SetErrorLevel 2
+  Quit
+FunctionEnd
 
 ; Ends every running server and waits until its process has gone. WM_ENDSESSION tells the server
 ; that Windows is ending the session: it ends at once, as it does at a log-off the operator has
@@ -318,6 +347,90 @@ Function InstallSettings
   Call GrantUsersModify
 FunctionEnd
 
+; netsh.exe of Windows' own system folder into $R9: the 64-bit one on 64-bit Windows (reached
+; through Sysnative from this 32-bit installer), where the firewall's commands are at home.
+!macro FindNetshFunction un
+Function ${un}FindNetsh
+  StrCpy $R9 "$WINDIR\Sysnative\netsh.exe"
+  ${IfNot} ${FileExists} $R9
+    StrCpy $R9 "$SYSDIR\netsh.exe"
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro FindNetshFunction ""
+!insertmacro FindNetshFunction "un."
+
+; /WEBB=PORT: the web page of the rows is opened to the shop's private network, never to public
+; ones. An inbound rule for TCP PORT, for the server's program only and the private profile only
+; (a till on a network Windows calls public, a café's, stays closed); a rule of an earlier
+; installation, under the same name, is replaced. [WEBB] Port=PORT is added to KELVOVFD.INI only
+; when the file has no [WEBB] section: what the shop wrote there is kept as it is, and a port there
+; other than PORT is reported, since the rule then opens a port the server does not use.
+!define FIREWALL_FAILED "Brandväggen kunde inte öppnas för webbsidan på port $WebPort (netsh: kod $1)."
+Function InstallWebPage
+  Call FindNetsh
+  ExecWait '"$R9" advfirewall firewall delete rule name="${FIREWALL_RULE}"' $1
+  ClearErrors
+  ExecWait '"$R9" advfirewall firewall add rule name="${FIREWALL_RULE}" dir=in action=allow \
+      protocol=TCP localport=$WebPort program="$INSTDIR\kelvovfd.exe" profile=private' $1
+  ${If} ${Errors}
+    StrCpy $1 "-"
+  ${EndIf}
+  ${If} $1 == 0
+    DetailPrint "Brandväggen släpper in port $WebPort från privata nätverk"
+  ${Else}
+    !insertmacro ReportFailure "${FIREWALL_FAILED}"
+  ${EndIf}
+
+  ; The file's sections, line by line (blanks around a name are allowed, case does not count).
+  StrCpy $2 ""  ; the last byte read
+  StrCpy $3 0   ; 1 when a [WEBB] section is there
+  ClearErrors
+  FileOpen $0 "$INSTDIR\${SETTINGS}" r
+  ${IfNot} ${Errors}
+    ${Do}
+      ClearErrors
+      FileRead $0 $4
+      ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+      ${TrimNewLines} $4 $5
+      ; Blanks around the name, as the profile functions allow.
+      ${Do}
+        StrCpy $6 $5 1
+        ${IfThen} $6 != " " ${|} ${ExitDo} ${|}
+        StrCpy $5 $5 "" 1
+      ${Loop}
+      ${Do}
+        StrCpy $6 $5 "" -1
+        ${IfThen} $6 != " " ${|} ${ExitDo} ${|}
+        StrCpy $5 $5 -1
+      ${Loop}
+      ${If} $5 == "[WEBB]"
+        StrCpy $3 1
+      ${EndIf}
+      StrCpy $2 $4 "" -1
+    ${Loop}
+    FileClose $0
+  ${EndIf}
+  ${If} $3 = 1
+    ReadINIStr $4 "$INSTDIR\${SETTINGS}" "WEBB" "Port"
+    ${If} $4 == $WebPort
+      DetailPrint "${SETTINGS} har redan [WEBB] Port=$WebPort"
+    ${Else}
+      !insertmacro ReportFailure "${SETTINGS} har redan en del [WEBB] med Port=$4, som behålls: webbsidan nås inte på port $WebPort förrän Port ändras till $WebPort."
+    ${EndIf}
+    Return
+  ${EndIf}
+  FileOpen $0 "$INSTDIR\${SETTINGS}" a
+  FileSeek $0 0 END
+  ${If} $2 != ""
+  ${AndIf} $2 != "$\n"
+    FileWrite $0 "$\r$\n"
+  ${EndIf}
+  FileWrite $0 "[WEBB]$\r$\nPort=$WebPort$\r$\n"
+  FileClose $0
+  DetailPrint "${SETTINGS}: [WEBB] Port=$WebPort"
+FunctionEnd
+
 ; The diagnostic log and its previous part, made empty when missing so that the till's ordinary
 ; user may write them: that user can make no file in the program folder, and the server only ever
 ; writes the two files where they are.
@@ -379,6 +492,9 @@ Section "Installera"
     Call RegisterDriver
   ${EndIf}
   Call InstallSettings
+  ${If} $WebPort != ""
+    Call InstallWebPage
+  ${EndIf}
   Call InstallLog
 
   WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\kelvovfd.exe"'
@@ -430,10 +546,17 @@ Function un.RemoveDriver
   System::Call 'advapi32::CloseServiceHandle(p r0)'
 FunctionEnd
 
+; The firewall rule that /WEBB=PORT made, if any: netsh ends with 1 when there is none.
+Function un.RemoveFirewallRule
+  Call un.FindNetsh
+  ExecWait '"$R9" advfirewall firewall delete rule name="${FIREWALL_RULE}"'
+FunctionEnd
+
 Section "Uninstall"
   Call un.EndServers
   DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
   Call un.RemoveDriver
+  Call un.RemoveFirewallRule
   ; A file still in use (a server in another session, a driver that cannot stop) goes at the
   ; next restart of Windows.
   Delete /REBOOTOK "$INSTDIR\kelvovfd.exe"

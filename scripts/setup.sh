@@ -20,6 +20,7 @@ packages=(
   cups-daemon cups-client libcups2:i386                  # end-to-end tests: printers for Wine
   clang-14 libclang-rt-14-dev                            # fuzzing
   nsis                                                   # the installer
+  chromium chromium-driver perl curl                     # end-to-end tests: the web page
 )
 
 dry_run=0

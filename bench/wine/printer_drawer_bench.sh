@@ -2,7 +2,7 @@
 # Measures a drawer on a printer installed in Windows, the whole program under Wine with the test
 # environment's CUPS queues (not run by the test suites):
 #   1. the time from a drawer request to the kick's bytes in the queue's file, 20 requests one
-#      after the other: the request's moment as stamped_drawer_request.exe sends it, the bytes'
+#      after the other: the request's moment as stamped_request.exe sends it, the bytes'
 #      as the file's modification time (one clock under Wine); median, least and most;
 #   2. how long the cash register waits for a drawer request with the printer installed ("Kvitto"),
 #      not installed ("Borta") and with its queue disabled ("Stoppad", cupsdisable: the spooler
@@ -12,8 +12,8 @@
 # Usage: bench/wine/printer_drawer_bench.sh [WINDOWS_BUILD_DIR]   (default build/windows)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
 
-i686-w64-mingw32-gcc -O2 -static -o "$E2E_WORK/stamped_drawer_request.exe" \
-  "$E2E_SRC/bench/wine/stamped_drawer_request.c"
+i686-w64-mingw32-gcc -O2 -static -o "$E2E_WORK/stamped_request.exe" \
+  "$E2E_SRC/bench/wine/stamped_request.c"
 # Before any program that prints starts, so that Wine lists it.
 cups_private_add_capture Stoppad
 cupsdisable Stoppad
@@ -39,7 +39,7 @@ delays="$E2E_WORK/delays"
 : >"$delays"
 for i in $(seq 1 20); do
   count=$(cups_private_jobs Kvitto | wc -l)
-  sent=$(wine "$E2E_WORK/stamped_drawer_request.exe" | tr -d '\r')
+  sent=$(wine "$E2E_WORK/stamped_request.exe" 3 | tr -d '\r' | cut -d' ' -f1)
   cups_private_wait_jobs Kvitto $((count + 1)) 10 || fail "request $i: no job within 10 s"
   job=$(cups_private_jobs Kvitto | tail -n 1)
   [ "$(xxd -p "$job")" = 1b700019fa ] || fail "request $i: the job is $(xxd -p "$job")"

@@ -9,7 +9,9 @@
 # the program, its logon start, its entry and the driver service. The program folder gets its own
 # rights wherever it is, also outside Program Files, from the moment it is made, and so does a
 # folder the installer makes on the way to it; a folder that is a link is refused, with nothing
-# written and no server ended.
+# written and no server ended. /WEBB=PORT opens the firewall for the web page of the rows, for the
+# private profile only, adds [WEBB] Port=PORT to a settings file without [WEBB] and keeps one
+# with it; the uninstaller removes the rule.
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
@@ -310,5 +312,74 @@ e2e_checks=$((e2e_checks + 1))
 [ -e "$pos_installed" ] && fail "$pos is still there: $(ls "$pos_installed")"
 rmdir "$WINEPREFIX/drive_c/Pos" ||  # the uninstaller leaves a folder it did not name
   fail "C:\\Pos holds more than it should: $(ls -A "$WINEPREFIX/drive_c/Pos")"
+
+# 10. /WEBB=PORT. Wine's netsh.exe accepts every firewall command and does nothing, so a stand-in
+# takes its place in the prefix's system folder (chosen over Wine's own with a load-order
+# override) and logs the commands it is given, one a line.
+netsh_file="$WINEPREFIX/drive_c/windows/system32/netsh.exe"
+cp "$netsh_file" "$E2E_WORK/wine-netsh.exe"
+cp "$E2E_BIN/stand-in/netsh.exe" "$netsh_file"
+export KELVO_NETSH_LOG="Z:${E2E_WORK//\//\\}\\netsh.log"
+netsh_log="$E2E_WORK/netsh.log"
+: >"$netsh_log"
+netsh_calls() { tr -d '\r' <"$netsh_log" | paste -sd '|'; }
+web_install() { WINEDLLOVERRIDES="netsh.exe=n" install "$@"; }
+rule_name='name="Kelvo vovovozudar server webbsida"'
+delete_rule="advfirewall firewall delete rule $rule_name"
+add_rule() {
+  echo "advfirewall firewall add rule $rule_name dir=in action=allow protocol=TCP localport=$1 program=\"$folder\\kelvovfd.exe\" profile=private"
+}
+
+# A port that is not one ends the installation before anything is done.
+for bad in 0 65536 080 8080x 0x1F90 -1 ""; do
+  check "/WEBB=$bad" 2 web_install "$E2E_WORK/plain" "/WEBB=$bad"
+done
+e2e_checks=$((e2e_checks + 1))
+[ -e "$installed" ] && fail "a refused /WEBB installed: $(ls "$installed")"
+expect "no firewall command for a refused /WEBB" "" netsh_calls
+
+# A new installation beside the shop's settings, which have no [WEBB] and no line end after their
+# last line: the rule (an older one of the same name removed first), and [WEBB] added after the
+# shop's bytes, which stay as they were.
+web_port=$(free_port) || fail "no free port"
+mkdir "$E2E_WORK/web"
+printf '[LCD]\r\nID=Epson kompatibel comport 1\r\n[CASHDRAWER]\r\nID=Används ej' |
+  iconv -f UTF-8 -t CP1252 >"$E2E_WORK/web/KELVOVFD.INI"
+check "installation with /WEBB=$web_port" 0 web_install "$E2E_WORK/web" "/WEBB=$web_port"
+expect "the firewall rule for port $web_port" "$delete_rule|$(add_rule "$web_port")" netsh_calls
+{ cat "$E2E_WORK/web/KELVOVFD.INI"; printf '\r\n[WEBB]\r\nPort=%s\r\n' "$web_port"; } \
+  >"$E2E_WORK/web-expected.ini"
+same_file "$E2E_WORK/web-expected.ini" "$installed/KELVOVFD.INI"
+probe wait-window $WINDOW 15000 || fail "the installer did not start the server"
+expect "the page served on the port written" 200 \
+  curl -s -o /dev/null -w '%{http_code}' --max-time 2 "http://127.0.0.1:$web_port/"
+
+# An upgrade asked for another port keeps the shop's [WEBB] and reports that its port differs
+# (exit code 2); the rule follows the option. One asked for the file's port whose rule cannot be
+# made reports that.
+: >"$netsh_log"
+other_port=$((web_port + 1))
+check "upgrade with /WEBB=$other_port over Port=$web_port" 2 \
+  web_install "$E2E_WORK/plain" "/WEBB=$other_port"
+same_file "$E2E_WORK/web-expected.ini" "$installed/KELVOVFD.INI"
+expect "the rule replaced" "$delete_rule|$(add_rule "$other_port")" netsh_calls
+# (Each upgrade ends the server that the one before started: once its window is there.)
+probe wait-window $WINDOW 15000 || fail "the upgrade did not start the server again"
+KELVO_NETSH_EXIT=1 check "a rule that cannot be made" 2 \
+  web_install "$E2E_WORK/plain" "/WEBB=$web_port"
+same_file "$E2E_WORK/web-expected.ini" "$installed/KELVOVFD.INI"
+probe wait-window $WINDOW 15000 || fail "the upgrade did not start the server again"
+
+# Without the option, an upgrade leaves the rule alone; the uninstaller removes it.
+: >"$netsh_log"
+check "upgrade without /WEBB" 0 web_install "$E2E_WORK/plain"
+expect "no firewall command without /WEBB" "" netsh_calls
+probe wait-window $WINDOW 15000 || fail "the upgrade did not start the server again"
+WINEDLLOVERRIDES="netsh.exe=n" wine "$installed/uninstall.exe" /S
+for _ in $(seq 1 150); do [ -e "$installed" ] || break; sleep 0.1; done
+e2e_checks=$((e2e_checks + 1))
+[ -e "$installed" ] && fail "the program folder is still there after the /WEBB uninstallation: $(ls "$installed")"
+expect "the uninstaller removed the rule" "$delete_rule" netsh_calls
+cp "$E2E_WORK/wine-netsh.exe" "$netsh_file"
 
 finish

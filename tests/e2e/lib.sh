@@ -136,6 +136,18 @@ pad20() {
 }
 mirror() { probe mirror TF_Veridazudavuravu; }
 
+# Whether something takes connections on 127.0.0.1:PORT (or ADDRESS:PORT).
+listening() { (exec 3<>"/dev/tcp/${2:-127.0.0.1}/$1") 2>/dev/null; }
+# A port on 127.0.0.1 (or ADDRESS) where nothing listens.
+free_port() {
+  local port
+  for _ in $(seq 1 50); do
+    port=$(shuf -i 20000-59999 -n 1)
+    listening "$port" "${1:-127.0.0.1}" || { echo "$port"; return 0; }
+  done
+  return 1
+}
+
 # Waits until COMMAND... prints EXPECTED (5 s at most); false if it never does.
 wait_for_output() {
   local expected=$1

@@ -20,17 +20,6 @@ stop_printers() {
 }
 trap 'stop_printers; e2e_cleanup' EXIT
 
-# Whether something takes connections on 127.0.0.1:PORT (or ADDRESS:PORT).
-listening() { (exec 3<>"/dev/tcp/${2:-127.0.0.1}/$1") 2>/dev/null; }
-# A port on 127.0.0.1 (or ADDRESS) where nothing listens.
-free_port() {
-  local port
-  for _ in $(seq 1 50); do
-    port=$(shuf -i 20000-59999 -n 1)
-    listening "$port" "${1:-127.0.0.1}" || { echo "$port"; return 0; }
-  done
-  return 1
-}
 # A printer's raw port on 127.0.0.1:PORT (or, with ADDRESS ::1, on [::1]:PORT): the bytes of each
 # connection, in hex, become one line of printer.hex once the program has closed it (a connection
 # without bytes leaves no line).

@@ -23,8 +23,8 @@ TEST(PageRowsOf, TheRowsAsTheDisplayShowsThem) {
   };
   const std::vector<Case> cases = {
       // Centred at the display's columns (5 characters from column 8, 7 from 6), or at the left.
-      {Texts(Row("Kelvo", true), Row("Hej")), "        Kelvo       ", "Hej                 "},
-      {Texts(Row("Vovovoz", true), Row("", true)), "      Vovovoz       ", "                    "},
+      {Texts(Row("Kelvo", true), Row("Hej")), "       Kelvo        ", "Hej                 "},
+      {Texts(Row("Vovovoz", true), Row("", true)), "     Vovovoz        ", "                    "},
       // Longer rows show their first 20 characters, centred or not, scrolling or not.
       {Texts(Row("123456789012345678901234", true), Row("abcdefghijklmnopqrstuvwxyz")),
        "12345678901234567890", "abcdefghijklmnopqrst"},
@@ -36,7 +36,7 @@ TEST(PageRowsOf, TheRowsAsTheDisplayShowsThem) {
        " 1234567890123456789", "En mycket l\xC3\xA5ng eti 1"},
       // Code page 1252 becomes Unicode; control bytes are blanks, as on the display.
       {Texts(Row("V\xE4lkommen \x80 5", true), Row("\xC5\xC4\xD6\xE5\xE4\xF6\x96\x1B@")),
-       "    V\xC3\xA4lkommen \xE2\x82\xAC 5   ",
+       "   V\xC3\xA4lkommen \xE2\x82\xAC 5    ",
        "\xC3\x85\xC3\x84\xC3\x96\xC3\xA5\xC3\xA4\xC3\xB6\xE2\x80\x93 @           "},
   };
   for (const Case& c : cases) {
