@@ -238,6 +238,7 @@ void VirtualDisplay::StepAedex(uint8_t byte) {
       break;
     case State::kFunction:
       command_.push_back(static_cast<char>(byte));
+      dataAttention_ = false;
       state_ = State::kData;
       return;
     case State::kData:
@@ -245,6 +246,16 @@ void VirtualDisplay::StepAedex(uint8_t byte) {
         command_.push_back(static_cast<char>(byte));
         return FinishLine();
       }
+      if (byte == '#' && dataAttention_) {
+        // The attention code inside a line: the line is dropped (logged with the "!" that
+        // began the next command), and a new command begins.
+        Unknown();
+        command_ = "!#";
+        dataAttention_ = false;
+        state_ = State::kFunction;
+        return;
+      }
+      dataAttention_ = byte == '!';
       if (command_.size() < 3 + kMaxLineData) command_.push_back(static_cast<char>(byte));
       return;
     default:
