@@ -27,7 +27,7 @@
 #include "platform/win32/Win32FolderSecurity.h"
 #include "platform/win32/Win32MenuDisplay.h"
 #include "platform/win32/Win32MessagePump.h"
-#include "platform/win32/Win32NameResolver.h"
+#include "platform/win32/Win32NameLookup.h"
 #include "platform/win32/Win32NetworkConnector.h"
 #include "platform/win32/Win32NotificationArea.h"
 #include "platform/win32/Win32PlatformInfo.h"
@@ -71,7 +71,7 @@ std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAcce
   return std::make_unique<Drawers>(
       portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
       std::make_unique<Win32PrinterSpooler>(),
-      std::make_unique<DeadlineNetworkSender>(std::make_unique<Win32NameResolver>(),
+      std::make_unique<DeadlineNetworkSender>(std::make_unique<Win32NameLookup>(),
                                               std::make_unique<Win32NetworkConnector>(), pump),
       std::make_unique<Win32SerialDevice>(), [] { return std::make_unique<OleCashDrawer>(); }, pump,
       log);
