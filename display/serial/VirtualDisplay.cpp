@@ -305,6 +305,12 @@ void VirtualDisplay::MoveCursor(int column, int row) {
 
 void VirtualDisplay::WriteCharacter(uint8_t byte) {
   ++counters_.characters;
+  if (mode_ != Mode::kHorizontalScroll && cursorColumn_ >= kColumns) {
+    // Left past the row by horizontal scroll mode: on to the next row, as from column 20 in
+    // overwrite mode.
+    cursorColumn_ = 0;
+    cursorRow_ = 1 - cursorRow_;
+  }
   if (mode_ == Mode::kVerticalScroll) cursorRow_ = 1;
   auto& row = rows_[cursorRow_];
   if (mode_ == Mode::kHorizontalScroll) {
