@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <optional>
@@ -362,6 +363,31 @@ TEST(ResponseText, EveryResponseForbidsFramingSniffingStoringAndForeignResources
   const std::string head = ResponseText(PageAnswer::kPage, rows, true);
   EXPECT_EQ(head, page.substr(0, page.find("\r\n\r\n") + 4));
   EXPECT_EQ(ResponseText(PageAnswer::kEvents, rows, true).find("retry:"), std::string::npos);
+}
+
+// The page's script gives a stream up when it has been silent for a while: a quiet follower gets
+// its keep-alives well within that, so that an idle till's page never takes a working stream for
+// a dead one. The script's time is read from the served document.
+TEST_F(PageClientsTest, KeepAlivesComeWellWithinThePageScriptsPatience) {
+  const std::string page = ResponseText(PageAnswer::kPage, BlankPageRows());
+  const std::string setting = "var silentMs = ";
+  const size_t at = page.find(setting);
+  ASSERT_NE(at, std::string::npos);
+  const uint64_t silentMs = std::stoull(page.substr(at + setting.size()));
+  EXPECT_NE(page.find("setTimeout(reopen, silentMs)"), std::string::npos);
+
+  // The server looks at its followers every kLookEveryMs; each write done at once.
+  const auto follower = Follower();
+  uint64_t last = kStart, longest = 0;
+  for (uint64_t now = kStart; now < kStart + 10 * silentMs; now += PageClients::kLookEveryMs) {
+    if (!clients.NextWrite(follower, now)) continue;
+    longest = std::max(longest, now - last);
+    last = now;
+    clients.Written(follower, now);
+  }
+  EXPECT_GT(longest, 0u);
+  // One keep-alive may be lost on the way and the next still come in time.
+  EXPECT_LE(2 * longest, silentMs) << "keep-alive every " << longest << " ms";
 }
 
 }  // namespace
