@@ -43,10 +43,11 @@ UniqueHandle Open(const std::wstring& path, DWORD access, DWORD share) {
                                   nullptr));
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // Opened to read what it is and its rights, taking no part in anyone's sharing.
 UniqueHandle OpenToRead(const std::wstring& path) {
-  return Open(path, READ_CONTROL | FILE_READ_ATTRIBUTES,
-              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  return Open(path, READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll);
 }
 
 // What the open file or folder is, with the attributes its path or its folder's listing gave:
@@ -126,8 +127,9 @@ DWORD ResetRightsOf(const std::wstring& path, const std::string& owner) {
   if (!ConvertStringSidToSidW(WideFrom1252(owner).c_str(), &sid)) return GetLastError();
   const UniqueLocalMemory sidMemory(sid);
   const DWORD attributes = GetFileAttributesW(path.c_str());
+  // Not a hold: the change is made at once, on whatever the handle opened, so it shares with all.
   const UniqueHandle entry(
-      Open(path, READ_CONTROL | FILE_READ_ATTRIBUTES | WRITE_DAC | WRITE_OWNER, kHoldSharing));
+      Open(path, READ_CONTROL | FILE_READ_ATTRIBUTES | WRITE_DAC | WRITE_OWNER, kShareAll));
   if (!entry) return GetLastError();
   // A link, or a file with another name elsewhere, is not only this entry.
   const PathFacts facts =
