@@ -11,7 +11,8 @@
 # folder the installer makes on the way to it; a folder that is a link, that users may change or
 # holds a file they may change, or that another process holds open to delete it, is refused, with
 # nothing written and no server ended. The folder helper holds the folders until the installer's
-# files are written: a rename tried meanwhile fails. The driver and the library beside the
+# files are written: a rename tried meanwhile fails; a helper whose installer ended lets go at
+# once. The driver and the library beside the
 # installer are installed only from a folder nobody but administrators may change. /WEBB=PORT
 # opens the firewall for the web page of the rows, for the private and domain profiles and the
 # local subnet only, adds [WEBB] Port=PORT to a settings file without [WEBB] and keeps one with
@@ -269,6 +270,27 @@ fi
 expect_value "the start at logon removed" "$run_key" kelvovfd ""
 check "the uninstaller's entry removed" 1 wine reg query "$uninstall_key"
 check "the driver service removed" 1 wine reg query "$driver_key"
+
+# 5b. A helper left behind holds nothing for long: an installer that ends while its helper holds
+# the folders (here it is stopped while it waits for a server that does not end, a window of the
+# server's class that ignores being ended) lets the helper go at once, having made nothing.
+wine "$E2E_BIN/winprobe.exe" copy-window &
+stubborn=$!
+probe wait-window $WINDOW 15000 || fail "no window that does not end"
+: >"$folder_trace"
+wine "$setup" /S '/D=C:\Left' 2>/dev/null &
+left_installer=$!
+for _ in $(seq 1 100); do grep -q '^check C:\\Left: ready' "$folder_trace" && break; sleep 0.1; done
+kill -9 "$left_installer" 2>/dev/null || true
+wait "$left_installer" 2>/dev/null || true
+for _ in $(seq 1 100); do grep -q '^let go: ' "$folder_trace" && break; sleep 0.1; done
+expect "the helper of an installer that ended" \
+  "hold C:\\: folder|hold C:\\Left to change: not found|check C:\\Left: ready|let go: the installer ended" \
+  folder_calls
+e2e_checks=$((e2e_checks + 1))
+[ -e "$WINEPREFIX/drive_c/Left" ] && fail "the helper of an installer that ended made C:\\Left"
+kill "$stubborn" 2>/dev/null || true
+wait "$stubborn" 2>/dev/null || true
 
 # 6. A new installation beside a settings file takes that file. The uninstaller leaves the prefix
 # as it was for the tests after this one.
