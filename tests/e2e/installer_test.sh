@@ -12,11 +12,11 @@
 # holds a file they may change, or that another process holds open to delete it, is refused, with
 # nothing written and no server ended. The folder helper holds the folders until the installer's
 # files are written: a rename tried meanwhile fails; a helper whose installer ended lets go at
-# once. The driver and the library beside the
-# installer are installed only from a folder nobody but administrators may change. /WEBB=PORT
-# opens the firewall for the web page of the rows, for the private and domain profiles and the
-# local subnet only, adds [WEBB] Port=PORT to a settings file without [WEBB] and keeps one with
-# it (its header found as the server finds it); the uninstaller removes the rule.
+# once. The driver and the library beside the installer are installed only from a folder nobody
+# but administrators may change. /WEBB=PORT opens the firewall for the web page of the rows, for
+# the private and domain profiles and the local subnet only, adds [WEBB] Port=PORT to a settings
+# file without [WEBB] and keeps one with it (its header found as the server finds it); the
+# uninstaller removes the rule.
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
