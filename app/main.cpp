@@ -1,7 +1,9 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "KelvoVersion.h"
@@ -27,7 +29,7 @@
 #include "platform/win32/Win32FolderSecurity.h"
 #include "platform/win32/Win32MenuDisplay.h"
 #include "platform/win32/Win32MessagePump.h"
-#include "platform/win32/Win32NameResolver.h"
+#include "platform/win32/Win32NameLookup.h"
 #include "platform/win32/Win32NetworkConnector.h"
 #include "platform/win32/Win32NotificationArea.h"
 #include "platform/win32/Win32PlatformInfo.h"
@@ -71,7 +73,7 @@ std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAcce
   return std::make_unique<Drawers>(
       portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
       std::make_unique<Win32PrinterSpooler>(),
-      std::make_unique<DeadlineNetworkSender>(std::make_unique<Win32NameResolver>(),
+      std::make_unique<DeadlineNetworkSender>(std::make_unique<Win32NameLookup>(),
                                               std::make_unique<Win32NetworkConnector>(), pump),
       std::make_unique<Win32SerialDevice>(), [] { return std::make_unique<OleCashDrawer>(); }, pump,
       log);
@@ -96,10 +98,13 @@ class CustomerRows : public MirrorRows {
 // The web page of the rows and its thread, which makes no devices: the page's server is made by
 // its one job. Made before what hands it rows, so that it goes after them.
 struct WebPart {
-  explicit WebPart(DiagnosticLog& log)
+  WebPart(DiagnosticLog& log, ProgramEnd& programEnd)
       : work([](MessagePump&, TimerHost&) { return std::make_unique<BackgroundWork::Devices>(); },
              [&log](const std::string& text) { log.Record("Web page thread: " + text); }),
-        page(work, log) {}
+        page(work, log) {
+    programEnd.Add({"web page", [this](std::function<void()> ended) { page.End(std::move(ended)); },
+                    [this] { return page.Busy(); }, ""});
+  }
   WebPart(const WebPart&) = delete;
   WebPart& operator=(const WebPart&) = delete;
 
@@ -108,14 +113,22 @@ struct WebPart {
 };
 
 // What serves the cash register: the settings in force and the settings' fields, the
-// configuration, the display thread with the display queue, the drawer thread with the drawer,
-// and the request intake. Making it opens no device: the start-up loads the configuration. The
-// display thread starts at once; the drawer thread with the first drawer request. Each thread is
-// made before what hands it work, so that it goes after them.
+// configuration, the drawer thread with the drawer, the display thread with the display queue, and
+// the request intake. Making it opens no device but the port module's driver, which the drawer
+// thread starts with as its first job: the start-up loads the configuration. The display thread
+// starts at once, after everything that may fail to be made, so that a part left half-made never
+// takes a running thread with it. Each thread is made before what hands it work, so that it goes
+// after them; the program's end knows each from its making on.
 struct ServerPart {
   ServerPart(Dialogs& dialogs, ProcessInfo& process, PortAccess& portAccess, MirrorRows& mirror,
-             TimerHost& windowTimers, DiagnosticLog& log)
+             TimerHost& windowTimers, DiagnosticLog& log, ProgramEnd& programEnd)
       : configuration(profileStore, process, settings, state, log),
+        drawerWork(
+            [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump, TimerHost&) {
+              return MakeDrawers(pump, portAccess, folder, log);
+            },
+            [&log](const std::string& text) { log.Record("Drawer thread: " + text); },
+            Win32BackgroundWork::Apartment::kSingleThreaded),
         displayWork([&log](MessagePump& pump,
                            TimerHost& timers) { return MakeDisplays(pump, timers, log); },
                     [this](const std::string& text) { displayQueue.ReportError(text); },
@@ -125,15 +138,15 @@ struct ServerPart {
                     Win32BackgroundWork::Start::kAtOnce),
         display(displayWork),
         displayQueue(display, configuration, mirror, state, dialogs, windowTimers),
-        drawerWork(
-            [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump, TimerHost&) {
-              return MakeDrawers(pump, portAccess, folder, log);
-            },
-            [&log](const std::string& text) { log.Record("Drawer thread: " + text); },
-            Win32BackgroundWork::Apartment::kSingleThreaded),
         drawer(settings, drawerWork, log),
         intake(state, displayQueue, drawer) {
     configuration.OnSettingsRead = [this] { drawer.SettingsRead(); };
+    programEnd.Add({"display",
+                    [this](std::function<void()> ended) { displayQueue.End(std::move(ended)); },
+                    [this] { return displayQueue.Busy(); }, ""});
+    programEnd.Add({"drawer", [this](std::function<void()> ended) { drawer.End(std::move(ended)); },
+                    [this] { return drawer.Busy(); }, "The port driver"});
+    drawer.StartUp();
   }
   ServerPart(const ServerPart&) = delete;
   ServerPart& operator=(const ServerPart&) = delete;
@@ -142,31 +155,23 @@ struct ServerPart {
   SettingsFields settings;
   Win32ProfileStore profileStore;
   Configuration configuration;
+  Win32BackgroundWork drawerWork;
   Win32BackgroundWork displayWork;
   DisplayThread display;
   DisplayQueue displayQueue;
-  Win32BackgroundWork drawerWork;
   DrawerOpener drawer;
   RequestIntake intake;
 };
 
 // What the operator sees and uses: the icon in the notification area and its menu, the commands,
-// the settings panel and, made last so that it never exists half-wired, the main window; and the
-// program's end. The icon is in the notification area from the commands' making on. Its
-// destruction takes the window first, then the icon.
+// the settings panel with the thread of its lists and, made last so that it never exists
+// half-wired, the main window. The icon is in the notification area from the commands' making on,
+// and leaves it at the program's end. Its destruction takes the window first, then the icon.
 struct ShellPart {
   ShellPart(Win32Application& application, Dialogs& dialogs, Win32MessagePump& pump,
             TimerHost& timers, NotificationArea& notificationArea, ServerPart& server,
-            LedMirrorRows& mirror, CustomerPage& page, HICON icon, PortAccess& portAccess,
-            FileDiagnosticLog& log)
+            LedMirrorRows& mirror, HICON icon, ProgramEnd& programEnd)
       : trayIcon(notificationArea, application, timers, pump, true),
-        programEnd(
-            server.displayQueue, server.drawer, page, pump, log,
-            [this, &portAccess] {
-              trayIcon.RemoveTrayIcon();
-              portAccess.ShutDown();
-            },
-            [&log] { log.Finish(kLogFinishMs); }),
         menus([&application] { return application.MenuOwner(); }),
         panelListWork(
             [](MessagePump&, TimerHost&) {
@@ -178,15 +183,16 @@ struct ShellPart {
         commands(application, trayIcon, dialogs, server.configuration, server.displayQueue,
                  settingsPanel, menus, reinterpret_cast<NotificationArea::IconHandle>(icon)),
         mainWindow(application, dialogs, server.intake, commands, trayIcon, mirror, settingsPanel,
-                   programEnd) {}
+                   programEnd) {
+    programEnd.Add({"printer list",
+                    [this](std::function<void()> ended) { panelListWork.Finish(std::move(ended)); },
+                    [this] { return panelListWork.Busy(); }, ""});
+    programEnd.AddShellStep([this] { trayIcon.RemoveTrayIcon(); });
+  }
   ShellPart(const ShellPart&) = delete;
   ShellPart& operator=(const ShellPart&) = delete;
 
-  // How long the end waits for the log's last lines to reach its file.
-  static constexpr uint32_t kLogFinishMs = 1000;
-
   TrayIcon trayIcon;
-  ProgramEnd programEnd;
   Win32MenuDisplay menus;
   // The printers and COM ports the settings panel lists, asked away from the window's thread.
   Win32BackgroundWork panelListWork;
@@ -194,6 +200,9 @@ struct ShellPart {
   OperatorCommands commands;
   MainWindow mainWindow;
 };
+
+// How long the end waits for the log's last lines to reach its file.
+constexpr uint32_t kLogFinishMs = 1000;
 
 std::string StartEvent(ProcessInfo& process) {
   std::string event = "Started kelvovfd " KELVO_VERSION_TEXT ": " + process.ModuleFileName();
@@ -212,45 +221,55 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32Dialogs windowsDialogs;
   LoggedDialogs dialogs(windowsDialogs, log);
   Win32MessagePump pump;
-  // The port module's state is the process's: it starts before any window exists, whatever
-  // drawer is configured, and shuts down after the windows are gone.
+  // The port module's state is the process's, and the drawer thread alone touches it.
   Win32PlatformInfo platform;
   Win32ServiceControl services;
   Win32PortDevice portDevice;
   Win32PortOutput portOutput;
   Win32FolderSecurity folderSecurity;
   PortAccess portAccess(platform, process, services, portDevice, portOutput, folderSecurity, log);
-  portAccess.StartUp();
-  try {
-    UniqueIcon icon(static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(KELVO_ICON_PROGRAM), IMAGE_ICON, 32, 32, 0)));
-    Win32TimerHost timers(ErrorReportOf(dialogs));
-    Win32NotificationArea notificationArea(ErrorReportOf(dialogs));
-    Win32Application application(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
-    LedMirrorRows mirror;
-    WebPart web(log);
-    CustomerRows customerRows(mirror, web.page);
-    ServerPart server(dialogs, process, portAccess, customerRows, timers, log);
-    ShellPart shell(application, dialogs, pump, timers, notificationArea, server, mirror, web.page,
-                    icon.get(), portAccess, log);
-    web.page.Start(server.configuration.ReadWebPageSettings());
-    application.SetMainWindow(shell.mainWindow.Handle());
-    windowsDialogs.SetOwner(shell.mainWindow.Handle());
+  ProgramEnd programEnd(pump, log, [&log] { log.Finish(kLogFinishMs); });
 
-    shell.commands.StartUp();
-    if (application.ShowMainWindowAtStart()) application.SetMainWindowVisible(true);
+  // The program's parts, made in this order and destroyed in the reverse. They are held here,
+  // outside the start-up's error handling, so that an error at start-up is shown and logged, and
+  // the threads made so far are ended by the program's end, before anything is destroyed: no
+  // thread's destruction can end the process first.
+  UniqueIcon icon(static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(KELVO_ICON_PROGRAM), IMAGE_ICON, 32, 32, 0)));
+  std::optional<Win32TimerHost> timers;
+  std::optional<Win32NotificationArea> notificationArea;
+  std::optional<Win32Application> application;
+  LedMirrorRows mirror;
+  std::optional<WebPart> web;
+  std::optional<CustomerRows> customerRows;
+  std::optional<ServerPart> server;
+  std::optional<ShellPart> shell;
+  bool failed = false;
+  try {
+    timers.emplace(ErrorReportOf(dialogs));
+    notificationArea.emplace(ErrorReportOf(dialogs));
+    application.emplace(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
+    web.emplace(log, programEnd);
+    customerRows.emplace(mirror, web->page);
+    server.emplace(dialogs, process, portAccess, *customerRows, *timers, log, programEnd);
+    shell.emplace(*application, dialogs, pump, *timers, *notificationArea, *server, mirror,
+                  icon.get(), programEnd);
+    web->page.Start(server->configuration.ReadWebPageSettings());
+    application->SetMainWindow(shell->mainWindow.Handle());
+    windowsDialogs.SetOwner(shell->mainWindow.Handle());
+
+    shell->commands.StartUp();
+    if (application->ShowMainWindowAtStart()) application->SetMainWindowVisible(true);
     pump.Run();
-    shell.programEnd.Run();
-    // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
-    // destroyed, so the process ends here, the log's last lines written.
-    if (!shell.programEnd.ThreadsEnded()) Win32BackgroundWork::EndProcessNow(pump.ExitCode());
-    windowsDialogs.SetOwner(nullptr);
   } catch (const std::exception& error) {
     dialogs.ShowErrorReport(error.what());
-    portAccess.ShutDown();
-    log.RecordLast("Ended after an error");
-    log.Finish(ShellPart::kLogFinishMs);
-    return 1;
+    failed = true;
   }
-  return pump.ExitCode();
+  programEnd.Run(failed ? "Ended after an error" : "Ended");
+  const int exitCode = failed ? 1 : pump.ExitCode();
+  // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
+  // destroyed, so the process ends here, the log's last lines written.
+  if (!programEnd.ThreadsEnded()) Win32BackgroundWork::EndProcessNow(exitCode);
+  windowsDialogs.SetOwner(nullptr);
+  return exitCode;
 }

@@ -26,12 +26,37 @@ void DrawerOpener::SettingsRead() {
   for (; kept_ > 0 && !ending_; --kept_) Open();
 }
 
+void DrawerOpener::StartUp() {
+  portAccessWanted_ = true;
+  StartPortAccess();
+}
+
+void DrawerOpener::StartPortAccess() {
+  if (!portAccessWanted_ || portAccessGiven_ || ending_) return;
+  try {
+    RunOn<Drawers>(
+        work_, "starting the port driver", [](Drawers& drawers) { drawers.StartPortAccess(); },
+        nullptr);
+    portAccessGiven_ = true;
+  } catch (const std::exception& error) {
+    log_.Record("Port driver not started: " + std::string(error.what()));
+  }
+}
+
 void DrawerOpener::End(std::function<void()> ended) {
   if (ending_) return;
   ending_ = true;
   for (; kept_ > 0; --kept_) log_.Record(kEnding);
-  RunOn<Drawers>(
-      work_, "letting go of the drawers", [](Drawers& drawers) { drawers.LetGo(); }, nullptr);
+  try {
+    RunOn<Drawers>(
+        work_, "letting go of the drawers", [](Drawers& drawers) { drawers.LetGo(); }, nullptr);
+    RunOn<Drawers>(
+        work_, "stopping the port driver", [](Drawers& drawers) { drawers.StopPortAccess(); },
+        nullptr);
+  } catch (const std::exception& error) {
+    // No thread to be had: there is nothing of its to let go of either.
+    log_.Record("Drawer thread: " + std::string(error.what()));
+  }
   work_.Finish(std::move(ended));
 }
 
@@ -45,6 +70,7 @@ void DrawerOpener::Open() {
       return log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind" +
                          (choice.whyUnknown.empty() ? "" : ": " + choice.whyUnknown));
     default:
+      StartPortAccess();
       try {
         // The choice goes to the drawer thread as a value: the field may change meanwhile.
         RunOn<Drawers>(

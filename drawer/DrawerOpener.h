@@ -17,6 +17,9 @@ namespace kelvo {
 // drawer at a time, in the order asked, never merged or dropped, and display work never stands in
 // its way.
 //
+// The drawer thread alone touches the port module: StartUp gives the thread the module's start-up
+// as its first job, and the end gives it the module's shut-down as its last.
+//
 // No drawer and an empty field open nothing; a field that names no kind is logged, and so is an
 // opening the drawer thread could not be started for (the next request tries again). Requests that
 // come before the settings have been read are kept and go once they are (the kind is not known
@@ -28,6 +31,9 @@ class DrawerOpener : public CashDrawer {
                DiagnosticLog& log = NoDiagnosticLog())
       : settings_(settings), work_(work), log_(log) {}
 
+  // Starts the drawer thread with the port module's start-up (opening, or installing and starting,
+  // its driver); a thread that cannot be started is logged, and the next request tries again.
+  void StartUp();
   void OpenCashDrawer() override;
   void SettingsRead() override;
   void End(std::function<void()> ended) override;
@@ -35,6 +41,8 @@ class DrawerOpener : public CashDrawer {
 
  private:
   void Open();
+  // Gives the drawer thread the port module's start-up, unless it has it already.
+  void StartPortAccess();
 
   const SettingsFields& settings_;
   BackgroundWork& work_;
@@ -42,6 +50,8 @@ class DrawerOpener : public CashDrawer {
   uint32_t kept_ = 0;  // requests before the settings were read
   bool settingsRead_ = false;
   bool ending_ = false;
+  bool portAccessWanted_ = false;  // StartUp was asked for
+  bool portAccessGiven_ = false;   // the drawer thread has the module's start-up
 };
 
 }  // namespace kelvo

@@ -21,8 +21,7 @@ namespace kelvo {
 // The cash drawers, as the drawer thread owns them: the Sharp drawer library, the spooler, the
 // network and the COM port of a receipt printer, and the OPOS cash drawer control, made, called
 // and destroyed on that thread only, since nothing is known of a vendor's code's safety from other
-// threads and any of them may take as long as it likes. The port module is the process's: the
-// drawer thread only writes its pulses.
+// threads and any of them may take as long as it likes.
 //
 // An opening, by the choice's kind:
 //   Olivetti         byte 1 to port 0x4B8, 200 ms, byte 0
@@ -32,7 +31,9 @@ namespace kelvo {
 //   OPOS             OpenDrawer of the OPOS CashDrawer device (OposCashDrawer)
 // A pulse's two writes are timed here, on the drawer thread, in one piece that dispatches nothing,
 // so nothing can stretch it; it ends with PortAccess::UnloadPortDriver, which stops and removes
-// the port driver's service only if the port module installed it itself. With the port module not
+// the port driver's service only if the port module installed it itself. The port module is the
+// process's, but only the drawer thread touches it: its start is the thread's first work and its
+// shut-down the thread's last (StartPortAccess, StopPortAccess). With the port module not
 // ready a pulse does nothing, a missing drawer library makes the Sharp kinds do nothing, a printer
 // that is off or missing takes no kick, and an error inside a vendor's code (a fault included)
 // ends that call. Each opening, and each reason a drawer did not open, is recorded in the
@@ -53,6 +54,9 @@ class Drawers : public BackgroundWork::Devices {
   void Open(const DrawerChoice& choice);
   // Lets go of what the drawers hold open (the OPOS device).
   void LetGo() { oposDrawer_.LetGo(); }
+  // The port module's start-up (opens, or installs and starts, its driver) and shut-down.
+  void StartPortAccess() { portAccess_.StartUp(); }
+  void StopPortAccess() { portAccess_.ShutDown(); }
 
  private:
   // The failure's text of each kind; empty when the drawer opened.

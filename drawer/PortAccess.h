@@ -20,18 +20,18 @@ namespace kelvo {
 // opens, or installs from the program's folder, starts and opens, at start-up. Elsewhere it writes
 // the port directly.
 //
-// One object per process, owned by the program's main block: StartUp before the main window
-// exists, ShutDown after it is gone, each once. Start-up leaves the module in one of three states
-// for the rest of the process:
+// One object per process, made by the program's main block and touched by the drawer thread
+// alone: StartUp as the thread's first job, ShutDown as its last, each once. A drawer thread that
+// does not end leaves the module as it is; nothing else ever calls it. Start-up leaves the module
+// in one of three states for the rest of the process:
 //   Direct       not NT                                 ready, direct    port instructions
 //   Driver       NT, the device opened (at once or      ready            requests on the handle
 //                after loading the driver)
 //   Unavailable  NT, neither                            not ready        nothing
 // Nothing is reported and nothing is raised: a write the module cannot make is dropped. The device
 // handle, once open, stays open for the life of the object, also after the service has been stopped
-// and removed, and keeps reaching the driver. StartUp and ShutDown run on the window's thread,
-// before the drawer thread starts and after it has ended; the writes and UnloadPortDriver on the
-// drawer thread, one at a time.
+// and removed, and keeps reaching the driver. Every call runs on the drawer thread, one at a
+// time.
 //
 // The driver's service may be the shop's: the installer makes it, started with Windows, so that
 // the till's ordinary user never needs administrator rights. Such a service, or any that is there

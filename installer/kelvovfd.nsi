@@ -9,12 +9,13 @@
 ;
 ; It installs both programs and the guide into the program folder, starts the server at every
 ; logon for all users and lists an uninstaller among the installed programs. Files laid beside the
-; installer are installed too: VctDrawUPV5500.DLL (the Sharp drawer's library), zlportio.sys (the
-; port driver of the Olivetti drawers, for which it makes the driver service), and KELVOVFD.INI
-; (the settings of a till that has none yet). /S installs without questions, /D=FOLDER chooses
-; the folder, /WEBB=PORT lets a tablet on the shop's private network reach the web page of the
-; rows (the firewall rule and [WEBB] Port=PORT, below). Exit code 0: installed; 2: not installed,
-; or installed with a failure it reported.
+; installer are installed too, when it may take them from there (the folder helper judges them):
+; VctDrawUPV5500.DLL (the Sharp drawer's library), zlportio.sys (the port driver of the Olivetti
+; drawers, for which it makes the driver service), and KELVOVFD.INI (the settings of a till that
+; has none yet). /S installs without questions, /D=FOLDER chooses the folder, /WEBB=PORT lets a
+; tablet on the shop's network reach the web page of the rows (the firewall rule and [WEBB]
+; Port=PORT, below). Exit code 0: installed; 2: not installed, or installed with a failure it
+; reported.
 
 Unicode true
 !include LogicLib.nsh
@@ -43,6 +44,9 @@ Unicode true
 !define SMTO_ABORTIFHUNG 0x2
 !define SYNCHRONIZE_AND_TERMINATE 0x00100001
 !define WAIT_OBJECT_0 0
+!define WAIT_TIMEOUT 0x102
+!define SYNCHRONIZE 0x00100000
+!define CREATE_NO_WINDOW 0x08000000
 !define SC_MANAGER_ALL_ACCESS 0xF003F
 !define SERVICE_ALL_ACCESS 0xF01FF
 !define SERVICE_KERNEL_DRIVER 1
@@ -86,6 +90,11 @@ BrandingText "${PUBLISHER}"
 Var ServerEnded  ; 1 when a running server was ended
 Var Upgrade      ; 1 when the folder already held a server
 Var WebPort      ; the port of /WEBB=PORT; empty without the option
+Var FolderHelper       ; the folder helper's process while it holds the folders; 0 before
+Var FolderHelperReady  ; its event: a step is done
+Var FolderHelperGo     ; the installer's event: go on with the next step
+Var DriverTaken        ; 1 when zlportio.sys beside the installer is to be installed
+Var DriverCopied       ; 1 when it was
 
 ; /WEBB=PORT, read before anything happens: a port that is not a number from 1 to 65535 (digits
 ; only, no leading zero) ends the installation with exit code 2 and nothing done, rather than
@@ -167,6 +176,7 @@ Function CheckServerFileFree
   ${EndIf}
   MessageBox MB_RETRYCANCEL|MB_ICONSTOP "${SERVER_BUSY} Avsluta den och försök igen." \
       /SD IDCANCEL IDRETRY retry
+  Call EndFolderHelper
   SetErrorLevel 2
   Abort "${SERVER_BUSY} Inget installerades."
 FunctionEnd
@@ -178,20 +188,6 @@ FunctionEnd
   MessageBox MB_OK|MB_ICONEXCLAMATION "${text}" /SD IDOK
   SetErrorLevel 2
 !macroend
-
-; Copies the file $0 from the installer's folder into the program folder.
-Function CopyFromBeside
-  ${If} "$EXEDIR" == "$INSTDIR"
-    Return
-  ${EndIf}
-  System::Call 'kernel32::CopyFileW(w "$EXEDIR\$0", w "$INSTDIR\$0", i 0) i.r1 ?e'
-  Pop $2
-  ${If} $1 = 0
-    !insertmacro ReportFailure "$0 kunde inte kopieras till $INSTDIR (fel $2)."
-  ${Else}
-    DetailPrint "Installerade $0"
-  ${EndIf}
-FunctionEnd
 
 ; Stops the port driver, if it runs, so that its file can be replaced.
 Function StopDriver
@@ -264,41 +260,174 @@ FunctionEnd
 ; way to it (C:\Pos of C:\Pos\Kelvo) gets the same rights. A folder such as C:\Kelvo would
 ; otherwise take the drive's rights, which let every user change files there: kelvovfd.exe, which
 ; every user's logon starts, and zlportio.sys, a driver that starts with Windows. An existing
-; folder of an administrator's gets those rights and owner anew, and everything in it the
-; folder's rights. The helper refuses, with the reason, a folder it must not use: a link
-; (junction or symbolic link) in its place or on the way to it, a folder owned by an ordinary user
-; (who may have put files there, or kept the folder open), a file in it that is a link or owned by
-; someone else, a folder on the way that ordinary users may rename or change. It holds the folders
-; on the way open while it works, so that none can be swapped meanwhile.
+; folder of an administrator's that nobody else may change gets those rights and owner anew, and
+; everything in it the folder's rights. The helper refuses, with the reason, a folder it must not
+; use: a link (junction or symbolic link) in its place or on the way to it, a folder or a file in
+; it that an ordinary user owns or may change (and may have changed: it is not repaired), a folder
+; on the way that ordinary users may rename or change, a folder that another program holds open
+; to delete or rename it. It also judges the files laid beside the installer and copies those it
+; may take.
+;
+; The helper holds the folders on the way, the program folder and the files beside the installer
+; open, shared with nobody who would rename or delete them, from its first look until the
+; installer has written its files, and sets the rights through those handles: so it runs beside
+; the installer, in steps (see tools/install-folder/main.cpp). It is told each step with an event,
+; says that a step is done with another, and ends when the installer lets it go or ends, or after
+; 10 minutes without a word.
 !define FOLDER_HELPER "install-folder.exe"
+!define FOLDER_REPORT "$PLUGINSDIR\folder-report.txt"
 !define FOLDER_HELPER_FAILED "Mappen $INSTDIR kunde inte förberedas (kod $2). Inget installerades."
-; Runs the folder helper on $INSTDIR with the arguments $0 first ("/check": look only, change
-; nothing). A refusal ends the installation with the helper's message and exit code 2.
-Function RunFolderHelper
+; How long the installer waits for a step of the helper's: its looking through a large folder.
+!define FOLDER_HELPER_WAIT 600000
+
+; Starts the folder helper on $INSTDIR with the files beside the installer it should look at, and
+; waits for its first step: the folder looked at and held, nothing changed yet.
+Function StartFolderHelper
   InitPluginsDir
   File "/oname=$PLUGINSDIR\${FOLDER_HELPER}" "${PROGRAMS}/${FOLDER_HELPER}"
-  Delete "$PLUGINSDIR\folder-message.txt"
-  ClearErrors
-  ExecWait '"$PLUGINSDIR\${FOLDER_HELPER}" $0 "$PLUGINSDIR\folder-message.txt" "$INSTDIR"' $2
-  ${If} ${Errors}
-    StrCpy $2 "-"
-  ${EndIf}
-  ${If} $2 == 0
-    Return
-  ${EndIf}
-  StrCpy $1 "${FOLDER_HELPER_FAILED}"
-  ClearErrors
-  FileOpen $3 "$PLUGINSDIR\folder-message.txt" r
-  ${IfNot} ${Errors}
-    FileReadUTF16LE $3 $4
-    FileClose $3
-    ${If} $4 != ""
-      StrCpy $1 $4
+  Delete "${FOLDER_REPORT}"
+  StrCpy $FolderHelper 0
+  ; The two events and a handle of this process, each inherited by the helper (a
+  ; SECURITY_ATTRIBUTES that asks for it): no other process can reach them.
+  System::Call '*(i 12, p 0, i 1) p.r9'
+  System::Call 'kernel32::CreateEventW(p r9, i 0, i 0, p 0) p.r0'
+  StrCpy $FolderHelperReady $0
+  System::Call 'kernel32::CreateEventW(p r9, i 0, i 0, p 0) p.r0'
+  StrCpy $FolderHelperGo $0
+  System::Free $9
+  System::Call 'kernel32::GetCurrentProcess() p.r1'
+  System::Call 'kernel32::DuplicateHandle(p r1, p r1, p r1, *p .r2, i ${SYNCHRONIZE}, i 1, i 0)'
+  ; The files beside the installer: the settings only for a folder that has none.
+  StrCpy $3 ""
+  ${If} "$EXEDIR" != "$INSTDIR"
+    ${If} ${FileExists} "$EXEDIR\${DRIVER}.sys"
+      StrCpy $3 '$3 /code "${DRIVER}.sys"'
+    ${EndIf}
+    ${If} ${FileExists} "$EXEDIR\${SHARP_LIBRARY}"
+      StrCpy $3 '$3 /code "${SHARP_LIBRARY}"'
+    ${EndIf}
+    ${If} ${FileExists} "$EXEDIR\${SETTINGS}"
+    ${AndIfNot} ${FileExists} "$INSTDIR\${SETTINGS}"
+      StrCpy $3 '$3 /settings "${SETTINGS}"'
     ${EndIf}
   ${EndIf}
-  MessageBox MB_OK|MB_ICONSTOP "$1" /SD IDOK
+  StrCpy $R5 '"$PLUGINSDIR\${FOLDER_HELPER}" $FolderHelperReady $FolderHelperGo $2 \
+      "${FOLDER_REPORT}" "$INSTDIR" "$EXEDIR"$3'
+  System::Alloc 68  ; STARTUPINFOW, its size first
+  Pop $4
+  System::Call '*$4(i 68)'
+  System::Alloc 16  ; PROCESS_INFORMATION
+  Pop $5
+  System::Call 'kernel32::CreateProcessW(p 0, w r15, p 0, p 0, i 1, i ${CREATE_NO_WINDOW}, p 0, \
+      p 0, p r4, p r5) i.r6 ?e'
+  Pop $7
+  System::Call '*$5(p .r8, p .r9)'
+  System::Free $4
+  System::Free $5
+  System::Call 'kernel32::CloseHandle(p r2)'
+  ${If} $6 = 0
+    StrCpy $2 $7
+    MessageBox MB_OK|MB_ICONSTOP "${FOLDER_HELPER_FAILED}" /SD IDOK
+    SetErrorLevel 2
+    Abort "${FOLDER_HELPER_FAILED}"
+  ${EndIf}
+  System::Call 'kernel32::CloseHandle(p r9)'
+  StrCpy $FolderHelper $8
+  Call AwaitFolderHelper
+FunctionEnd
+
+; Waits until the helper has done its step. A helper that ended instead refused the folder, or a
+; step failed: its message, exit code 2, and the installation ends.
+Function AwaitFolderHelper
+  System::Call '*(p $FolderHelperReady, p $FolderHelper) p.r0'
+  System::Call 'kernel32::WaitForMultipleObjects(i 2, p r0, i 0, i ${FOLDER_HELPER_WAIT}) i.r1'
+  System::Free $0
+  ${If} $1 = ${WAIT_OBJECT_0}
+    Return
+  ${EndIf}
+  ${If} $1 = ${WAIT_TIMEOUT}
+    System::Call 'kernel32::TerminateProcess(p $FolderHelper, i 3)'
+    System::Call 'kernel32::WaitForSingleObject(p $FolderHelper, i 5000)'
+  ${EndIf}
+  System::Call 'kernel32::GetExitCodeProcess(p $FolderHelper, *i .r2)'
+  Call CloseFolderHelper
+  StrCpy $R8 ""
+  Call ReadFolderReport
+  ${If} $R8 == ""
+    StrCpy $R8 "${FOLDER_HELPER_FAILED}"
+  ${EndIf}
+  MessageBox MB_OK|MB_ICONSTOP "$R8" /SD IDOK
   SetErrorLevel 2
-  Abort "$1"
+  Abort "$R8"
+FunctionEnd
+
+; Tells the helper to go on with its next step.
+Function FolderHelperGoOn
+  System::Call 'kernel32::SetEvent(p $FolderHelperGo)'
+FunctionEnd
+
+; Ends a helper that has only looked (nothing changed), when the installation ends before it may
+; go on.
+Function EndFolderHelper
+  ${If} $FolderHelper <> 0
+    System::Call 'kernel32::TerminateProcess(p $FolderHelper, i 3)'
+    System::Call 'kernel32::WaitForSingleObject(p $FolderHelper, i 5000)'
+    Call CloseFolderHelper
+  ${EndIf}
+FunctionEnd
+
+Function CloseFolderHelper
+  System::Call 'kernel32::CloseHandle(p $FolderHelper)'
+  System::Call 'kernel32::CloseHandle(p $FolderHelperReady)'
+  System::Call 'kernel32::CloseHandle(p $FolderHelperGo)'
+  StrCpy $FolderHelper 0
+FunctionEnd
+
+; Lets the helper go once the installer's files are written, and makes sure it held them until
+; then: a helper that had given up (no word for 10 minutes, an operator's box left open) did not.
+!define FOLDER_NOT_HELD "Mappen $INSTDIR hölls inte skyddad tills installationens filer var skrivna (kod $2). Installera igen."
+Function ReleaseFolderHelper
+  Call FolderHelperGoOn
+  System::Call 'kernel32::WaitForSingleObject(p $FolderHelper, i 30000)'
+  StrCpy $2 "-"
+  System::Call 'kernel32::GetExitCodeProcess(p $FolderHelper, *i .r2)'
+  Call CloseFolderHelper
+  ${If} $2 != 0
+    !insertmacro ReportFailure "${FOLDER_NOT_HELD}"
+  ${EndIf}
+FunctionEnd
+
+; Reads the helper's report of its last step (three lines a record: what, the file's name, the
+; message): the files beside the installer it takes, leaves, copied or could not copy, each
+; reported; the message of a refusal into $R8.
+Function ReadFolderReport
+  ClearErrors
+  FileOpen $4 "${FOLDER_REPORT}" r
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  ${Do}
+    ClearErrors
+    FileReadUTF16LE $4 $5
+    ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+    FileReadUTF16LE $4 $6
+    FileReadUTF16LE $4 $7
+    ${TrimNewLines} $5 $5
+    ${TrimNewLines} $6 $6
+    ${TrimNewLines} $7 $7
+    ${If} $5 == "refused"
+      StrCpy $R8 $7
+    ${ElseIf} $5 == "take"
+      ${IfThen} $6 == "${DRIVER}.sys" ${|} StrCpy $DriverTaken 1 ${|}
+    ${ElseIf} $5 == "copied"
+      DetailPrint "Installerade $6"
+      ${IfThen} $6 == "${DRIVER}.sys" ${|} StrCpy $DriverCopied 1 ${|}
+    ${ElseIf} $5 == "leave"
+    ${OrIf} $5 == "failed"
+      !insertmacro ReportFailure "$7"
+    ${EndIf}
+  ${Loop}
+  FileClose $4
 FunctionEnd
 
 ; Lets the group Users change the file $0 (the settings panel's "Spara" writes it while the till's
@@ -332,16 +461,12 @@ Function GrantUsersModify
   ${EndIf}
 FunctionEnd
 
-; The settings: a till's own file is kept; a new one is the file laid beside the installer, or
-; the defaults (a serial Epson display on COM1, rows not centred, no cash drawer).
+; The settings: a till's own file is kept; a new one is the file laid beside the installer (which
+; the folder helper copied, when it could), or the defaults (a serial Epson display on COM1, rows
+; not centred, no cash drawer).
 Function InstallSettings
   ${IfNot} ${FileExists} "$INSTDIR\${SETTINGS}"
-    ${If} ${FileExists} "$EXEDIR\${SETTINGS}"
-      StrCpy $0 "${SETTINGS}"
-      Call CopyFromBeside
-    ${Else}
-      File "/oname=${SETTINGS}" "${SOURCE}/installer/${SETTINGS}"
-    ${EndIf}
+    File "/oname=${SETTINGS}" "${SOURCE}/installer/${SETTINGS}"
   ${EndIf}
   StrCpy $0 "$INSTDIR\${SETTINGS}"
   Call GrantUsersModify
@@ -360,31 +485,52 @@ FunctionEnd
 !insertmacro FindNetshFunction ""
 !insertmacro FindNetshFunction "un."
 
-; /WEBB=PORT: the web page of the rows is opened to the shop's private network, never to public
-; ones. An inbound rule for TCP PORT, for the server's program only and the private profile only
-; (a till on a network Windows calls public, a café's, stays closed); a rule of an earlier
-; installation, under the same name, is replaced. [WEBB] Port=PORT is added to KELVOVFD.INI only
-; when the file has no [WEBB] section: what the shop wrote there is kept as it is, and a port there
-; other than PORT is reported, since the rule then opens a port the server does not use.
+; /WEBB=PORT: the web page of the rows is opened to the shop's own network, never to public ones.
+; An inbound rule for TCP PORT, for the server's program only, for the private and the domain
+; profiles (a till in a company's domain is on the domain profile) and from the till's own subnet
+; only (localsubnet); a till on a network Windows calls public, a café's, stays closed. A rule of
+; an earlier installation, under the same name, is replaced. [WEBB] Port=PORT is added to
+; KELVOVFD.INI only when the file has no [WEBB] section: what the shop wrote there is kept as it
+; is, and a port there other than PORT is reported, since the rule then opens a port the server
+; does not use.
 !define FIREWALL_FAILED "Brandväggen kunde inte öppnas för webbsidan på port $WebPort (netsh: kod $1)."
 Function InstallWebPage
   Call FindNetsh
   ExecWait '"$R9" advfirewall firewall delete rule name="${FIREWALL_RULE}"' $1
   ClearErrors
   ExecWait '"$R9" advfirewall firewall add rule name="${FIREWALL_RULE}" dir=in action=allow \
-      protocol=TCP localport=$WebPort program="$INSTDIR\kelvovfd.exe" profile=private' $1
+      protocol=TCP localport=$WebPort program="$INSTDIR\kelvovfd.exe" profile=private,domain \
+      remoteip=localsubnet' $1
   ${If} ${Errors}
     StrCpy $1 "-"
   ${EndIf}
   ${If} $1 == 0
-    DetailPrint "Brandväggen släpper in port $WebPort från privata nätverk"
+    DetailPrint "Brandväggen släpper in port $WebPort från det egna nätet (privata nätverk och domännätverk)"
   ${Else}
     !insertmacro ReportFailure "${FIREWALL_FAILED}"
   ${EndIf}
 
-  ; The file's sections, line by line (blanks around a name are allowed, case does not count).
-  StrCpy $2 ""  ; the last byte read
-  StrCpy $3 0   ; 1 when a [WEBB] section is there
+  ; Whether the file has a section [WEBB], as the server reads it: by Windows' own reading of the
+  ; file (blanks and tabs around the header, a comment after it, any case), the one the server's
+  ; profile calls use. The section names come as strings one after the other, an empty one last.
+  StrCpy $3 0
+  System::Alloc 66000
+  Pop $7
+  System::Call 'kernel32::GetPrivateProfileSectionNamesW(p r7, i 32000, \
+      w "$INSTDIR\${SETTINGS}") i.r8'
+  StrCpy $9 $7
+  ${Do}
+    System::Call '*$9(&w${NSIS_MAX_STRLEN} .r6)'
+    ${IfThen} $6 == "" ${|} ${ExitDo} ${|}
+    ${IfThen} $6 == "WEBB" ${|} StrCpy $3 1 ${|}
+    StrLen $5 $6
+    IntOp $5 $5 + 1
+    IntOp $5 $5 * 2
+    IntOp $9 $9 + $5
+  ${Loop}
+  System::Free $7
+  ; The file's last byte, to end its last line before a section is added.
+  StrCpy $2 ""
   ClearErrors
   FileOpen $0 "$INSTDIR\${SETTINGS}" r
   ${IfNot} ${Errors}
@@ -392,21 +538,6 @@ Function InstallWebPage
       ClearErrors
       FileRead $0 $4
       ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
-      ${TrimNewLines} $4 $5
-      ; Blanks around the name, as the profile functions allow.
-      ${Do}
-        StrCpy $6 $5 1
-        ${IfThen} $6 != " " ${|} ${ExitDo} ${|}
-        StrCpy $5 $5 "" 1
-      ${Loop}
-      ${Do}
-        StrCpy $6 $5 "" -1
-        ${IfThen} $6 != " " ${|} ${ExitDo} ${|}
-        StrCpy $5 $5 -1
-      ${Loop}
-      ${If} $5 == "[WEBB]"
-        StrCpy $3 1
-      ${EndIf}
       StrCpy $2 $4 "" -1
     ${Loop}
     FileClose $0
@@ -465,30 +596,28 @@ FunctionEnd
 
 Section "Installera"
   ; A folder that may not be used ends the installation before anything happens: no server is
-  ; ended, nothing is written.
-  StrCpy $0 "/check"
-  Call RunFolderHelper
+  ; ended, nothing is written. From here on, the helper holds the folders.
+  Call StartFolderHelper
+  Call ReadFolderReport
   ${If} ${FileExists} "$INSTDIR\kelvovfd.exe"
     StrCpy $Upgrade 1
   ${EndIf}
   Call EndServers
   Call CheckServerFileFree
+  ${If} $DriverTaken = 1
+    Call StopDriver
+  ${EndIf}
 
-  ; Before any file is written, so that each one takes the folder's rights as it is made.
-  StrCpy $0 ""
-  Call RunFolderHelper
+  ; Before any file is written, so that each one takes the folder's rights as it is made; the
+  ; files beside the installer that it may take are copied by the helper.
+  Call FolderHelperGoOn
+  Call AwaitFolderHelper
+  Call ReadFolderReport
   SetOutPath "$INSTDIR"
   File "${PROGRAMS}/kelvovfd.exe"
   File "${PROGRAMS}/kelvo-send.exe"
   File "/oname=integrating.md" "${GUIDE}"
-  ${If} ${FileExists} "$EXEDIR\${SHARP_LIBRARY}"
-    StrCpy $0 "${SHARP_LIBRARY}"
-    Call CopyFromBeside
-  ${EndIf}
-  ${If} ${FileExists} "$EXEDIR\${DRIVER}.sys"
-    Call StopDriver
-    StrCpy $0 "${DRIVER}.sys"
-    Call CopyFromBeside
+  ${If} $DriverCopied = 1
     Call RegisterDriver
   ${EndIf}
   Call InstallSettings
@@ -496,9 +625,10 @@ Section "Installera"
     Call InstallWebPage
   ${EndIf}
   Call InstallLog
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  Call ReleaseFolderHelper
 
   WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\kelvovfd.exe"'
-  WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"

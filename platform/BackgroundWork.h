@@ -26,18 +26,18 @@ namespace kelvo {
 //                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
 //                   an apartment of its own too.
 //   panel lists     the spooler the settings panel asks for the installed printers, and the
-//                   system's list of COM ports.
+//                   system's list of COM ports; ended by the program's end like the others.
 //   name lookup     a network printer's name being looked up for the drawer thread, which waits
-//                   for it only so long (Win32NameResolver); it owns only its own copies and is
-//                   never joined: it ends when the system's lookup returns.
+//                   for it only so long (NameResolver, Win32NameLookup); it owns only its own
+//                   copies and is never joined: it ends when the system's lookup returns.
 //   log writer      the diagnostic log's file (FileDiagnosticLog).
 //   web page        the web page's listening socket and its clients (WebServer), when [WEBB] has a
 //                   port: made, served and closed by the one job of its work, which runs an Asio
 //                   context until the program's end; the window's thread hands it the newest rows
 //                   through a mailbox (PageMailbox) and never waits for it. On Windows the Asio
 //                   context keeps a thread of its own that only wakes it for its timers.
-// The port module's state (PortAccess) is the process's: started before the threads, used by the
-// drawer thread, shut down after it has ended.
+// The port module's state (PortAccess) is the process's, but only the drawer thread touches it:
+// its start-up is that thread's first job and its shut-down its last.
 //
 // A worker thread is a BackgroundWork: it makes its devices first thing, runs jobs on them one at
 // a time in the order given (never one inside another), and destroys them last, all on its own

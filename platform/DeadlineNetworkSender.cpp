@@ -5,10 +5,10 @@
 
 namespace kelvo {
 
-DeadlineNetworkSender::DeadlineNetworkSender(std::unique_ptr<NameResolver> resolver,
+DeadlineNetworkSender::DeadlineNetworkSender(std::unique_ptr<NameLookup> lookup,
                                              std::unique_ptr<NetworkConnector> connector,
                                              MessagePump& clock)
-    : resolver_(std::move(resolver)), connector_(std::move(connector)), clock_(clock) {}
+    : resolver_(std::move(lookup), clock), connector_(std::move(connector)), clock_(clock) {}
 
 bool DeadlineNetworkSender::Send(const std::string& host, uint16_t port, const std::string& bytes,
                                  uint32_t timeoutMs, std::string& failure) {
@@ -22,7 +22,7 @@ bool DeadlineNetworkSender::Send(const std::string& host, uint16_t port, const s
 
   std::vector<std::string> addresses;
   std::string why;
-  switch (resolver_->Resolve(host, timeoutMs, addresses, why)) {
+  switch (resolver_.Resolve(host, timeoutMs, addresses, why)) {
     case NameResolver::Outcome::kFound:
       break;
     case NameResolver::Outcome::kNotFound:

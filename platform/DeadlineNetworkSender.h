@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/MessagePump.h"
+#include "platform/NameLookup.h"
 #include "platform/NameResolver.h"
 #include "platform/NetworkConnector.h"
 #include "platform/NetworkSender.h"
@@ -20,11 +21,12 @@ namespace kelvo {
 // or not in time, is told apart from a printer that refuses or does not answer. Sending, once
 // connected, keeps the connector's own time-out.
 //
-// Owns the resolver and the connector; the clock (the thread's message pump, for its tick count
-// only) lives as long as this. On the drawer thread, as its NetworkSender.
+// Owns the name lookup (through its NameResolver) and the connector; the clock (the thread's
+// message pump, for its tick count only) lives as long as this. On the drawer thread, as its
+// NetworkSender.
 class DeadlineNetworkSender : public NetworkSender {
  public:
-  DeadlineNetworkSender(std::unique_ptr<NameResolver> resolver,
+  DeadlineNetworkSender(std::unique_ptr<NameLookup> lookup,
                         std::unique_ptr<NetworkConnector> connector, MessagePump& clock);
   DeadlineNetworkSender(const DeadlineNetworkSender&) = delete;
   DeadlineNetworkSender& operator=(const DeadlineNetworkSender&) = delete;
@@ -33,7 +35,7 @@ class DeadlineNetworkSender : public NetworkSender {
             std::string& failure) override;
 
  private:
-  std::unique_ptr<NameResolver> resolver_;
+  NameResolver resolver_;
   std::unique_ptr<NetworkConnector> connector_;
   MessagePump& clock_;
 };

@@ -48,6 +48,9 @@ inline constexpr uint32_t kWriteOwner = 0x00080000;
 // Everything that changes a file or a folder, what it holds or who may change it.
 inline constexpr uint32_t kChange = kWriteData | kAppendData | kWriteExtended | kDeleteChild |
                                     kWriteAttributes | kDelete | kWriteAccessList | kWriteOwner;
+// Explorer's "Modify": read, write, run and delete, but not change the rights or the owner.
+inline constexpr uint32_t kModify = 0x001301BF;
+
 // What lets someone put another folder in a folder's place: remove or rename it, remove or rename
 // what it holds, or give himself those rights.
 inline constexpr uint32_t kReplace = kDeleteChild | kDelete | kWriteAccessList | kWriteOwner;

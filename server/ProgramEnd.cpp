@@ -1,41 +1,46 @@
 #include "server/ProgramEnd.h"
 
-#include <memory>
-#include <string>
-
 #include "platform/MessageWait.h"
 
 namespace kelvo {
 
-namespace {
-
-std::string StuckEvent(const char* thread, const std::string& busy) {
-  return std::string("The ") + thread +
-         " thread did not end: " + (busy.empty() ? std::string("its work") : busy) +
-         " did not return";
+void ProgramEnd::Run(const std::string& lastEvent) {
+  if (done_) return;
+  if (ended_ == nullptr) {
+    ended_ = std::make_shared<std::vector<bool>>(threads_.size(), false);
+    startedAt_ = pump_.TickCount();
+    for (size_t i = 0; i < threads_.size(); ++i) {
+      threads_[i].end([ended = ended_, i] { (*ended)[i] = true; });
+    }
+  }
+  const uint32_t spent = pump_.TickCount() - startedAt_;
+  WaitWithMessagesUntil(pump_, spent < kEndTimeoutMs ? kEndTimeoutMs - spent : 0,
+                        [this] { return done_ || AllEnded(); });
+  // A run inside the wait (the session's end) has done it all.
+  if (done_) return;
+  for (size_t i = 0; i < threads_.size(); ++i) {
+    if ((*ended_)[i]) continue;
+    const Thread& thread = threads_[i];
+    const std::string busy = thread.busy ? thread.busy() : std::string();
+    log_.Record("The " + thread.name + " thread did not end: " +
+                (busy.empty() ? std::string("its work") : busy) + " did not return");
+    if (!thread.leftAsItIs.empty()) {
+      log_.Record(thread.leftAsItIs + " is left as it is: the " + thread.name +
+                  " thread did not end");
+    }
+  }
+  threadsEnded_ = AllEnded();
+  done_ = true;
+  for (const std::function<void()>& step : shellSteps_) step();
+  log_.RecordLast(lastEvent);
+  if (endLog_) endLog_();
 }
 
-}  // namespace
-
-void ProgramEnd::Run() {
-  if (done_) return;
-  done_ = true;
-  // Flags the threads' completions set even after this has given up on them.
-  auto displayEnded = std::make_shared<bool>(false);
-  auto drawerEnded = std::make_shared<bool>(false);
-  auto pageEnded = std::make_shared<bool>(false);
-  page_.End([pageEnded] { *pageEnded = true; });
-  drawer_.End([drawerEnded] { *drawerEnded = true; });
-  display_.End([displayEnded] { *displayEnded = true; });
-  WaitWithMessagesUntil(pump_, kEndTimeoutMs,
-                        [&] { return *displayEnded && *drawerEnded && *pageEnded; });
-  if (!*displayEnded) log_.Record(StuckEvent("display", display_.Busy()));
-  if (!*drawerEnded) log_.Record(StuckEvent("drawer", drawer_.Busy()));
-  if (!*pageEnded) log_.Record(StuckEvent("web page", page_.Busy()));
-  threadsEnded_ = *displayEnded && *drawerEnded && *pageEnded;
-  if (shellSteps_) shellSteps_();
-  log_.RecordLast("Ended");
-  if (endLog_) endLog_();
+bool ProgramEnd::AllEnded() const {
+  for (const bool ended : *ended_) {
+    if (!ended) return false;
+  }
+  return true;
 }
 
 }  // namespace kelvo

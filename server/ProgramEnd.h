@@ -2,62 +2,78 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/DiagnosticLog.h"
 #include "platform/MessagePump.h"
-#include "server/CashDrawer.h"
-#include "server/CustomerPage.h"
-#include "server/DisplayQueue.h"
 
 namespace kelvo {
 
-// The program's end, run once on the window's thread: after "Avsluta" or the close question's
-// "&Ja" have ended the message loop, and when the session ends, where Windows may end the process
-// as soon as the window has answered. In order:
-// 1. The display's work, the drawer's and the web page's are told to end: the display's piece in
-// progress ends at
-//    its next step (nothing is opened, claimed or enabled afterwards) and nothing waiting starts;
-//    drawer openings asked for before still run (a pulse in progress always ends), later drawer
-//    requests are logged as not opened. Each thread then lets go of its devices (the display in
-//    charge disabled, released and closed, or cleared and its port closed; the OPOS cash drawer
-//    closed) and ends. The web page closes every connection and its thread ends.
-// 2. The window's thread waits for all three, dispatching messages (the cash register is still
+// The program's end, run on the window's thread: after "Avsluta" or the close question's "&Ja"
+// have ended the message loop, after an error at start-up, and when the session ends, where
+// Windows may end the process as soon as the window has answered. In order:
+// 1. Every thread of the program that was made (Add) is told to end, in the order added. The
+//    display's piece in progress ends at its next step (nothing is opened, claimed or enabled
+//    afterwards) and nothing waiting starts; drawer openings asked for before still run (a pulse in
+//    progress always ends), later drawer requests are logged as not opened, and the drawer thread
+//    stops the port driver as its last work; the web page closes every connection; the settings
+//    panel's lists are asked for no more. Each thread lets go of its devices on itself and ends.
+// 2. The window's thread waits for all of them, dispatching messages (the cash register is still
 //    answered), at most kEndTimeoutMs. A thread stuck in a call that does not return is named in
-//    the diagnostic log with that call; it is left as it is (ThreadsEnded() is false), and the
-//    caller ends the process without destroying anything such a thread may still use.
-// 3. The shell's own last steps (the icon leaves the notification area, the port driver's service
-//    goes if the program made it), "Ended" as the log's last line, and the log's own end (its
-//    lines written out before Windows may end the process).
+//    the diagnostic log with that call, and so is what it leaves as it is (the port driver of a
+//    drawer thread); it is left as it is (ThreadsEnded() is false), and the caller ends the process
+//    without destroying anything such a thread may still use.
+// 3. The shell's own last steps (the icon leaves the notification area), the last event ("Ended")
+//    as the log's last line, and the log's own end (its lines written out before Windows may end
+//    the process).
+// The end runs once. A run asked for while it waits in step 2 (the session ends during
+// "Avsluta") takes the wait over and returns only once the end is done, since Windows may end the
+// process as soon as it returns; the first run then finds it done.
 class ProgramEnd {
  public:
   static constexpr uint32_t kEndTimeoutMs = 3000;
 
-  ProgramEnd(DisplayQueue& display, CashDrawer& drawer, CustomerPage& page, MessagePump& pump,
-             DiagnosticLog& log, std::function<void()> shellSteps,
-             std::function<void()> endLog = nullptr)
-      : display_(display),
-        drawer_(drawer),
-        page_(page),
-        pump_(pump),
-        log_(log),
-        shellSteps_(std::move(shellSteps)),
-        endLog_(std::move(endLog)) {}
+  // A thread of the program, as the end knows it.
+  struct Thread {
+    std::string name;  // for the log: "display", "drawer", "web page", "printer list"
+    // Tells the thread to end; ended runs on the window's thread once it has.
+    std::function<void(std::function<void()> ended)> end;
+    // What it is busy with ("DisplayTextAt"), for the log when it does not end.
+    std::function<std::string()> busy;
+    // What it leaves as it is when it does not end, for the log; empty: nothing to say.
+    std::string leftAsItIs;
+  };
+
+  // endLog: the log's own end, after its last line.
+  ProgramEnd(MessagePump& pump, DiagnosticLog& log, std::function<void()> endLog = nullptr)
+      : pump_(pump), log_(log), endLog_(std::move(endLog)) {}
   ProgramEnd(const ProgramEnd&) = delete;
   ProgramEnd& operator=(const ProgramEnd&) = delete;
 
-  void Run();
+  // A thread that has been made; the end tells it to end and waits for it.
+  void Add(Thread thread) { threads_.push_back(std::move(thread)); }
+  // A last step of the shell, after the threads and before the last event, in the order added.
+  void AddShellStep(std::function<void()> step) { shellSteps_.push_back(std::move(step)); }
+
+  // Runs the end, with lastEvent as the log's last line, unless it is done already.
+  void Run(const std::string& lastEvent = "Ended");
   bool Done() const { return done_; }
-  // After Run: whether the display, drawer and web page threads have ended.
+  // After Run: whether every thread has ended.
   bool ThreadsEnded() const { return threadsEnded_; }
 
  private:
-  DisplayQueue& display_;
-  CashDrawer& drawer_;
-  CustomerPage& page_;
+  bool AllEnded() const;
+
   MessagePump& pump_;
   DiagnosticLog& log_;
-  std::function<void()> shellSteps_;
   std::function<void()> endLog_;
+  std::vector<std::function<void()>> shellSteps_;
+  std::vector<Thread> threads_;
+  // Set by the threads' completions, which may come after the end has given up on them.
+  std::shared_ptr<std::vector<bool>> ended_;
+  uint32_t startedAt_ = 0;
   bool done_ = false;
   bool threadsEnded_ = false;
 };

@@ -2,11 +2,46 @@
 
 namespace kelvo {
 
-std::optional<PageClients::ClientId> PageClients::Admit(uint64_t now) {
-  if (clients_.size() >= kMostClients) return std::nullopt;
-  const ClientId id = ++lastId_;
-  clients_[id].since = now;
-  return id;
+template <typename Match>
+size_t PageClients::CountIf(Match match) const {
+  size_t count = 0;
+  for (const auto& [id, c] : clients_) count += match(c) ? 1 : 0;
+  return count;
+}
+
+template <typename Match>
+std::optional<PageClients::ClientId> PageClients::Oldest(Match match) const {
+  std::optional<ClientId> oldest;
+  for (const auto& [id, c] : clients_) {
+    if (match(c) && (!oldest || c.since < clients_.at(*oldest).since)) oldest = id;
+  }
+  return oldest;
+}
+
+PageClients::Admission PageClients::Admit(const std::string& address, uint64_t now) {
+  const auto holdsPlace = [](const Client& c) { return c.stage != Stage::kLinger; };
+  Admission admission;
+  bool room = CountIf([&](const Client& c) { return holdsPlace(c) && c.address == address; }) <
+              kMostPerAddress;
+  if (room && CountIf(holdsPlace) >= kMostClients) {
+    admission.closed = Oldest([&](const Client& c) {
+      return c.stage == Stage::kRequest && now - c.since >= kMakesRoomAfterMs;
+    });
+    if (admission.closed) {
+      clients_.erase(*admission.closed);
+    } else {
+      room = false;
+    }
+  }
+  admission.client = ++lastId_;
+  Client& client = clients_[admission.client];
+  client.address = address;
+  client.since = now;
+  if (!room) {
+    admission.refused = true;
+    admission.closed = StartLingering(client, now);
+  }
+  return admission;
 }
 
 void PageClients::Answer(ClientId client, uint64_t now) {
@@ -26,9 +61,34 @@ void PageClients::Follow(ClientId client, uint64_t now) {
   found->second.lastWrite = now;
 }
 
+std::optional<PageClients::ClientId> PageClients::Linger(ClientId client, uint64_t now) {
+  const auto found = clients_.find(client);
+  if (found == clients_.end() || found->second.stage == Stage::kLinger) return std::nullopt;
+  return StartLingering(found->second, now);
+}
+
+std::optional<PageClients::ClientId> PageClients::StartLingering(Client& client, uint64_t now) {
+  const auto lingering = [](const Client& c) { return c.stage == Stage::kLinger; };
+  const auto ofAddress = [&](const Client& c) {
+    return lingering(c) && c.address == client.address;
+  };
+  std::optional<ClientId> closed;
+  if (CountIf(ofAddress) >= kMostLingeringPerAddress) {
+    closed = Oldest(ofAddress);
+  } else if (CountIf(lingering) >= kMostLingering) {
+    closed = Oldest(lingering);
+  }
+  if (closed) clients_.erase(*closed);
+  client.stage = Stage::kLinger;
+  client.since = now;
+  client.writing = false;
+  return closed;
+}
+
 void PageClients::Written(ClientId client, uint64_t now) {
   const auto found = clients_.find(client);
-  if (found == clients_.end()) return;
+  // A lingering connection's time runs from its answer, written or not.
+  if (found == clients_.end() || found->second.stage == Stage::kLinger) return;
   found->second.writing = false;
   found->second.since = now;
 }
@@ -63,10 +123,10 @@ std::optional<std::string> PageClients::NextWrite(ClientId client, uint64_t now)
 std::vector<PageClients::ClientId> PageClients::Overdue(uint64_t now) const {
   std::vector<ClientId> overdue;
   for (const auto& [id, c] : clients_) {
-    if (c.stage == Stage::kRequest && now - c.since >= kRequestTimeoutMs) overdue.push_back(id);
-    if (c.stage != Stage::kRequest && c.writing && now - c.since >= kWriteTimeoutMs) {
-      overdue.push_back(id);
-    }
+    const bool due = (c.stage == Stage::kRequest && now - c.since >= kRequestTimeoutMs) ||
+                     (c.stage == Stage::kLinger && now - c.since >= kLingerMs) ||
+                     (c.writing && now - c.since >= kWriteTimeoutMs);
+    if (due) overdue.push_back(id);
   }
   return overdue;
 }
@@ -77,6 +137,10 @@ std::vector<PageClients::ClientId> PageClients::Followers() const {
     if (c.stage == Stage::kFollow) followers.push_back(id);
   }
   return followers;
+}
+
+size_t PageClients::Count() const {
+  return CountIf([](const Client& c) { return c.stage != Stage::kLinger; });
 }
 
 std::string PageClients::RowsEvent(const PageRows& rows) {

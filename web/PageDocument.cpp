@@ -1,5 +1,7 @@
 #include "web/PageDocument.h"
 
+#include "web/PageClients.h"
+
 namespace kelvo {
 
 namespace {
@@ -74,6 +76,11 @@ constexpr char kTail[] = R"(</div></main>
 <script>
 (function () {
   "use strict";
+  // The server sends something at least every keep-alive interval: a stream silent for silentMs
+  // is dead (a network that dropped without a word) and is opened anew.
+  var silentMs = )";
+
+constexpr char kScript[] = R"(;
   var row1 = document.getElementById("row1");
   var row2 = document.getElementById("row2");
   var status = document.getElementById("status");
@@ -89,9 +96,7 @@ constexpr char kTail[] = R"(</div></main>
     document.body.dataset.updated = String(++applied);
     window.kelvoLastUpdate = performance.timeOrigin + performance.now();
   }
-  // The server sends something at least every 15 s: a stream silent for longer is dead (a network
-  // that dropped without a word) and is opened anew.
-  function alive() { clearTimeout(watchdog); watchdog = setTimeout(reopen, 40000); }
+  function alive() { clearTimeout(watchdog); watchdog = setTimeout(reopen, silentMs); }
   function reopen() {
     clearTimeout(watchdog);
     if (source) source.close();
@@ -119,10 +124,16 @@ constexpr char kTail[] = R"(</div></main>
 </html>
 )";
 
+// How long the page's script lets the update stream be silent: a keep-alive may be lost, and the
+// next come late (the server looks at its clients only now and then, and a wireless network may
+// hold a packet up for seconds).
+constexpr uint64_t kSilentStreamMs = 2 * PageClients::kKeepAliveMs + 10000;
+
 }  // namespace
 
 std::string PageDocument(const PageRows& rows) {
-  return kHead + HtmlText(rows.row1) + kMiddle + HtmlText(rows.row2) + kTail;
+  return kHead + HtmlText(rows.row1) + kMiddle + HtmlText(rows.row2) + kTail +
+         std::to_string(kSilentStreamMs) + kScript;
 }
 
 }  // namespace kelvo

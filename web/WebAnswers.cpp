@@ -17,6 +17,7 @@ constexpr char kSecurityHeaders[] =
     "script-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; "
     "form-action 'none'\r\n"
     "Referrer-Policy: no-referrer\r\n"
+    "Cross-Origin-Resource-Policy: same-origin\r\n"
     "Connection: close\r\n";
 
 std::string Response(const char* status, const char* type, const std::string& body,
@@ -26,23 +27,7 @@ std::string Response(const char* status, const char* type, const std::string& bo
          "\r\n" + body;
 }
 
-}  // namespace
-
-void LimitRequest(PageRequestParser& parser) {
-  parser.header_limit(kRequestHeadLimit);
-  parser.body_limit(0);
-  parser.eager(false);
-}
-
-PageAnswer AnswerTo(http::verb method, std::string_view target) {
-  // The path without its query: a browser may add one to get round a cache.
-  const std::string_view path = target.substr(0, target.find('?'));
-  if (path != "/" && path != "/events") return PageAnswer::kNotFound;
-  if (method != http::verb::get) return PageAnswer::kMethodNotAllowed;
-  return path == "/" ? PageAnswer::kPage : PageAnswer::kEvents;
-}
-
-std::string ResponseText(PageAnswer answer, const PageRows& rows) {
+std::string FullResponseText(PageAnswer answer, const PageRows& rows) {
   constexpr char kText[] = "text/plain; charset=utf-8";
   switch (answer) {
     case PageAnswer::kPage:
@@ -53,13 +38,66 @@ std::string ResponseText(PageAnswer answer, const PageRows& rows) {
     case PageAnswer::kNotFound:
       return Response("404 Not Found", kText, "Not found\n");
     case PageAnswer::kMethodNotAllowed:
-      return Response("405 Method Not Allowed", kText, "Only GET\n", "Allow: GET\r\n");
+      return Response("405 Method Not Allowed", kText, "Only GET and HEAD\n",
+                      "Allow: GET, HEAD\r\n");
     case PageAnswer::kBadRequest:
       return Response("400 Bad Request", kText, "Bad request\n");
+    case PageAnswer::kForbidden:
+      return Response("403 Forbidden", kText, "Not for another site\n");
+    case PageAnswer::kMisdirected:
+      return Response("421 Misdirected Request", kText, "Not this server's name\n");
     case PageAnswer::kUnavailable:
       return Response("503 Service Unavailable", kText, "Too many clients\n", "Retry-After: 5\r\n");
   }
   return {};
+}
+
+}  // namespace
+
+void LimitRequest(PageRequestParser& parser) {
+  parser.header_limit(kRequestHeadLimit);
+  // Only the head is read: a body's length is no reason to refuse the head, whose answer then
+  // says what is wrong (405 for a form sent to the page, say).
+  parser.body_limit(boost::none);
+  parser.eager(false);
+}
+
+PageRequest RequestOf(const PageRequestParser& parser, const PageSite& site,
+                      const boost::asio::ip::address& arrivedOn) {
+  const auto& head = parser.get();
+  PageRequest request;
+  request.method = head.method();
+  request.target = head.target();
+  const std::string_view host = head[http::field::host];
+  request.namesPage = head.count(http::field::host) == 1 && NamesPage(host, site, arrivedOn);
+  std::optional<std::string_view> origin;
+  if (head.count(http::field::origin) > 0) origin = head[http::field::origin];
+  request.fromAnotherSite = FromAnotherSite(origin, head["Sec-Fetch-Site"], host);
+  request.hasBody = !parser.is_done();
+  return request;
+}
+
+PageAnswer AnswerTo(const PageRequest& request) {
+  if (!request.namesPage) return PageAnswer::kMisdirected;
+  // The path without its query: a browser may add one to get round a cache.
+  const std::string_view path = request.target.substr(0, request.target.find('?'));
+  if (path != "/" && path != "/events") return PageAnswer::kNotFound;
+  if (request.method != http::verb::get && request.method != http::verb::head) {
+    return PageAnswer::kMethodNotAllowed;
+  }
+  if (request.hasBody) return PageAnswer::kBadRequest;
+  if (path == "/") return PageAnswer::kPage;
+  return request.fromAnotherSite ? PageAnswer::kForbidden : PageAnswer::kEvents;
+}
+
+bool IsError(PageAnswer answer) {
+  return answer != PageAnswer::kPage && answer != PageAnswer::kEvents;
+}
+
+std::string ResponseText(PageAnswer answer, const PageRows& rows, bool headOnly) {
+  std::string text = FullResponseText(answer, rows);
+  if (headOnly) text.erase(text.find("\r\n\r\n") + 4);
+  return text;
 }
 
 }  // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/host_name.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
@@ -19,6 +20,8 @@
 
 #include "web/ListenerOptions.h"
 #include "web/PageClients.h"
+#include "web/PageSite.h"
+#include "web/PageVisitors.h"
 #include "web/WebAnswers.h"
 
 namespace kelvo {
@@ -29,17 +32,6 @@ using boost::system::error_code;
 using net::ip::tcp;
 
 namespace {
-
-// How often the clients' time-outs and keep-alives are looked at.
-constexpr auto kTickInterval = std::chrono::milliseconds(250);
-
-// A client's address for the log: an IPv4 client of a listener on every address as IPv4.
-std::string AddressText(const net::ip::address& address) {
-  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-    return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
-  }
-  return address.to_string();
-}
 
 std::string EndpointText(const tcp::endpoint& endpoint) {
   const std::string address = endpoint.address().to_string();
@@ -88,12 +80,13 @@ class WebServer::Serving {
   void Accept();
   void Admit(tcp::socket socket);
   void ReadRequest(const ConnectionPointer& connection);
-  void Answer(const ConnectionPointer& connection, PageAnswer answer);
+  void Answer(const ConnectionPointer& connection, PageAnswer answer, bool headOnly = false);
   void Write(const ConnectionPointer& connection, std::string text);
   void Offer(const ConnectionPointer& connection);
   void Discard(const ConnectionPointer& connection);
   // By value: the connection may be the map's last reference to it.
   void Drop(ConnectionPointer connection);
+  void Close(const std::optional<PageClients::ClientId>& id);
   void Tick();
   void MailArrived();
   void Stop();
@@ -105,6 +98,8 @@ class WebServer::Serving {
   tcp::acceptor acceptor_{context_};
   net::steady_timer ticker_{context_};
   PageClients clients_;
+  PageVisitors visitors_{log_};
+  PageSite site_;
   std::map<PageClients::ClientId, ConnectionPointer> connections_;
   bool acceptAgain_ = false;  // an accept failed: the next tick listens again
   bool stopped_ = false;
@@ -115,12 +110,13 @@ struct WebServer::Serving::Connection {
 
   tcp::socket socket;
   PageClients::ClientId id = 0;
-  std::string address;
+  net::ip::address arrivedOn;  // the till's address the client connected to
   boost::beast::flat_buffer buffer;
-  std::optional<PageRequestParser> parser;
-  std::string out;                    // the write out
-  std::array<char, 512> discarded{};  // what a follower sends after its request
+  PageRequestParser parser;
+  std::string out;                     // the write out
+  std::array<char, 4096> discarded{};  // what a client sends after its request
   bool following = false;
+  bool lingering = false;  // answered with an error: once it is sent, only reads until closed
   bool closed = false;
 };
 
@@ -189,7 +185,12 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
     acceptor_.close(ignored);
     return false;
   }
-  log_.Record("Web page served on " + EndpointText(acceptor_.local_endpoint(error)));
+  const tcp::endpoint local = acceptor_.local_endpoint(error);
+  if (!endpoint.address().is_unspecified()) site_.listening = endpoint.address();
+  site_.port = local.port();
+  site_.computerName = net::ip::host_name(error);
+  if (error) site_.computerName.clear();
+  log_.Record("Web page served on " + EndpointText(local));
   return true;
 }
 
@@ -208,53 +209,54 @@ void WebServer::Serving::Accept() {
 }
 
 void WebServer::Serving::Admit(tcp::socket socket) {
+  const uint64_t now = Now();
   error_code error;
   const tcp::endpoint peer = socket.remote_endpoint(error);
   const std::string address =
-      error ? std::string("an unknown address") : AddressText(peer.address());
-  const std::optional<PageClients::ClientId> id = clients_.Admit(Now());
-  if (!id) {
-    log_.Record("Web page client refused (" + std::to_string(PageClients::kMostClients) +
-                " connected): " + address);
-    // One try to say so, never waiting: the answer fits into any socket's buffer.
-    socket.non_blocking(true, error);
-    const std::string refusal = ResponseText(PageAnswer::kUnavailable, clients_.Rows());
-    socket.write_some(net::buffer(refusal), error);
-    socket.shutdown(tcp::socket::shutdown_both, error);
-    socket.close(error);
-    return;
-  }
-  log_.Record("Web page client connected: " + address);
+      error ? std::string("an unknown address") : PlainAddress(peer.address()).to_string();
   auto connection = std::make_shared<Connection>(std::move(socket));
-  connection->id = *id;
-  connection->address = address;
-  connections_[*id] = connection;
+  connection->arrivedOn = connection->socket.local_endpoint(error).address();
+  const PageClients::Admission admission = clients_.Admit(address, now);
+  Close(admission.closed);
+  visitors_.Connected(address, admission.refused, now);
+  connection->id = admission.client;
+  connections_[admission.client] = connection;
+  if (admission.refused) {
+    connection->lingering = true;
+    return Write(connection, ResponseText(PageAnswer::kUnavailable, clients_.Rows()));
+  }
   ReadRequest(connection);
 }
 
 void WebServer::Serving::ReadRequest(const ConnectionPointer& connection) {
-  connection->parser.emplace();
-  LimitRequest(*connection->parser);
-  http::async_read(connection->socket, connection->buffer, *connection->parser,
-                   [this, connection](error_code error, size_t) {
-                     if (connection->closed) return;
-                     if (RefusedRequest(error)) return Answer(connection, PageAnswer::kBadRequest);
-                     if (error) return Drop(connection);
-                     const auto& request = connection->parser->get();
-                     Answer(connection, AnswerTo(request.method(), request.target()));
-                   });
+  LimitRequest(connection->parser);
+  http::async_read_header(
+      connection->socket, connection->buffer, connection->parser,
+      [this, connection](error_code error, size_t) {
+        if (connection->closed) return;
+        if (RefusedRequest(error)) return Answer(connection, PageAnswer::kBadRequest);
+        if (error) return Drop(connection);
+        const PageRequest request = RequestOf(connection->parser, site_, connection->arrivedOn);
+        Answer(connection, AnswerTo(request), request.method == http::verb::head);
+      });
 }
 
-void WebServer::Serving::Answer(const ConnectionPointer& connection, PageAnswer answer) {
+void WebServer::Serving::Answer(const ConnectionPointer& connection, PageAnswer answer,
+                                bool headOnly) {
   const uint64_t now = Now();
-  if (answer != PageAnswer::kEvents) {
+  std::string text = ResponseText(answer, clients_.Rows(), headOnly);
+  if (IsError(answer)) {
+    Close(clients_.Linger(connection->id, now));
+    connection->lingering = true;
+    return Write(connection, std::move(text));
+  }
+  if (answer != PageAnswer::kEvents || headOnly) {
     clients_.Answer(connection->id, now);
-    return Write(connection, ResponseText(answer, clients_.Rows()));
+    return Write(connection, std::move(text));
   }
   clients_.Follow(connection->id, now);
   connection->following = true;
-  Write(connection, ResponseText(answer, clients_.Rows()) +
-                        clients_.NextWrite(connection->id, now).value_or(""));
+  Write(connection, std::move(text) + clients_.NextWrite(connection->id, now).value_or(""));
   Discard(connection);
 }
 
@@ -265,12 +267,14 @@ void WebServer::Serving::Write(const ConnectionPointer& connection, std::string 
                      if (connection->closed) return;
                      if (error) return Drop(connection);
                      clients_.Written(connection->id, Now());
-                     if (!connection->following) {
-                       // Answered: the client reads to the end of what was sent.
-                       connection->socket.shutdown(tcp::socket::shutdown_send, error);
-                       return Drop(connection);
-                     }
-                     Offer(connection);
+                     if (connection->following) return Offer(connection);
+                     // Answered: the client reads to the end of what was sent.
+                     connection->socket.shutdown(tcp::socket::shutdown_send, error);
+                     if (!connection->lingering) return Drop(connection);
+                     // Closing while what the client sent lies unread would reset the
+                     // connection, and the client might never read the answer: what it still
+                     // sends is read until it closes, or its time to linger is over.
+                     Discard(connection);
                    });
 }
 
@@ -289,6 +293,11 @@ void WebServer::Serving::Discard(const ConnectionPointer& connection) {
                                      });
 }
 
+void WebServer::Serving::Close(const std::optional<PageClients::ClientId>& id) {
+  if (!id) return;
+  if (const auto found = connections_.find(*id); found != connections_.end()) Drop(found->second);
+}
+
 void WebServer::Serving::Drop(ConnectionPointer connection) {
   if (connection->closed) return;
   connection->closed = true;
@@ -300,14 +309,11 @@ void WebServer::Serving::Drop(ConnectionPointer connection) {
 
 void WebServer::Serving::Tick() {
   const uint64_t now = Now();
-  for (const PageClients::ClientId id : clients_.Overdue(now)) {
-    const ConnectionPointer connection = connections_.at(id);
-    log_.Record("Web page client cut off, too slow: " + connection->address);
-    Drop(connection);
-  }
+  for (const PageClients::ClientId id : clients_.Overdue(now)) Drop(connections_.at(id));
+  visitors_.Tick(now);
   for (const PageClients::ClientId id : clients_.Followers()) Offer(connections_.at(id));
   if (std::exchange(acceptAgain_, false)) Accept();
-  ticker_.expires_after(kTickInterval);
+  ticker_.expires_after(std::chrono::milliseconds(PageClients::kLookEveryMs));
   ticker_.async_wait([this](error_code error) {
     if (!error && !stopped_) Tick();
   });
@@ -323,7 +329,7 @@ void WebServer::Serving::MailArrived() {
 }
 
 void WebServer::Serving::Stop() {
-  stopped_ = true;
+  if (!std::exchange(stopped_, true)) visitors_.Flush();
   error_code ignored;
   acceptor_.close(ignored);
   ticker_.cancel();

@@ -11,15 +11,17 @@
 namespace kelvo {
 
 // The web page's HTTP server: the listening socket and its clients, on the thread that calls
-// Serve, which owns them all (one Asio context, run by that thread alone). Requests are parsed by
-// Boost.Beast with the limits of WebAnswers; PageClients decides who is admitted, what each gets
-// and who is cut. A client is never waited for: reads and writes are asynchronous, each client has
+// Serve, which owns them all (one Asio context, run by that thread alone). Request heads are parsed
+// by Boost.Beast with the limits of WebAnswers, which also decides the answer (and whether the
+// request's Host names the page, by PageSite); PageClients decides who is admitted, who makes room,
+// what each gets, who lingers after an error answer and who is cut; PageVisitors what the log
+// says of them. A client is never waited for: reads and writes are asynchronous, each client has
 // at most one write out, and one that does not read is cut when its write does not end in time.
-// Every quarter of a second the time-outs and keep-alives are looked at.
+// Every PageClients::kLookEveryMs the time-outs, keep-alives and the visitors' lines are looked at.
 //
 // The log gets the address served ("Web page served on ADDRESS:PORT") or why it could not be
-// ("Web page not served on ADDRESS:PORT: REASON"), and each client admitted, refused or cut by its
-// address alone, never the rows.
+// ("Web page not served on ADDRESS:PORT: REASON"), and the visitors by their addresses alone (see
+// PageVisitors), never the rows.
 class WebServer {
  public:
   WebServer(PageMailbox& mailbox, DiagnosticLog& log);

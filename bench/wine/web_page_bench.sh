@@ -9,12 +9,14 @@
 #      showed (a newer request came first). Goal: median at most 50 ms, 95th percentile at most
 #      200 ms.
 #   2. The register's round trip (stamped_request.exe's, each request with rows of its own, so
-#      that every open page gets every change) with no page open, with 10 pages open (ten
-#      browser windows on the page, or on about:blank) and with 10 update streams read by curl
-#      (the server's same work, without ten browsers drawing every change on the till's own
-#      processors, as tablets would not), in blocks taking turns in the same run (none, pages,
-#      streams, none, ...), since the machine's load moves them all: each block's median and
-#      most, then the median of the block medians and their spread. Goal: the same with 10 pages.
+#      that every open page gets every change) with no page open, with 4 pages open (four
+#      browser windows on the page, or on about:blank: the most one computer may hold, and the
+#      browser's pages all come from 127.0.0.1) and with 10 update streams read by curl, each
+#      from an address of its own (127.0.0.11 to .20, as ten tablets; the server's work for ten
+#      pages, without ten browsers drawing every change on the till's own processors, as tablets
+#      would not), in blocks taking turns in the same run (none, pages, streams, none, ...), since
+#      the machine's load moves them all: each block's median and most, then the median of the
+#      block medians and their spread. Goal: the same with the pages and with the streams.
 # Usage: bench/wine/web_page_bench.sh [WINDOWS_BUILD_DIR [REQUESTS [BLOCKS [PER_BLOCK]]]]
 #        (default build/windows, 200 requests, 3 blocks of each, 60 requests a block)
 . "$(dirname "$0")/../../tests/e2e/lib.sh" "${1:-$(dirname "$0")/../../build/windows}"
@@ -72,21 +74,16 @@ awk 'NR == FNR { if (!($2 " " $3 in seen)) seen[$2 " " $3] = $1; next }
 echo "1. request to the rows in the page's document, ms: $(summary <"$delays")"
 echo "   rows the page never showed: $(cat "$E2E_WORK/missing") of $requests"
 
-# 2. Round trips with 0 and 10 pages open. A browser opens at most 6 connections to one server,
-# and each open page holds one for its updates: the ten pages are five windows in each of two
-# browsers (each with a profile of its own), the first page's window left on about:blank.
-driver=${browser_session%%/*}
-second="$driver/$(webdriver "$driver" session "$E2E_WORK/browser-profile-2")" ||
-  fail "no second browser"
-trap 'streams stop; webdriver "$second" quit 2>/dev/null || true; browser_stop; e2e_cleanup' EXIT
+# 2. Round trips with 0 and 4 pages open. Each open page holds a connection for its updates, and
+# the server gives one address four: the four pages are four windows of the browser, the first
+# page's window left on about:blank.
+trap 'streams stop; browser_stop; e2e_cleanup' EXIT
 webdriver "$browser_session" open about:blank
-pages_list=()  # "SESSION HANDLE" of each of the ten windows
-for session in "$browser_session" "$second"; do
-  for _ in $(seq 1 5); do
-    pages_list+=("$session $(webdriver "$session" window)") || fail "no browser window"
-  done
+pages_list=()  # "SESSION HANDLE" of each of the four windows
+for _ in $(seq 1 4); do
+  pages_list+=("$browser_session $(webdriver "$browser_session" window)") || fail "no browser window"
 done
-# pages URL: every one of the ten windows on URL; with the page, each connected.
+# pages URL: every one of the four windows on URL; with the page, each connected.
 pages() {
   local entry session handle
   for entry in "${pages_list[@]}"; do
@@ -107,15 +104,16 @@ block() {
     echo "$round_trip"
   done
 }
-# streams N|stop: N clients of the update stream that read and drop what comes.
+# streams N|stop: N clients of the update stream that read and drop what comes, from 127.0.0.11
+# on, each from an address of its own.
 stream_pids=()
 streams() {
   local pid
   for pid in "${stream_pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   stream_pids=()
   [ "$1" = stop ] && return 0
-  for _ in $(seq 1 "$1"); do
-    curl -s -N "${url}events" >/dev/null &
+  for i in $(seq 1 "$1"); do
+    curl -s -N --interface "127.0.0.$((10 + i))" "${url}events" >/dev/null &
     stream_pids+=($!)
   done
   sleep 0.5
@@ -125,32 +123,31 @@ for b in $(seq 1 "$blocks"); do
   pages about:blank
   none=$(block "Inga sidor $b" | summary)
   pages "$url"
-  ten=$(block "Tio sidor $b" | summary)
+  four=$(block "Fyra sidor $b" | summary)
   pages about:blank
   streams 10
   curls=$(block "Tio strommar $b" | summary)
   streams stop
-  echo "   block $b: no page: $none; 10 pages: $ten; 10 streams: $curls" >&2
-  lines+=("$none|$ten|$curls")
+  echo "   block $b: no page: $none; 4 pages: $four; 10 streams: $curls" >&2
+  lines+=("$none|$four|$curls")
 done
-echo "2. the register's round trip, us, with no page, 10 pages and 10 streams ($blocks blocks each, $per_block requests a block):"
+echo "2. the register's round trip, us, with no page, 4 pages and 10 streams ($blocks blocks each, $per_block requests a block):"
 printf '%s\n' "${lines[@]}" | awk -F'|' "$awk_stats"'
   function num(s, key,   r) { r = s; sub(".*" key " ", "", r); sub(",.*", "", r); sub(" .*", "", r); return r + 0 }
   {
     for (k = 1; k <= 3; k++) { m[k, NR] = num($k, "median"); x[k, NR] = num($k, "most") }
-    printf "   block %d: no page median %d, most %d; 10 pages median %d, most %d; 10 streams median %d, most %d\n", NR, m[1, NR], x[1, NR], m[2, NR], x[2, NR], m[3, NR], x[3, NR]
+    printf "   block %d: no page median %d, most %d; 4 pages median %d, most %d; 10 streams median %d, most %d\n", NR, m[1, NR], x[1, NR], m[2, NR], x[2, NR], m[3, NR], x[3, NR]
   }
   END {
-    split("no page|10 pages|10 streams", name, "|")
+    split("no page|4 pages|10 streams", name, "|")
     for (k = 1; k <= 3; k++) {
       for (i = 1; i <= NR; i++) { a[i] = m[k, i]; c[i] = x[k, i] }
       med[k] = median(a, NR)
       printf "   %s: median of the block medians %d us (blocks %d-%d), most %d us\n", name[k], med[k], lo(a, NR), hi(a, NR), hi(c, NR)
     }
-    printf "   ratios to no page: 10 pages %.2f, 10 streams %.2f\n", med[2] / med[1], med[3] / med[1]
+    printf "   ratios to no page: 4 pages %.2f, 10 streams %.2f\n", med[2] / med[1], med[3] / med[1]
   }'
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-webdriver "$second" quit || true
 browser_stop
 stop_server
 [ "$e2e_failures" = 0 ] || { echo "$e2e_failures problems: see FAIL above" >&2; exit 1; }

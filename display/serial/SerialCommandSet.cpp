@@ -105,7 +105,13 @@ std::string SerialCommandSet::CursorTo(int column, int row) const {
 }
 
 std::string SerialCommandSet::Line(int row, const std::string& text) const {
-  return AedexCommand(row == 1 ? '1' : '2', text);
+  // A row's "!#" would be the attention code, and a display that resynchronises on it would take
+  // the rest of the row as a command: its "#" goes out as a blank.
+  std::string line = text;
+  for (size_t i = 1; i < line.size(); ++i) {
+    if (line[i] == '#' && line[i - 1] == '!') line[i] = ' ';
+  }
+  return AedexCommand(row == 1 ? '1' : '2', line);
 }
 
 std::string SerialCommandSet::RowAnew(int row, const std::string& text) const {

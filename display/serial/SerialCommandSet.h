@@ -60,7 +60,8 @@ class SerialCommandSet {
   bool WritesWholeLines() const { return kind_ == CommandSetKind::kAedex; }
   // Cursor to column 1..20 of row 1..2 (the sets with a cursor).
   std::string CursorTo(int column, int row) const;
-  // Row 1..2 written whole with text, its 20 display bytes (AEDEX).
+  // Row 1..2 written whole with text, its 20 display bytes (AEDEX). The data is text only: a "#"
+  // right after a "!" goes out as a blank, so that no row carries the attention code.
   std::string Line(int row, const std::string& text) const;
   // Row 1..2 written anew from column 1 with text, its 20 display bytes, whatever the set.
   std::string RowAnew(int row, const std::string& text) const;

@@ -238,6 +238,7 @@ void VirtualDisplay::StepAedex(uint8_t byte) {
       break;
     case State::kFunction:
       command_.push_back(static_cast<char>(byte));
+      dataAttention_ = false;
       state_ = State::kData;
       return;
     case State::kData:
@@ -245,6 +246,16 @@ void VirtualDisplay::StepAedex(uint8_t byte) {
         command_.push_back(static_cast<char>(byte));
         return FinishLine();
       }
+      if (byte == '#' && dataAttention_) {
+        // The attention code inside a line: the line is dropped (logged with the "!" that
+        // began the next command), and a new command begins.
+        Unknown();
+        command_ = "!#";
+        dataAttention_ = false;
+        state_ = State::kFunction;
+        return;
+      }
+      dataAttention_ = byte == '!';
       if (command_.size() < 3 + kMaxLineData) command_.push_back(static_cast<char>(byte));
       return;
     default:
@@ -294,6 +305,12 @@ void VirtualDisplay::MoveCursor(int column, int row) {
 
 void VirtualDisplay::WriteCharacter(uint8_t byte) {
   ++counters_.characters;
+  if (mode_ != Mode::kHorizontalScroll && cursorColumn_ >= kColumns) {
+    // Left past the row by horizontal scroll mode: on to the next row, as from column 20 in
+    // overwrite mode.
+    cursorColumn_ = 0;
+    cursorRow_ = 1 - cursorRow_;
+  }
   if (mode_ == Mode::kVerticalScroll) cursorRow_ = 1;
   auto& row = rows_[cursorRow_];
   if (mode_ == Mode::kHorizontalScroll) {

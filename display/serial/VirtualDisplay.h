@@ -37,7 +37,8 @@ namespace kelvo {
 //   both rows (the data's first 20 bytes on row 1, the next 20 on row 2); a row written this way
 //   is the data's first 20 bytes with blanks after them. Bytes outside such a command are passed
 //   on (to a printer behind the display) and never shown: they count as unknown here. At most
-//   kMaxLineData bytes of data are kept.
+//   kMaxLineData bytes of data are kept. "!#" inside the data begins a new command, as on a
+//   display that resynchronises on the attention code: the line so far is dropped, unknown.
 //
 // Every other byte from 0x20 to 0xFF (for AEDEX: data byte) is a character, written at the cursor
 // and shown in the current table. In overwrite mode the cursor then moves right, from the end of
@@ -150,8 +151,9 @@ class VirtualDisplay {
   int cursorColumn_ = 0;
   Mode mode_ = Mode::kOverwrite;
   State state_ = State::kIdle;
-  std::string command_;        // the bytes of the command being received
-  size_t parametersLeft_ = 0;  // kParameters: bytes still to come
+  std::string command_;         // the bytes of the command being received
+  bool dataAttention_ = false;  // AEDEX: the last data byte was "!", which "#" makes a command
+  size_t parametersLeft_ = 0;   // kParameters: bytes still to come
   Counters counters_;
   std::deque<LogEntry> log_;
 };

@@ -11,17 +11,43 @@
 
 namespace kelvo {
 
-struct Win32InstallFolderSystem::HeldFolders {
-  std::vector<UniqueHandle> handles;
+// The handles Hold, CreateFolder and HoldFile keep open, by path; a path held again keeps both.
+struct Win32InstallFolderSystem::Holds {
+  std::vector<std::pair<std::string, UniqueHandle>> folders;
+  std::vector<std::pair<std::string, UniqueHandle>> files;
+
+  static HANDLE Find(const std::vector<std::pair<std::string, UniqueHandle>>& held,
+                     const std::string& path) {
+    for (auto hold = held.rbegin(); hold != held.rend(); ++hold) {
+      if (hold->first == path) return hold->second.get();
+    }
+    return nullptr;
+  }
 };
 
 namespace {
 
-// Opened to read what it is and its rights: the link itself, not what it leads to.
-UniqueHandle OpenToRead(const std::wstring& path, DWORD share) {
-  return UniqueHandle(
-      CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+// What a hold asks for. Reading the folder's list (FILE_LIST_DIRECTORY) is access to its data,
+// which Windows weighs against the sharing of every other handle of it, both ways: the open fails
+// while someone holds it open to delete or rename it, and while it is open nobody can open it so,
+// as sharing leaves out FILE_SHARE_DELETE. Owner and rights alone (READ_CONTROL, WRITE_DAC) take
+// no part in those checks: such a hold would hold nothing.
+constexpr DWORD kLookAccess = FILE_LIST_DIRECTORY | READ_CONTROL | FILE_READ_ATTRIBUTES;
+constexpr DWORD kChangeAccess = kLookAccess | WRITE_DAC | WRITE_OWNER;
+constexpr DWORD kHoldSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// Opened with access, not following a link at its end: the link itself, not what it leads to.
+UniqueHandle Open(const std::wstring& path, DWORD access, DWORD share) {
+  return UniqueHandle(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opened to read what it is and its rights, taking no part in anyone's sharing.
+UniqueHandle OpenToRead(const std::wstring& path) {
+  return Open(path, READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll);
 }
 
 // What the open file or folder is, with the attributes its path or its folder's listing gave:
@@ -94,10 +120,35 @@ class Descriptor {
   DWORD error_ = 0;
 };
 
+// Makes owner the owner of the file or folder path and empties its own access list, through a
+// handle of it: what is changed is what was looked at.
+DWORD ResetRightsOf(const std::wstring& path, const std::string& owner) {
+  PSID sid = nullptr;
+  if (!ConvertStringSidToSidW(WideFrom1252(owner).c_str(), &sid)) return GetLastError();
+  const UniqueLocalMemory sidMemory(sid);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  // Not a hold: the change is made at once, on whatever the handle opened, so it shares with all.
+  const UniqueHandle entry(
+      Open(path, READ_CONTROL | FILE_READ_ATTRIBUTES | WRITE_DAC | WRITE_OWNER, kShareAll));
+  if (!entry) return GetLastError();
+  // A link, or a file with another name elsewhere, is not only this entry.
+  const PathFacts facts =
+      FactsOf(entry.get(), attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes);
+  if (facts.error != 0) return facts.error;
+  if (facts.link || (!facts.directory && facts.names > 1)) return ERROR_INVALID_PARAMETER;
+  // An empty list of its own, not protected: what the folder hands on is all that is left.
+  ACL empty;
+  InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+  return SetSecurityInfo(entry.get(), SE_FILE_OBJECT,
+                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                             UNPROTECTED_DACL_SECURITY_INFORMATION,
+                         sid, nullptr, &empty, nullptr);
+}
+
 }  // namespace
 
 Win32InstallFolderSystem::Win32InstallFolderSystem(Trace trace)
-    : trace_(std::move(trace)), held_(std::make_unique<HeldFolders>()) {}
+    : trace_(std::move(trace)), held_(std::make_unique<Holds>()) {}
 
 Win32InstallFolderSystem::~Win32InstallFolderSystem() = default;
 
@@ -115,19 +166,37 @@ std::string Win32InstallFolderSystem::InstallingAccount() {
   return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
 }
 
-PathFacts Win32InstallFolderSystem::Hold(const std::string& path) {
+PathFacts Win32InstallFolderSystem::Hold(const std::string& path, HoldFor purpose) {
   const std::wstring wide = WideFrom1252(path);
   PathFacts facts;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     facts = FailedPathFacts(GetLastError());
-  } else if (UniqueHandle handle = OpenToRead(wide, FILE_SHARE_READ | FILE_SHARE_WRITE)) {
+  } else if (UniqueHandle handle = Open(
+                 wide, purpose == HoldFor::kChanging ? kChangeAccess : kLookAccess, kHoldSharing)) {
     facts = FactsOf(handle.get(), attributes);
-    held_->handles.push_back(std::move(handle));
+    held_->folders.emplace_back(path, std::move(handle));
   } else {
     facts = FailedPathFacts(GetLastError());
   }
-  Record("hold " + path + ": " + Describe(facts));
+  Record("hold " + path + (purpose == HoldFor::kChanging ? " to change" : "") + ": " +
+         Describe(facts));
+  return facts;
+}
+
+PathFacts Win32InstallFolderSystem::HoldFile(const std::string& path) {
+  const std::wstring wide = WideFrom1252(path);
+  PathFacts facts;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    facts = FailedPathFacts(GetLastError());
+  } else if (UniqueHandle handle = Open(wide, GENERIC_READ, FILE_SHARE_READ)) {
+    facts = FactsOf(handle.get(), attributes);
+    held_->files.emplace_back(path, std::move(handle));
+  } else {
+    facts = FailedPathFacts(GetLastError());
+  }
+  Record("hold file " + path + ": " + Describe(facts));
   return facts;
 }
 
@@ -160,8 +229,7 @@ void Win32InstallFolderSystem::AddEntries(const std::wstring& folder, std::vecto
     if (WideFrom1252(entry.path) != path) {
       // A name code page 1252 cannot carry would be a different name in every later call.
       entry.facts.error = ERROR_INVALID_NAME;
-    } else if (UniqueHandle handle =
-                   OpenToRead(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
+    } else if (UniqueHandle handle = OpenToRead(path)) {
       entry.facts = FactsOf(handle.get(), found.dwFileAttributes);
     } else {
       entry.facts = FailedPathFacts(GetLastError());
@@ -180,8 +248,15 @@ uint32_t Win32InstallFolderSystem::CreateFolder(const std::string& path,
   const Descriptor descriptor(rights);
   DWORD error = descriptor.Error();
   if (error == 0) {
+    const std::wstring wide = WideFrom1252(path);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
-    if (!CreateDirectoryW(WideFrom1252(path).c_str(), &attributes)) error = GetLastError();
+    if (!CreateDirectoryW(wide.c_str(), &attributes)) {
+      error = GetLastError();
+    } else if (UniqueHandle handle = Open(wide, kChangeAccess, kHoldSharing)) {
+      held_->folders.emplace_back(path, std::move(handle));
+    } else {
+      error = GetLastError();
+    }
   }
   Record("create " + path + " with " + rights + ": " + Outcome(error));
   return error;
@@ -190,33 +265,21 @@ uint32_t Win32InstallFolderSystem::CreateFolder(const std::string& path,
 uint32_t Win32InstallFolderSystem::SetRights(const std::string& path, const std::string& rights) {
   const Descriptor descriptor(rights);
   DWORD error = descriptor.Error();
+  // Through the hold, which is the folder that was looked at, wherever its path leads now.
+  const HANDLE folder = Holds::Find(held_->folders, path);
+  if (error == 0 && folder == nullptr) error = ERROR_INVALID_HANDLE;
   if (error == 0) {
-    std::wstring wide = WideFrom1252(path);
-    error = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                      PROTECTED_DACL_SECURITY_INFORMATION,
-                                  descriptor.Owner(), nullptr, descriptor.AccessList(), nullptr);
+    error = SetSecurityInfo(folder, SE_FILE_OBJECT,
+                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                PROTECTED_DACL_SECURITY_INFORMATION,
+                            descriptor.Owner(), nullptr, descriptor.AccessList(), nullptr);
   }
   Record("set rights of " + path + " to " + rights + ": " + Outcome(error));
   return error;
 }
 
 uint32_t Win32InstallFolderSystem::ResetRights(const std::string& path, const std::string& owner) {
-  PSID sid = nullptr;
-  DWORD error = 0;
-  if (!ConvertStringSidToSidW(WideFrom1252(owner).c_str(), &sid)) {
-    error = GetLastError();
-  } else {
-    const UniqueLocalMemory sidMemory(sid);
-    // An empty list of its own, not protected: what the folder hands on is all that is left.
-    ACL empty;
-    InitializeAcl(&empty, sizeof empty, ACL_REVISION);
-    std::wstring wide = WideFrom1252(path);
-    error = SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                      UNPROTECTED_DACL_SECURITY_INFORMATION,
-                                  sid, nullptr, &empty, nullptr);
-  }
+  const DWORD error = ResetRightsOf(WideFrom1252(path), owner);
   Record("reset rights of " + path + ", owner " + owner + ": " + Outcome(error));
   return error;
 }
@@ -224,6 +287,35 @@ uint32_t Win32InstallFolderSystem::ResetRights(const std::string& path, const st
 uint32_t Win32InstallFolderSystem::RemoveFolder(const std::string& path) {
   const DWORD error = RemoveDirectoryW(WideFrom1252(path).c_str()) ? 0 : GetLastError();
   Record("remove " + path + ": " + Outcome(error));
+  return error;
+}
+
+uint32_t Win32InstallFolderSystem::CopyHeldFile(const std::string& source,
+                                                const std::string& destination) {
+  const HANDLE from = Holds::Find(held_->files, source);
+  DWORD error = from == nullptr ? ERROR_INVALID_HANDLE : 0;
+  if (error == 0 && SetFilePointer(from, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
+    error = GetLastError();
+  }
+  if (error == 0) {
+    // Replaced as a file of the program folder, whose rights it keeps or takes.
+    const UniqueHandle to(CreateFileW(WideFrom1252(destination).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!to) error = GetLastError();
+    std::vector<char> buffer(64 * 1024);
+    while (error == 0) {
+      DWORD read = 0;
+      if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+        error = GetLastError();
+      } else if (read == 0) {
+        break;
+      } else if (DWORD written = 0;
+                 !WriteFile(to.get(), buffer.data(), read, &written, nullptr) || written != read) {
+        error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+      }
+    }
+  }
+  Record("copy " + source + " to " + destination + ": " + Outcome(error));
   return error;
 }
 

@@ -142,6 +142,11 @@ expect "icons after the second restart" 1 probe tray-icons $ICONS
 icon_menu "${OPEN[@]}"
 window_menu "${QUIT_WINDOW[@]}"
 expect_ended "Avsluta in the window menu did not end the server"
+# Every thread ended in time at every end so far, and the end was logged last.
+e2e_checks=$((e2e_checks + 1))
+[ "$(events_matching '.*did not end.*')" = 0 ] ||
+  fail "a normal end logged a thread that did not end: $(log_events | grep 'did not end' | head -n 3)"
+[ "$(log_events | tail -n 1)" = Ended ] || fail "the log's last event: $(log_events | tail -n 1)"
 
 # 9. Started minimised by the desktop: hidden all the same, and "Öppna" shows the window at its
 # normal size.

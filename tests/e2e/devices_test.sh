@@ -91,5 +91,7 @@ kill -0 "$e2e_server_pid" 2>/dev/null && fail "Avsluta did not end the server"
 e2e_server_pid=""
 expect "Avsluta lets go of the OPOS device" "DeviceEnabled=0 0|Release 0|Close 0" opos_calls
 expect "the end logged" "Ended" bash -c "tail -n 1 '$log' | tr -d '\r' | cut -d' ' -f4-"
+e2e_checks=$((e2e_checks + 1))
+! grep -q 'did not end' "$log" || fail "a thread did not end: $(grep 'did not end' "$log")"
 
 finish

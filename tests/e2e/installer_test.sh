@@ -8,10 +8,15 @@
 # installation instead of leaving the old program. The uninstaller ends the server and removes
 # the program, its logon start, its entry and the driver service. The program folder gets its own
 # rights wherever it is, also outside Program Files, from the moment it is made, and so does a
-# folder the installer makes on the way to it; a folder that is a link is refused, with nothing
-# written and no server ended. /WEBB=PORT opens the firewall for the web page of the rows, for the
-# private profile only, adds [WEBB] Port=PORT to a settings file without [WEBB] and keeps one
-# with it; the uninstaller removes the rule.
+# folder the installer makes on the way to it; a folder that is a link, that users may change or
+# holds a file they may change, or that another process holds open to delete it, is refused, with
+# nothing written and no server ended. The folder helper holds the folders until the installer's
+# files are written: a rename tried meanwhile fails; a helper whose installer ended lets go at
+# once. The driver and the library beside the installer are installed only from a folder nobody
+# but administrators may change. /WEBB=PORT opens the firewall for the web page of the rows, for
+# the private and domain profiles and the local subnet only, adds [WEBB] Port=PORT to a settings
+# file without [WEBB] and keeps one with it (its header found as the server finds it); the
+# uninstaller removes the rule.
 . "$(dirname "$0")/lib.sh" "$1"
 
 WINDOW=TF_Veridazudavuravu
@@ -49,8 +54,9 @@ install() {
 folder_rights='O:S-1-5-32-544D:P(A;OICI;FA;;;S-1-5-32-544)(A;OICI;FA;;;S-1-5-18)(A;OICI;0x1200a9;;;S-1-5-32-545)'
 # folder_calls: the folder helper's calls during the last installation, in order, joined by "|":
 # first looking only (ending "check FOLDER: ready" or a refusal), then making or taking the folder
-# ("prepare FOLDER: ready"). The owners that Wine makes up (always its user) are left out, and the
-# program folder's rights read RIGHTS.
+# ("prepare FOLDER: ready"), and letting go when the installer's files are written ("let go:
+# told"). The owners that Wine makes up (always its user) are left out, and the program folder's
+# rights read RIGHTS.
 folder_calls() {
   local line
   sed -E 's/, owner S-[0-9-]+$//' "$folder_trace" | while IFS= read -r line; do
@@ -113,7 +119,7 @@ expect_access "$folder" 2
 # Looked at first, then made: Kelvo in Program Files and the program folder in it, each with its
 # rights from the start.
 expect "the folder helper's calls" \
-  "hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: not found|check $folder: ready|hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: not found|create C:\\Program Files\\Kelvo with RIGHTS: done|create $folder with RIGHTS: done|prepare $folder: ready" \
+  "hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: not found|check $folder: ready|hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: not found|create C:\\Program Files\\Kelvo with RIGHTS: done|create $folder with RIGHTS: done|prepare $folder: ready|let go: told" \
   folder_calls
 expect_value "the start at logon" "$run_key" kelvovfd "\"$folder\\kelvovfd.exe\""
 expect_value "DisplayName" "$uninstall_key" DisplayName "Kelvo vovovozudar server"
@@ -166,7 +172,7 @@ expect "the shop's settings kept" "$shop_ini" ini
 folder_steps() { folder_calls | tr '|' '\n' | grep -v -E '^(entry|reset) ' | paste -sd '|'; }
 folder_resets() { folder_calls | tr '|' '\n' | grep '^reset ' | sort | paste -sd '|'; }
 expect "the folder helper's steps in an upgrade" \
-  "hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: folder|hold $folder: folder|entries of $folder: 7|check $folder: ready|hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: folder|hold $folder: folder|entries of $folder: 7|set rights of $folder to RIGHTS: done|entries of $folder: 7|prepare $folder: ready" \
+  "hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: folder|hold $folder to change: folder|entries of $folder: 7|check $folder: ready|hold C:\\: folder|hold C:\\Program Files: folder|hold C:\\Program Files\\Kelvo: folder|hold $folder to change: folder|entries of $folder: 7|set rights of $folder to RIGHTS: done|entries of $folder: 7|prepare $folder: ready|let go: told" \
   folder_steps
 expect "the entries reset in an upgrade" \
   "$(for f in KELVOVFD.INI integrating.md kelvo-send.exe kelvovfd.exe kelvovfd.log kelvovfd.log.1 uninstall.exe; do
@@ -183,17 +189,46 @@ expect "the greeting on COM2, the first row centred" "       Kelvo        |Vovov
 expect "no question left open" "" probe boxes
 
 # 3. An upgrade with the files laid beside the installer, the server ended by the shop: it stays
-# ended. A settings file beside the installer does not replace the till's.
+# ended. The driver and the library are code: from a folder that every user may change (Wine
+# shows a Unix "other" write bit as Everyone's) they are left out, reported (exit code 2), and
+# the rest is installed; from a folder of the administrator's they are installed, the driver with
+# its service. A settings file beside the installer does not replace the till's.
 probe send $WINDOW 0x16 1 1 >/dev/null || fail "no server to end"
 for _ in $(seq 1 50); do probe wait-window $WINDOW 0 || break; sleep 0.1; done
 wine sc delete zlportio >/dev/null 2>&1 || true  # the server made one for itself
-mkdir "$E2E_WORK/beside"
-cp "$E2E_BIN/stand-in/VctDrawUPV5500.DLL" "$E2E_WORK/beside/"
-echo "a port driver" >"$E2E_WORK/beside/zlportio.sys"
-printf '%s\r\n' "[LCD]" "ID=Unit1" >"$E2E_WORK/beside/KELVOVFD.INI"
-check "upgrade with files beside the installer" 0 install "$E2E_WORK/beside"
+beside_files() {
+  mkdir -p "$1"
+  cp "$E2E_BIN/stand-in/VctDrawUPV5500.DLL" "$1/"
+  echo "a port driver" >"$1/zlportio.sys"
+  printf '%s\r\n' "[LCD]" "ID=Unit1" >"$1/KELVOVFD.INI"
+}
+beside_calls() { folder_calls | tr '|' '\n' | grep '^beside ' | paste -sd '|'; }
+shared="$WINEPREFIX/drive_c/Shared"
+beside_files "$shared"
+chmod o+w "$shared"
+check "upgrade with files beside the installer in a folder everyone may change" 2 \
+  install "$shared"
+left_reason="vanliga användare (S-1-1-0) får ändra i C:\\Shared"
+left_advice="i en mapp som bara administratörer får ändra, och installera igen."
+expect "the files beside, left out" \
+  "beside zlportio.sys: leave: zlportio.sys bredvid installationsprogrammet installerades inte: $left_reason. Lägg installationsprogrammet och zlportio.sys $left_advice|beside VctDrawUPV5500.DLL: leave: VctDrawUPV5500.DLL bredvid installationsprogrammet installerades inte: $left_reason. Lägg installationsprogrammet och VctDrawUPV5500.DLL $left_advice" \
+  beside_calls
+e2e_checks=$((e2e_checks + 1))
+for file in zlportio.sys VctDrawUPV5500.DLL; do
+  [ -e "$installed/$file" ] && fail "$file was installed from C:\\Shared"
+done
+check "no driver service from C:\\Shared" 1 wine reg query "$driver_key"
+rm -rf "$shared"
+same_file "$E2E_BIN/kelvovfd.exe" "$installed/kelvovfd.exe"
+trusted_beside="$WINEPREFIX/drive_c/Setup"
+beside_files "$trusted_beside"
+check "upgrade with files beside the installer in an administrator's folder" 0 \
+  install "$trusted_beside"
+expect "the files beside, copied" \
+  "beside zlportio.sys: take|beside VctDrawUPV5500.DLL: take|beside zlportio.sys: copied|beside VctDrawUPV5500.DLL: copied" \
+  beside_calls
 same_file "$E2E_BIN/stand-in/VctDrawUPV5500.DLL" "$installed/VctDrawUPV5500.DLL"
-same_file "$E2E_WORK/beside/zlportio.sys" "$installed/zlportio.sys"
+same_file "$trusted_beside/zlportio.sys" "$installed/zlportio.sys"
 expect "the shop's settings kept again" "$shop_ini" ini
 expect_value "the driver's file" "$driver_key" ImagePath "$folder\\zlportio.sys"
 expect_value "the driver's kind" "$driver_key" Type 0x1
@@ -236,6 +271,27 @@ expect_value "the start at logon removed" "$run_key" kelvovfd ""
 check "the uninstaller's entry removed" 1 wine reg query "$uninstall_key"
 check "the driver service removed" 1 wine reg query "$driver_key"
 
+# 5b. A helper left behind holds nothing for long: an installer that ends while its helper holds
+# the folders (here it is stopped while it waits for a server that does not end, a window of the
+# server's class that ignores being ended) lets the helper go at once, having made nothing.
+wine "$E2E_BIN/winprobe.exe" copy-window &
+stubborn=$!
+probe wait-window $WINDOW 15000 || fail "no window that does not end"
+: >"$folder_trace"
+wine "$setup" /S '/D=C:\Left' 2>/dev/null &
+left_installer=$!
+for _ in $(seq 1 100); do grep -q '^check C:\\Left: ready' "$folder_trace" && break; sleep 0.1; done
+kill -9 "$left_installer" 2>/dev/null || true
+wait "$left_installer" 2>/dev/null || true
+for _ in $(seq 1 100); do grep -q '^let go: ' "$folder_trace" && break; sleep 0.1; done
+expect "the helper of an installer that ended" \
+  "hold C:\\: folder|hold C:\\Left to change: not found|check C:\\Left: ready|let go: the installer ended" \
+  folder_calls
+e2e_checks=$((e2e_checks + 1))
+[ -e "$WINEPREFIX/drive_c/Left" ] && fail "the helper of an installer that ended made C:\\Left"
+kill "$stubborn" 2>/dev/null || true
+wait "$stubborn" 2>/dev/null || true
+
 # 6. A new installation beside a settings file takes that file. The uninstaller leaves the prefix
 # as it was for the tests after this one.
 mkdir "$E2E_WORK/settings"
@@ -258,7 +314,7 @@ same_file "$E2E_BIN/kelvovfd.exe" "$kelvo_installed/kelvovfd.exe"
 expect_access "$kelvo" 1
 expect "files made in $kelvo before it was made with its rights" 0 files_before_rights "$kelvo"
 expect "the folder helper's calls for $kelvo" \
-  "hold C:\\: folder|hold $kelvo: not found|check $kelvo: ready|hold C:\\: folder|hold $kelvo: not found|create $kelvo with RIGHTS: done|prepare $kelvo: ready" \
+  "hold C:\\: folder|hold $kelvo to change: not found|check $kelvo: ready|hold C:\\: folder|hold $kelvo to change: not found|create $kelvo with RIGHTS: done|prepare $kelvo: ready|let go: told" \
   folder_calls
 expect_value "the start at logon from $kelvo" "$run_key" kelvovfd "\"$kelvo\\kelvovfd.exe\""
 probe wait-window $WINDOW 15000 || fail "the installer did not start the server in $kelvo"
@@ -273,17 +329,52 @@ ln -s Elsewhere "$WINEPREFIX/drive_c/Linked"
 running=$(probe handle $WINDOW)
 check "installation into a linked folder" 2 install "$E2E_WORK/plain" '/D=C:\Linked'
 expect "the refusal of a linked folder" \
-  "hold C:\\: folder|hold C:\\Linked: folder, link|check C:\\Linked: refused: C:\\Linked är en länk till en annan mapp (en knutpunkt eller symbolisk länk). Välj en vanlig mapp. Inget installerades." \
+  "hold C:\\: folder|hold C:\\Linked to change: folder, link|check C:\\Linked: refused: C:\\Linked är en länk till en annan mapp (en knutpunkt eller symbolisk länk). Välj en vanlig mapp. Inget installerades." \
   folder_calls
 check "installation into a folder in a linked folder" 2 install "$E2E_WORK/plain" \
   '/D=C:\Linked\Kelvo'
 expect "the refusal of a folder in a linked folder" \
-  "hold C:\\: folder|hold C:\\Linked: folder, link|hold C:\\Linked\\Kelvo: not found|check C:\\Linked\\Kelvo: refused: C:\\Linked är en länk till en annan mapp (en knutpunkt eller symbolisk länk), och C:\\Linked\\Kelvo ligger i den. Välj en mapp utan länkar i sökvägen. Inget installerades." \
+  "hold C:\\: folder|hold C:\\Linked: folder, link|hold C:\\Linked\\Kelvo to change: not found|check C:\\Linked\\Kelvo: refused: C:\\Linked är en länk till en annan mapp (en knutpunkt eller symbolisk länk), och C:\\Linked\\Kelvo ligger i den. Välj en mapp utan länkar i sökvägen. Inget installerades." \
   folder_calls
 expect "what the link leads to" "" ls -A "$elsewhere"
+rm -rf "$WINEPREFIX/drive_c/Linked" "$elsewhere"
+
+# A folder held open by another process to delete or rename it (as one would before putting a
+# junction in its place): refused. (Not C:\Kelvo, which the running server has as its current
+# folder: Windows, and Wine, let nobody open that to delete it.)
+held_dir='C:\Held'
+mkdir "$WINEPREFIX/drive_c/Held"
+wine "$E2E_BIN/winprobe.exe" hold-open "$held_dir" 60000 >"$E2E_WORK/holder.txt" 2>/dev/null &
+holder=$!
+for _ in $(seq 1 100); do grep -q held "$E2E_WORK/holder.txt" && break; sleep 0.1; done
+grep -q held "$E2E_WORK/holder.txt" || fail "$held_dir was not held: $(cat "$E2E_WORK/holder.txt")"
+check "installation into a folder held open to delete it" 2 install "$E2E_WORK/plain" "/D=$held_dir"
+expect "the refusal of a folder held open to delete it" \
+  "hold C:\\: folder|hold $held_dir to change: error 32|check $held_dir: refused: $held_dir är öppnad av ett annat program, som kan ta bort den eller byta namn på den under installationen. Stäng programmet, eller starta om datorn, och installera igen. Inget installerades." \
+  folder_calls
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+expect "what the held folder holds" "" ls -A "$WINEPREFIX/drive_c/Held"
+rmdir "$WINEPREFIX/drive_c/Held"
+# A folder, or a file in it, that everyone may change (Wine shows a Unix "other" write bit as
+# Everyone's): refused, not repaired.
+remove_the_folder="Ta bort mappen och installera igen: installationen gör då en ny mapp med egna behörigheter. Finns butikens KELVOVFD.INI i mappen, lägg först en kopia av den bredvid installationsprogrammet, så får den nya installationen samma inställningar. Inget installerades."
+chmod o+w "$kelvo_installed"
+check "installation into a folder everyone may change" 2 install "$E2E_WORK/plain" "/D=$kelvo"
+expect "the refusal of a folder everyone may change" \
+  "check $kelvo: refused: Vanliga användare (S-1-1-0) får ändra i $kelvo: skriva, ta bort eller byta namn på filer där, eller ändra mappens behörigheter. Någon kan redan ha bytt ut programmet, drivrutinen eller biblioteket i den, och installationen skulle behålla det. $remove_the_folder" \
+  bash -c "grep -E '^(check|prepare) ' '$folder_trace'"
+chmod o-w "$kelvo_installed"
+chmod o+w "$kelvo_installed/kelvovfd.exe"
+check "installation into a folder with a program everyone may change" 2 \
+  install "$E2E_WORK/plain" "/D=$kelvo"
+expect "the refusal of a program everyone may change" \
+  "check $kelvo: refused: Vanliga användare (S-1-1-0) får ändra $kelvo\\kelvovfd.exe, och någon kan redan ha bytt ut den. $remove_the_folder" \
+  bash -c "grep -E '^(check|prepare) ' '$folder_trace'"
+chmod o-w "$kelvo_installed/kelvovfd.exe"
+same_file "$E2E_BIN/kelvovfd.exe" "$kelvo_installed/kelvovfd.exe"
 expect "the server after the refusals" "$running" probe handle $WINDOW
 expect_value "the start at logon after the refusals" "$run_key" kelvovfd "\"$kelvo\\kelvovfd.exe\""
-rm -rf "$WINEPREFIX/drive_c/Linked" "$elsewhere"
 
 wine "$kelvo_installed/uninstall.exe" /S
 for _ in $(seq 1 150); do [ -e "$kelvo_installed" ] || break; sleep 0.1; done
@@ -299,7 +390,7 @@ WINEDEBUG=trace+advapi,trace+security,trace+file check "installation into $pos" 
   install "$E2E_WORK/plain" "/D=$pos"
 same_file "$E2E_BIN/kelvovfd.exe" "$pos_installed/kelvovfd.exe"
 expect "the folder helper's calls for $pos" \
-  "hold C:\\: folder|hold C:\\Pos: not found|check $pos: ready|hold C:\\: folder|hold C:\\Pos: not found|create C:\\Pos with RIGHTS: done|create $pos with RIGHTS: done|prepare $pos: ready" \
+  "hold C:\\: folder|hold C:\\Pos: not found|check $pos: ready|hold C:\\: folder|hold C:\\Pos: not found|create C:\\Pos with RIGHTS: done|create $pos with RIGHTS: done|prepare $pos: ready|let go: told" \
   folder_calls
 expect_access "$pos" 2
 expect "files made in C:\\Pos before it was made with its rights" 0 files_before_rights 'C:\Pos'
@@ -327,7 +418,7 @@ web_install() { WINEDLLOVERRIDES="netsh.exe=n" install "$@"; }
 rule_name='name="Kelvo vovovozudar server webbsida"'
 delete_rule="advfirewall firewall delete rule $rule_name"
 add_rule() {
-  echo "advfirewall firewall add rule $rule_name dir=in action=allow protocol=TCP localport=$1 program=\"$folder\\kelvovfd.exe\" profile=private"
+  echo "advfirewall firewall add rule $rule_name dir=in action=allow protocol=TCP localport=$1 program=\"$folder\\kelvovfd.exe\" profile=private,domain remoteip=localsubnet"
 }
 
 # A port that is not one ends the installation before anything is done.
@@ -345,14 +436,30 @@ web_port=$(free_port) || fail "no free port"
 mkdir "$E2E_WORK/web"
 printf '[LCD]\r\nID=Epson kompatibel comport 1\r\n[CASHDRAWER]\r\nID=Används ej' |
   iconv -f UTF-8 -t CP1252 >"$E2E_WORK/web/KELVOVFD.INI"
-check "installation with /WEBB=$web_port" 0 web_install "$E2E_WORK/web" "/WEBB=$web_port"
-expect "the firewall rule for port $web_port" "$delete_rule|$(add_rule "$web_port")" netsh_calls
+# The stand-in netsh also tries to rename the program folder and the folder above it while the
+# installer runs it, its files written but not yet let go: both are held.
+KELVO_NETSH_RENAME="$folder;C:\\Program Files\\Kelvo" check "installation with /WEBB=$web_port" 0 \
+  web_install "$E2E_WORK/web" "/WEBB=$web_port"
+renames="rename $folder: error 32|rename C:\\Program Files\\Kelvo: error 32"
+expect "the firewall rule for port $web_port, and no rename meanwhile" \
+  "$renames|$delete_rule|$renames|$(add_rule "$web_port")" netsh_calls
 { cat "$E2E_WORK/web/KELVOVFD.INI"; printf '\r\n[WEBB]\r\nPort=%s\r\n' "$web_port"; } \
   >"$E2E_WORK/web-expected.ini"
 same_file "$E2E_WORK/web-expected.ini" "$installed/KELVOVFD.INI"
 probe wait-window $WINDOW 15000 || fail "the installer did not start the server"
 expect "the page served on the port written" 200 \
   curl -s -o /dev/null -w '%{http_code}' --max-time 2 "http://127.0.0.1:$web_port/"
+
+# A [WEBB] header as the server reads it too, with blanks and a tab around it and a comment after
+# it: the section is there, and no second one is added.
+printf '[LCD]\r\nID=Epson kompatibel comport 1\r\n \t[webb]\t; surfplattan\r\nPort=%s\r\n' "$web_port" \
+  >"$E2E_WORK/web-header.ini"
+cp "$E2E_WORK/web-header.ini" "$installed/KELVOVFD.INI"
+check "upgrade with /WEBB=$web_port over a [WEBB] header with a tab and a comment" 0 \
+  web_install "$E2E_WORK/plain" "/WEBB=$web_port"
+same_file "$E2E_WORK/web-header.ini" "$installed/KELVOVFD.INI"
+probe wait-window $WINDOW 15000 || fail "the upgrade did not start the server again"
+cp "$E2E_WORK/web-expected.ini" "$installed/KELVOVFD.INI"
 
 # An upgrade asked for another port keeps the shop's [WEBB] and reports that its port differs
 # (exit code 2); the rule follows the option. One asked for the file's port whose rule cannot be

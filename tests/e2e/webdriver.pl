@@ -46,14 +46,15 @@ sub show {
   print ref $value ? JSON::PP->new->canonical->encode($value) : $value, "\n";
 }
 
-# The browser sees nothing but this machine: every name resolves to nothing except localhost,
-# no proxy is asked, and none of its own services (updates, sync, safe browsing) run.
+# The browser sees nothing but this machine: every name resolves to nothing except localhost and
+# the loopback addresses the tests use, no proxy is asked, and none of its own services (updates,
+# sync, safe browsing) run.
 my @browser_arguments = (
   '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
   '--no-first-run', '--no-default-browser-check', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--disable-default-apps', '--disable-extensions',
   '--disable-features=Translate,OptimizationHints,MediaRouter,DialMediaRouteProvider',
-  '--no-proxy-server', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE [::1], EXCLUDE localhost',
+  '--no-proxy-server', '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1, EXCLUDE 127.0.0.2, EXCLUDE [::1], EXCLUDE localhost',
   '--hide-scrollbars', '--force-device-scale-factor=1', '--lang=sv-SE',
 );
 

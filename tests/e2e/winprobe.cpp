@@ -44,6 +44,10 @@
 //                                   numeric file version), then Key=Value for CompanyName,
 //                                   ProductName, FileDescription, FileVersion and ProductVersion
 //   winprobe manifest FILE          prints the program's embedded manifest; exit 1 without one
+//   winprobe hold-open PATH MS      opens the file or folder PATH to delete or rename it, as a
+//                                   program that is about to would, sharing it for everything;
+//                                   prints "held" once it is open and keeps it open MS
+//                                   milliseconds; exit 1 when it cannot be opened
 
 #include <windows.h>
 
@@ -278,7 +282,8 @@ int Usage() {
       "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
       "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
       "CLASS KEY... | focus CLASS | combo-list CLASS N | "
-      "tooltips | version FILE | manifest FILE | bare-window | copy-window\n");
+      "tooltips | version FILE | manifest FILE | bare-window | copy-window | hold-open PATH "
+      "MS\n");
   return 2;
 }
 
@@ -309,6 +314,22 @@ int BareWindow(const wchar_t* className, WNDPROC procedure) {
   return 0;
 }
 
+// Holds path open for deleting (the access a rename needs too) for milliseconds.
+int HoldOpen(const wchar_t* path, DWORD milliseconds) {
+  const HANDLE handle = CreateFileW(
+      path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    std::printf("error %lu\n", GetLastError());
+    return 1;
+  }
+  std::printf("held\n");
+  std::fflush(stdout);
+  Sleep(milliseconds);
+  CloseHandle(handle);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -320,6 +341,9 @@ int wmain(int argc, wchar_t** argv) {
     return BareWindow(L"TF_Veridazudavuravu", CopyingWindowProcedure);
   }
   if (command == L"manifest" && argc == 3) return PrintManifest(argv[2]);
+  if (command == L"hold-open" && argc == 4) {
+    return HoldOpen(argv[2], static_cast<DWORD>(_wtoi(argv[3])));
+  }
   if (command == L"wait-window" && argc == 4) {
     const DWORD limit = static_cast<DWORD>(_wtoi(argv[3]));
     const DWORD start = GetTickCount();

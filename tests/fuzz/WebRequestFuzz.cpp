@@ -1,17 +1,23 @@
-// What the web page makes of a client's bytes: the request parsed by Boost.Beast with the page's
-// limits, the way the server reads it (the bytes arriving in pieces), and the answer to it; and the
-// rows the page shows for any row texts.
+// What the web page makes of a client's bytes: the request's head parsed by Boost.Beast with the
+// page's limits, the way the server reads it (the bytes arriving in pieces, up to the end of the
+// head), its Host, Origin and Sec-Fetch-Site, and the answer to it; and the rows the page shows
+// for any row texts.
 //
 // Input: one byte, the size of the pieces the bytes arrive in (1 to 256); one byte that selects
-// the rows' layout and centring; the request, up to a byte 0xFF; the rows' four fields after it,
-// separated by the byte 0xA4 as in a request of the cash register.
+// the rows' layout and centring (bits 0-3), where the page listens (bits 4-5: every address on
+// port 8080, 192.168.1.20:8080, every address on port 80, [fe80::1]:8080) and the address the
+// connection came to (bit 6: 192.168.1.20 as IPv4 or mapped into IPv6; fe80::1 for the fourth);
+// the request, up to a byte 0xFF; the rows' four fields after it, separated by the byte 0xA4 as in
+// a request of the cash register.
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,20 +25,29 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "web/PageClients.h"
 #include "web/PageRows.h"
+#include "web/PageSite.h"
 #include "web/WebAnswers.h"
 
 namespace kelvo {
 namespace {
 
 namespace http = boost::beast::http;
+namespace net = boost::asio;
 
-// Parses the request from pieces of pieceSize bytes, as reads from a socket bring them; true once
-// it is whole (its head, and no body).
+const PageSite kSites[] = {
+    {std::nullopt, 8080, "KASSA-1"},
+    {net::ip::make_address("192.168.1.20"), 8080, "KASSA-1"},
+    {std::nullopt, 80, "KASSA-1"},
+    {net::ip::make_address("fe80::1"), 8080, "KASSA-1"},
+};
+
+// Parses the request's head from pieces of pieceSize bytes, as reads from a socket bring them; true
+// once the head is whole (a body is left unread).
 bool ParseRequest(std::string_view bytes, size_t pieceSize, PageRequestParser& parser,
                   boost::system::error_code& error) {
   boost::beast::flat_buffer buffer;
   size_t given = 0;
-  while (!parser.is_done()) {
+  while (!parser.is_header_done()) {
     if (given == bytes.size()) return false;  // the client stops: no request
     const size_t n = std::min(pieceSize, bytes.size() - given);
     const auto room = buffer.prepare(n);
@@ -47,14 +62,14 @@ bool ParseRequest(std::string_view bytes, size_t pieceSize, PageRequestParser& p
         break;
       }
       if (error) return false;
-      if (parser.is_done() || used == 0) break;
+      if (parser.is_header_done() || used == 0) break;
     }
     KELVO_FUZZ_CHECK(buffer.size() <= kRequestHeadLimit + pieceSize, "the head grew unbounded");
   }
   return true;
 }
 
-void CheckAnswer(const std::string& response, PageAnswer answer) {
+void CheckAnswer(const std::string& response, PageAnswer answer, bool headOnly = false) {
   KELVO_FUZZ_CHECK(response.starts_with("HTTP/1.1 "), "no status line");
   const size_t headEnd = response.find("\r\n\r\n");
   KELVO_FUZZ_CHECK(headEnd != std::string::npos, "no end of the head");
@@ -64,7 +79,12 @@ void CheckAnswer(const std::string& response, PageAnswer answer) {
   KELVO_FUZZ_CHECK(
       head.find("\r\nContent-Security-Policy: default-src 'none';") != std::string_view::npos,
       "no content security policy");
-  if (answer != PageAnswer::kEvents) {
+  KELVO_FUZZ_CHECK(
+      head.find("\r\nCross-Origin-Resource-Policy: same-origin\r\n") != std::string_view::npos,
+      "usable by other sites");
+  if (headOnly) {
+    KELVO_FUZZ_CHECK(response.size() == headEnd + 4, "a body after the head of a HEAD");
+  } else if (answer != PageAnswer::kEvents) {
     const std::string length =
         "\r\nContent-Length: " + std::to_string(response.size() - headEnd - 4) + "\r\n";
     KELVO_FUZZ_CHECK(head.find(length) != std::string_view::npos, "a wrong length");
@@ -117,12 +137,24 @@ void Run(const uint8_t* data, size_t size) {
   LimitRequest(parser);
   boost::system::error_code error;
   if (ParseRequest(request, pieceSize, parser, error)) {
-    const auto& head = parser.get();
-    const PageAnswer answer = AnswerTo(head.method(), head.target());
-    KELVO_FUZZ_CHECK((answer != PageAnswer::kPage && answer != PageAnswer::kEvents) ||
-                         head.method() == http::verb::get,
-                     "a method other than GET answered");
-    CheckAnswer(ResponseText(answer, BlankPageRows()), answer);
+    const PageSite& site = kSites[(selection >> 4) & 3];
+    const bool onIPv6 = ((selection >> 4) & 3) == 3;
+    const net::ip::address arrivedOn = onIPv6 ? net::ip::make_address("fe80::1%2")
+                                       : (selection & 64) != 0
+                                           ? net::ip::make_address("::ffff:192.168.1.20")
+                                           : net::ip::make_address("192.168.1.20");
+    const PageRequest page = RequestOf(parser, site, arrivedOn);
+    const PageAnswer answer = AnswerTo(page);
+    const bool served = answer == PageAnswer::kPage || answer == PageAnswer::kEvents;
+    KELVO_FUZZ_CHECK(!served || page.method == http::verb::get || page.method == http::verb::head,
+                     "a method other than GET and HEAD answered");
+    KELVO_FUZZ_CHECK(!served || (page.namesPage && !page.hasBody), "served to another name");
+    KELVO_FUZZ_CHECK(page.namesPage || answer == PageAnswer::kMisdirected,
+                     "another name answered other than 421");
+    KELVO_FUZZ_CHECK(answer != PageAnswer::kEvents || !page.fromAnotherSite,
+                     "the stream for another site");
+    const bool headOnly = page.method == http::verb::head;
+    CheckAnswer(ResponseText(answer, BlankPageRows(), headOnly), answer, headOnly);
   } else if (error) {
     CheckAnswer(ResponseText(PageAnswer::kBadRequest, BlankPageRows()), PageAnswer::kBadRequest);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@ namespace kelvo {
 //   entries C:\Kelvo: 2
 //   set rights C:\Kelvo
 //   reset C:\Kelvo\kelvovfd.exe to S-1-5-32-544
+//   hold file D:\Setup\zlportio.sys: found
+//   copy D:\Setup\zlportio.sys to C:\Kelvo\zlportio.sys
 // A path the test has not laid out does not exist. The rights given to folders are kept apart, in
-// order. A folder made is then an existing one of Administrators'.
+// order. A folder made is then an existing one of Administrators', held for changing. As on
+// Windows, rights are set only on a folder held for changing and a file is copied only from its
+// hold: other calls fail with ERROR_INVALID_HANDLE (6).
 class FakeInstallFolderSystem : public InstallFolderSystem {
  public:
   std::string account = "S-1-5-21-1-2-3-500";  // the administrator who installs
@@ -44,10 +49,16 @@ class FakeInstallFolderSystem : public InstallFolderSystem {
   }
 
   std::string InstallingAccount() override { return account; }
-  PathFacts Hold(const std::string& path) override {
-    const auto found = paths.find(path);
-    const PathFacts facts = found == paths.end() ? PathFacts{} : found->second;
-    Log("hold " + path + ": " + (facts.found ? "found" : facts.error ? "error" : "not found"));
+  PathFacts Hold(const std::string& path, HoldFor purpose) override {
+    const PathFacts facts = FactsOf(path);
+    if (facts.found && purpose == HoldFor::kChanging) heldForChanging_.insert(path);
+    Log("hold " + path + ": " + Outcome(facts));
+    return facts;
+  }
+  PathFacts HoldFile(const std::string& path) override {
+    const PathFacts facts = FactsOf(path);
+    if (facts.found) heldFiles_.insert(path);
+    Log("hold file " + path + ": " + Outcome(facts));
     return facts;
   }
   std::vector<Entry> Entries(const std::string& folder, uint32_t& error) override {
@@ -60,12 +71,15 @@ class FakeInstallFolderSystem : public InstallFolderSystem {
   uint32_t CreateFolder(const std::string& path, const std::string& rights) override {
     rightsGiven.push_back(rights);
     const uint32_t error = Change("create " + path);
-    if (error == 0) paths[path] = Folder();
+    if (error == 0) {
+      paths[path] = Folder();
+      heldForChanging_.insert(path);
+    }
     return error;
   }
   uint32_t SetRights(const std::string& path, const std::string& rights) override {
     rightsGiven.push_back(rights);
-    return Change("set rights " + path);
+    return Change("set rights " + path, heldForChanging_.count(path) != 0);
   }
   uint32_t ResetRights(const std::string& path, const std::string& owner) override {
     return Change("reset " + path + " to " + owner);
@@ -74,14 +88,27 @@ class FakeInstallFolderSystem : public InstallFolderSystem {
     paths.erase(path);
     return Change("remove " + path);
   }
+  uint32_t CopyHeldFile(const std::string& source, const std::string& destination) override {
+    return Change("copy " + source + " to " + destination, heldFiles_.count(source) != 0);
+  }
 
  private:
+  static constexpr uint32_t kInvalidHandle = 6;
+
+  PathFacts FactsOf(const std::string& path) const {
+    const auto found = paths.find(path);
+    return found == paths.end() ? PathFacts{} : found->second;
+  }
+  static std::string Outcome(const PathFacts& facts) {
+    if (facts.found) return "found";
+    return facts.error ? "error " + std::to_string(facts.error) : "not found";
+  }
   uint32_t FailureOf(const std::string& call) {
     const auto failure = failures.find(call);
     return failure == failures.end() ? 0 : failure->second;
   }
-  uint32_t Change(const std::string& call) {
-    const uint32_t error = FailureOf(call);
+  uint32_t Change(const std::string& call, bool held = true) {
+    const uint32_t error = held ? FailureOf(call) : kInvalidHandle;
     Log(error != 0 ? call + ": error " + std::to_string(error) : call);
     return error;
   }
@@ -89,6 +116,9 @@ class FakeInstallFolderSystem : public InstallFolderSystem {
     calls.push_back(call);
     if (afterCall) afterCall(call);
   }
+
+  std::set<std::string> heldForChanging_;
+  std::set<std::string> heldFiles_;
 };
 
 }  // namespace kelvo

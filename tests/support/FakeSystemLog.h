@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ class FakeSystemLog {
   explicit FakeSystemLog(const FakeMessagePump* clock = nullptr) : clock_(clock) {}
 
   void Record(std::string call) {
+    if (onRecord) onRecord(call);
     entries_.push_back({clock_ ? clock_->Now() : 0, std::move(call)});
   }
   const std::vector<Entry>& Entries() const { return entries_; }
@@ -34,6 +36,8 @@ class FakeSystemLog {
   // The thread's last-error code: set by a failing fake call, left alone by a succeeding one (as
   // many real calls do), and settable by the test to stand for an earlier call's code.
   uint32_t lastError = 0;
+  // Runs at each call, as it is made: for a test that checks the thread it is made on.
+  std::function<void(const std::string& call)> onRecord;
 
  private:
   const FakeMessagePump* clock_;

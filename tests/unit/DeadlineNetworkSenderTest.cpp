@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/FakeMessagePump.h"
-#include "tests/support/FakeNameResolver.h"
+#include "tests/support/FakeNameLookup.h"
 #include "tests/support/FakeNetworkConnector.h"
 
 namespace kelvo {
@@ -40,10 +40,10 @@ class DeadlineNetworkSenderTest : public ::testing::Test {
 
   const std::string kick{'\x1B', 'p', '\x00', '\x19', '\xFA'};
   FakeMessagePump clock{0xFFFFFF80u};
-  FakeNameResolver* names = nullptr;
+  FakeNameLookup* names = nullptr;
   FakeNetworkConnector* network = nullptr;
   DeadlineNetworkSender sender{[this] {
-                                 auto made = std::make_unique<FakeNameResolver>(clock);
+                                 auto made = std::make_unique<FakeNameLookup>(clock);
                                  names = made.get();
                                  return made;
                                }(),
@@ -59,18 +59,54 @@ class DeadlineNetworkSenderTest : public ::testing::Test {
 // limit is up, and the log says it was the name, not the printer.
 TEST_F(DeadlineNetworkSenderTest, ANameThatNeverResolvesGivesUpWithinTheLimit) {
   names->names["kvitto.butik.lan"] = {.addresses = {"10.0.0.9"},
-                                      .answerAfterMs = FakeNameResolver::kNever};
+                                      .answerAfterMs = FakeNameLookup::kNever};
   network->devices["10.0.0.9"] = Device::kPrinter;
   EXPECT_EQ(Send("kvitto.butik.lan"), "finding kvitto.butik.lan: no answer within 300 ms");
   EXPECT_EQ(clock.Now(), kLimitMs);
   ASSERT_EQ(names->lookups.size(), 1u);
-  EXPECT_EQ(names->lookups[0].withinMs, kLimitMs);
+  EXPECT_EQ(names->waits, std::vector<uint32_t>{kLimitMs});
   EXPECT_TRUE(network->attempts.empty());
 
   // A name the system knows it cannot find is told apart by the system's own words.
   EXPECT_EQ(Send("kvito.butik.lan"),
             "finding kvito.butik.lan: Error 11001: No such host is known.");
   EXPECT_EQ(clock.Now(), kLimitMs) << "no waiting for an answer that has come";
+}
+
+// A name server that always answers after the limit: the answer that comes late is kept, and
+// every request within a minute of its lookup's start uses it at once, so that the drawer opens
+// from the second request on. A lookup still running is waited for again instead of a new one; an
+// answer that came in time is used once; another name's lookup is let go of.
+TEST_F(DeadlineNetworkSenderTest, ALateAnswerIsKeptForAMinuteAndOpensTheNextDrawers) {
+  names->names["kvitto.butik.lan"] = {.addresses = {"10.0.0.9"}, .answerAfterMs = 500};
+  network->devices["10.0.0.9"] = Device::kPrinter;
+  EXPECT_EQ(Send("kvitto.butik.lan"), "finding kvitto.butik.lan: no answer within 300 ms");
+  EXPECT_EQ(Send("kvitto.butik.lan"), "") << "the same lookup, answered within this wait";
+  EXPECT_EQ(names->lookups.size(), 1u);
+  EXPECT_EQ(clock.Now(), 500u);
+
+  // A new lookup, answered late again: kept.
+  EXPECT_EQ(Send("kvitto.butik.lan"), "finding kvitto.butik.lan: no answer within 300 ms");
+  const uint64_t started = clock.Now() - kLimitMs;
+  clock.Elapse(1000);
+  EXPECT_EQ(Send("kvitto.butik.lan"), "");
+  clock.Elapse(started + NameResolver::kLateAnswerKeptMs - 1 - clock.Now());
+  EXPECT_EQ(Send("kvitto.butik.lan"), "");
+  EXPECT_EQ(names->lookups.size(), 2u);
+  EXPECT_EQ(network->bytesReceived.size(), 3u);
+
+  // A minute after the lookup's start the name is looked up afresh.
+  clock.Elapse(1);
+  EXPECT_EQ(Send("kvitto.butik.lan"), "finding kvitto.butik.lan: no answer within 300 ms");
+  EXPECT_EQ(names->lookups.size(), 3u);
+
+  // Another name lets go of the running lookup; an answer in time is used once.
+  names->names["kok.butik.lan"] = {.addresses = {"10.0.0.9"}, .answerAfterMs = 10};
+  EXPECT_EQ(Send("kok.butik.lan"), "");
+  EXPECT_EQ(Send("kok.butik.lan"), "");
+  EXPECT_EQ(names->lookups,
+            (std::vector<std::string>{"kvitto.butik.lan", "kvitto.butik.lan", "kvitto.butik.lan",
+                                      "kok.butik.lan", "kok.butik.lan"}));
 }
 
 // Each address used to get the whole limit of its own: three dead ones held the drawer thread for
@@ -147,9 +183,9 @@ TEST_F(DeadlineNetworkSenderTest, TheTimeLeftGoesToTheAddressesInTurn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeMessagePump caseClock{0xFFFFFF80u};
-    auto resolver = std::make_unique<FakeNameResolver>(caseClock);
+    auto resolver = std::make_unique<FakeNameLookup>(caseClock);
     auto connector = std::make_unique<FakeNetworkConnector>(caseClock);
-    FakeNameResolver::Name& name = resolver->names["kvitto.butik.lan"];
+    FakeNameLookup::Name& name = resolver->names["kvitto.butik.lan"];
     name.answerAfterMs = c.lookupMs;
     for (const auto& [address, device] : c.addresses) {
       name.addresses.push_back(address);

@@ -160,6 +160,23 @@ TEST_F(DisplayQueueTest, RowsCollapseToTheNewestAcrossTheThreadsAndTheMirrorFoll
   EXPECT_TRUE(queue.Idle());
 }
 
+// "&Spara" while a slow display works on rows, with newer rows waiting: the loading goes first,
+// so the customer's newest rows come after the greeting and stay, on the display and the mirror.
+TEST_F(DisplayQueueTest, RowsWaitingWhileTheSettingsAreSavedEndOnTheDisplayAfterTheGreeting) {
+  Load("Kelvo OPOS");
+  opos->calls.clear();
+  work.held = true;
+  Show("1", "A");  // out on the display thread
+  Show("2", "B");  // waits
+  queue.LoadSettings();
+  work.held = false;
+  work.RunAll();
+  pump.RunFor(10000);
+  EXPECT_EQ(TopRowsWritten(*opos), (Calls{"1", "Kelvo", "2"}));
+  EXPECT_EQ(mirror.shown.back(), "2|B");
+  EXPECT_TRUE(queue.Idle());
+}
+
 // An error box belongs to its piece: rows that come while it is open wait (and collapse), and a
 // display that fails every time shows one box at a time, never two.
 TEST_F(DisplayQueueTest, OneBoxAtATimeAndTheNewestRowsFollowTheBox) {

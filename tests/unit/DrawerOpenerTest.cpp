@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "server/ProgramEnd.h"
 #include "tests/support/DrawerDevices.h"
 
 namespace kelvo {
@@ -303,6 +304,45 @@ TEST_F(DrawerOpenerTest, TheEndFinishesThePulsesAskedForAndOpensNoneAfterwards) 
   EXPECT_EQ(oposCalls.back(), "Close") << "let go of";
   EXPECT_EQ(log.events, (Calls{"Drawer not opened: the program is ending",
                                "OPOS drawer \"Kassa\" opened", "OLIVETTI drawer opened"}));
+}
+
+// The port module belongs to the drawer thread: its start-up is the thread's first job (a driver
+// the module installs itself, here), its shut-down the thread's last, and no call reaches it from
+// the window's thread. A drawer thread stuck at the end leaves the module as it is, and the end's
+// log says so.
+TEST_F(DrawerOpenerTest, OnlyTheDrawerThreadTouchesThePortModule) {
+  for (const bool stuck : {false, true}) {
+    SCOPED_TRACE(stuck ? "stuck" : "ends");
+    DrawerDevices drawers;
+    drawers.drawer.SettingsRead();
+    std::vector<std::string> offThread;
+    drawers.system.onRecord = [&](const std::string& call) {
+      if (!drawers.work.InJob()) offThread.push_back(call);
+    };
+    drawers.device.openErrors = {2};  // the driver is missing until the module installs it
+    drawers.drawer.StartUp();
+    drawers.pump.RunFor(10);
+    ASSERT_TRUE(drawers.portAccess.PortAccessReady());
+    EXPECT_EQ(drawers.services.Services().size(), 1u) << "the module's own service";
+    if (stuck) {
+      drawers.work.held = true;
+      drawers.settings.drawerKind = "SHARPUPV5500D1";
+      drawers.drawer.OpenCashDrawer();  // never returns
+    }
+
+    ProgramEnd end(drawers.pump, drawers.log);
+    end.Add({"drawer",
+             [&drawers](std::function<void()> ended) { drawers.drawer.End(std::move(ended)); },
+             [&drawers] { return drawers.drawer.Busy(); }, "The port driver"});
+    end.Run();
+    EXPECT_EQ(end.ThreadsEnded(), !stuck);
+    EXPECT_EQ(drawers.services.Services().empty(), !stuck) << "removed as the thread's last work";
+    EXPECT_EQ(offThread, std::vector<std::string>{});
+    const std::vector<std::string>& events = drawers.log.events;
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         "The port driver is left as it is: the drawer thread did not end"),
+              stuck ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/FakeInstallFolderSystem.h"
+#include "tools/install-folder/BesideFiles.h"
 #include "tools/install-folder/InstallFolderPlan.h"
 #include "tools/install-folder/PrepareInstallFolder.h"
 
@@ -51,6 +52,17 @@ PathFacts Link(PathFacts facts) {
   return facts;
 }
 
+// The advice of every refusal of a folder that others could have changed.
+const std::string kRemoveTheFolder =
+    " Ta bort mappen och installera igen: installationen gör då en ny mapp med egna behörigheter. "
+    "Finns butikens KELVOVFD.INI i mappen, lägg först en kopia av den bredvid "
+    "installationsprogrammet, så får den nya installationen samma inställningar. Inget "
+    "installerades.";
+
+// Explorer's "Modify" for a group, as a folder or file has it from the drive's root, or as the
+// installer grants it to Users on the settings and the log.
+SecurityFacts::Allowed Modify(const std::string& account) { return {account, 0x001301BF, false}; }
+
 struct Layout {
   std::map<std::string, PathFacts> paths = {};
   std::map<std::string, std::vector<Entry>> contents = {};
@@ -81,6 +93,14 @@ TEST(InstallFolder, TheFolderIsMadeTakenOrRefusedByWhatIsThere) {
   unreadable.error = 5;
   PathFacts hardLink = file;
   hardLink.names = 2;
+  PathFacts sharingViolation;
+  sharingViolation.error = InstallFolderSystem::kSharingViolation;
+  // As this installer left its folder: the settings and the two files of the log are the files
+  // Users may change.
+  const std::vector<Entry> upgraded{{"C:\\Kelvo\\kelvovfd.exe", file},
+                                    {"C:\\Kelvo\\KELVOVFD.INI", With(file, {Modify(kUsersSid)})},
+                                    {"C:\\Kelvo\\kelvovfd.log", With(file, {Modify(kUsersSid)})},
+                                    {"C:\\Kelvo\\kelvovfd.log.1", With(file, {Modify(kUsersSid)})}};
   const std::vector<Entry> installed{
       {"C:\\Kelvo\\kelvovfd.exe", file},
       {"C:\\Kelvo\\old", admins},
@@ -129,8 +149,8 @@ TEST(InstallFolder, TheFolderIsMadeTakenOrRefusedByWhatIsThere) {
        {"hold C:\\: found", "hold C:\\Kelvo: found"},
        "C:\\Kelvo ägs inte av Administratörer, SYSTEM, TrustedInstaller eller kontot som "
        "installerar. Mappens ägare kan ändra dess behörigheter och byta ut programmet även efter "
-       "installationen. Ta bort mappen, eller gör Administratörer till dess ägare, och installera "
-       "igen. Inget installerades."},
+       "installationen, och kan redan ha lagt egna filer i den." +
+           kRemoveTheFolder},
       {"a folder a user made and filled",
        "C:\\Kelvo",
        {{{"C:\\Kelvo", FakeInstallFolderSystem::Folder(kUser)}},
@@ -138,8 +158,8 @@ TEST(InstallFolder, TheFolderIsMadeTakenOrRefusedByWhatIsThere) {
        {"hold C:\\: found", "hold C:\\Kelvo: found"},
        "C:\\Kelvo ägs inte av Administratörer, SYSTEM, TrustedInstaller eller kontot som "
        "installerar. Mappens ägare kan ändra dess behörigheter och byta ut programmet även efter "
-       "installationen. Ta bort mappen, eller gör Administratörer till dess ägare, och installera "
-       "igen. Inget installerades."},
+       "installationen, och kan redan ha lagt egna filer i den." +
+           kRemoveTheFolder},
       {"a junction or symbolic link in the folder's place",
        "C:\\Kelvo",
        {{{"C:\\Kelvo", Link(admins)}}},
@@ -186,7 +206,7 @@ TEST(InstallFolder, TheFolderIsMadeTakenOrRefusedByWhatIsThere) {
       {"a folder whose rights cannot be read",
        "C:\\Kelvo",
        {{{"C:\\Kelvo", unreadable}}},
-       {"hold C:\\: found", "hold C:\\Kelvo: error"},
+       {"hold C:\\: found", "hold C:\\Kelvo: error 5"},
        "Behörigheterna för C:\\Kelvo kunde inte läsas (fel 5). Inget installerades."},
       {"a file a user put in an administrator's folder",
        "C:\\Kelvo",
@@ -210,6 +230,89 @@ TEST(InstallFolder, TheFolderIsMadeTakenOrRefusedByWhatIsThere) {
        {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 1"},
        "C:\\Kelvo\\KELVOVFD.INI har flera namn (hårda länkar) och kan vara en annan fil. Ta bort "
        "den och installera igen. Inget installerades."},
+      {"an administrator's folder that users may change (made by hand under C:\\)",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", With(admins, {Modify(kAuthenticatedUsers)})}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found"},
+       "Vanliga användare (S-1-5-11) får ändra i C:\\Kelvo: skriva, ta bort eller byta namn på "
+       "filer där, eller ändra mappens behörigheter. Någon kan redan ha bytt ut programmet, "
+       "drivrutinen eller biblioteket i den, och installationen skulle behålla det." +
+           kRemoveTheFolder},
+      {"an administrator's folder that users may add files to",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", With(admins, {{kUsersSid, 0x00000002, false}})}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found"},
+       "Vanliga användare (S-1-5-32-545) får ändra i C:\\Kelvo: skriva, ta bort eller byta namn "
+       "på filer där, eller ändra mappens behörigheter. Någon kan redan ha bytt ut programmet, "
+       "drivrutinen eller biblioteket i den, och installationen skulle behålla det." +
+           kRemoveTheFolder},
+      {"a folder another program holds open to delete or rename it",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", sharingViolation}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: error 32"},
+       "C:\\Kelvo är öppnad av ett annat program, som kan ta bort den eller byta namn på den "
+       "under installationen. Stäng programmet, eller starta om datorn, och installera igen. "
+       "Inget installerades."},
+      {"a folder on the way another program holds open to delete or rename it",
+       "C:\\Pos\\Kelvo",
+       {{{"C:\\Pos", sharingViolation}}},
+       {"hold C:\\: found", "hold C:\\Pos: error 32"},
+       "C:\\Pos är öppnad av ett annat program, som kan ta bort den eller byta namn på den "
+       "under installationen. Stäng programmet, eller starta om datorn, och installera igen. "
+       "Inget installerades."},
+      {"a driver in the folder that users may change",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", admins}},
+        {{"C:\\Kelvo",
+          {installed[0], {"C:\\Kelvo\\zlportio.sys", With(file, {Modify(kAuthenticatedUsers)})}}}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 2"},
+       "Vanliga användare (S-1-5-11) får ändra C:\\Kelvo\\zlportio.sys, och någon kan redan ha "
+       "bytt ut den." +
+           kRemoveTheFolder},
+      {"an earlier installation: Users may change the settings and the log, as it let them",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", admins}}, {{"C:\\Kelvo", upgraded}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 4", "set rights C:\\Kelvo",
+        "entries C:\\Kelvo: 4", "reset C:\\Kelvo\\kelvovfd.exe to S-1-5-32-544",
+        "reset C:\\Kelvo\\KELVOVFD.INI to S-1-5-32-544",
+        "reset C:\\Kelvo\\kelvovfd.log to S-1-5-32-544",
+        "reset C:\\Kelvo\\kelvovfd.log.1 to S-1-5-32-544"},
+       ""},
+      {"the program that Users may change as the settings",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", admins}},
+        {{"C:\\Kelvo", {{"C:\\Kelvo\\kelvovfd.exe", With(file, {Modify(kUsersSid)})}}}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 1"},
+       "Vanliga användare (S-1-5-32-545) får ändra C:\\Kelvo\\kelvovfd.exe, och någon kan "
+       "redan ha bytt ut den." +
+           kRemoveTheFolder},
+      {"the settings that Users may also give other rights",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", admins}},
+        {{"C:\\Kelvo",
+          {{"C:\\Kelvo\\KELVOVFD.INI", With(file, {{kUsersSid, 0x001F01FF, false}})}}}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 1"},
+       "Vanliga användare (S-1-5-32-545) får ändra C:\\Kelvo\\KELVOVFD.INI, och någon kan "
+       "redan ha bytt ut den." +
+           kRemoveTheFolder},
+      {"the settings that everyone may change",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", admins}},
+        {{"C:\\Kelvo", {{"C:\\Kelvo\\kelvovfd.log", With(file, {Modify(kEveryoneSid)})}}}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 1"},
+       "Vanliga användare (S-1-1-0) får ändra C:\\Kelvo\\kelvovfd.log, och någon kan redan ha "
+       "bytt ut den." +
+           kRemoveTheFolder},
+      {"a file named as the settings in a folder below",
+       "C:\\Kelvo",
+       {{{"C:\\Kelvo", admins}},
+        {{"C:\\Kelvo",
+          {{"C:\\Kelvo\\old", admins},
+           {"C:\\Kelvo\\old\\KELVOVFD.INI", With(file, {Modify(kUsersSid)})}}}}},
+       {"hold C:\\: found", "hold C:\\Kelvo: found", "entries C:\\Kelvo: 2"},
+       "Vanliga användare (S-1-5-32-545) får ändra C:\\Kelvo\\old\\KELVOVFD.INI, och någon "
+       "kan redan ha bytt ut den." +
+           kRemoveTheFolder},
       {"a drive that is not there",
        "Q:\\Kelvo",
        {},
@@ -334,6 +437,189 @@ TEST(InstallFolder, AFailedStepEndsTheWorkAndRemovesTheFoldersMade) {
     EXPECT_EQ(system.calls, c.calls);
     EXPECT_EQ(system.paths.count("C:\\Pos"), 0u);
   }
+}
+
+// The files beside the installer, by where they lie and what they are: the driver and the library
+// only from a folder that nobody but administrators could have changed, on a path nobody else may
+// change, and only files that nobody else may change; the settings from anywhere, but only a file
+// of their own. Each outcome as "NAME: take" or "NAME: leave, REASON" (the part of the message that
+// says why).
+TEST(InstallFolder, FilesBesideTheInstallerAreTakenOnlyFromATrustedPlace) {
+  const PathFacts admins = FakeInstallFolderSystem::Folder();
+  const PathFacts file = FakeInstallFolderSystem::File();
+  PathFacts held;
+  held.error = InstallFolderSystem::kSharingViolation;
+  PathFacts hardLink = file;
+  hardLink.names = 2;
+  PathFacts fat = admins;
+  fat.security.hasAccessList = false;
+  PathFacts fatFile = fat;
+  fatFile.directory = false;
+  const std::map<std::string, PathFacts> trusted{{"D:\\", admins},
+                                                 {"D:\\Setup", admins},
+                                                 {"D:\\Setup\\zlportio.sys", file},
+                                                 {"D:\\Setup\\VctDrawUPV5500.DLL", file},
+                                                 {"D:\\Setup\\KELVOVFD.INI", file}};
+  const auto changed = [&](std::map<std::string, PathFacts> paths) {
+    for (const auto& [path, facts] : trusted) paths.try_emplace(path, facts);
+    return paths;
+  };
+  const struct {
+    const char* what;
+    std::string folder;
+    std::map<std::string, PathFacts> paths;
+    Calls outcomes;
+  } cases[] = {
+      {"a folder of administrators'",
+       "D:\\Setup",
+       trusted,
+       {"zlportio.sys: take", "VctDrawUPV5500.DLL: take", "KELVOVFD.INI: take"}},
+      {"only some files there",
+       "D:\\Setup",
+       [&] {
+         std::map<std::string, PathFacts> paths = trusted;
+         paths.erase("D:\\Setup\\VctDrawUPV5500.DLL");
+         return paths;
+       }(),
+       {"zlportio.sys: take", "KELVOVFD.INI: take"}},
+      {"a folder users may change (Downloads of a till's user, a share)",
+       "D:\\Setup",
+       changed({{"D:\\Setup", With(admins, {Modify(kAuthenticatedUsers)})}}),
+       {"zlportio.sys: leave, vanliga användare (S-1-5-11) får ändra i D:\\Setup",
+        "VctDrawUPV5500.DLL: leave, vanliga användare (S-1-5-11) får ändra i D:\\Setup",
+        "KELVOVFD.INI: take"}},
+      {"a folder a user owns",
+       "D:\\Setup",
+       changed({{"D:\\Setup", FakeInstallFolderSystem::Folder(kUser)}}),
+       {"zlportio.sys: leave, D:\\Setup ägs inte av Administratörer, SYSTEM, TrustedInstaller "
+        "eller kontot som installerar",
+        "VctDrawUPV5500.DLL: leave, D:\\Setup ägs inte av Administratörer, SYSTEM, "
+        "TrustedInstaller eller kontot som installerar",
+        "KELVOVFD.INI: take"}},
+      {"a folder on the way users may rename",
+       "D:\\Pos\\Setup",
+       {{"D:\\", admins},
+        {"D:\\Pos", With(admins, {{kUsersSid, 0x00010000, false}})},
+        {"D:\\Pos\\Setup", admins},
+        {"D:\\Pos\\Setup\\zlportio.sys", file}},
+       {"zlportio.sys: leave, vanliga användare (S-1-5-32-545) får ta bort eller byta namn på "
+        "D:\\Pos eller det som ligger i den, eller ändra dess behörigheter"}},
+      {"a folder on the way users may add folders to",
+       "D:\\Pos\\Setup",
+       {{"D:\\", DriveRoot()},
+        {"D:\\Pos", admins},
+        {"D:\\Pos\\Setup", admins},
+        {"D:\\Pos\\Setup\\zlportio.sys", file}},
+       {"zlportio.sys: take"}},
+      {"the root of a memory stick without access lists (FAT), as the installer names it",
+       "E:",
+       {{"E:\\", fat}, {"E:\\zlportio.sys", fatFile}, {"E:\\KELVOVFD.INI", fatFile}},
+       {"zlportio.sys: leave, vanliga användare (S-1-1-0) får ändra i E:\\", "KELVOVFD.INI: take"}},
+      {"a folder of a memory stick without access lists (FAT)",
+       "E:\\Kelvo",
+       {{"E:\\", fat}, {"E:\\Kelvo", fat}, {"E:\\Kelvo\\zlportio.sys", fatFile}},
+       {"zlportio.sys: leave, vanliga användare (S-1-1-0) får ta bort eller byta namn på E:\\ "
+        "eller det som ligger i den, eller ändra dess behörigheter"}},
+      {"a share by its network name",
+       "\\\\server\\setup",
+       {{"\\\\server\\setup\\zlportio.sys", file}, {"\\\\server\\setup\\KELVOVFD.INI", file}},
+       {"zlportio.sys: leave, \\\\server\\setup är ingen mapp på en enhet i datorn",
+        "KELVOVFD.INI: take"}},
+      {"a file a user owns, in a folder of administrators'",
+       "D:\\Setup",
+       changed({{"D:\\Setup\\zlportio.sys", FakeInstallFolderSystem::File(kUser)}}),
+       {"zlportio.sys: leave, D:\\Setup\\zlportio.sys ägs inte av Administratörer, SYSTEM, "
+        "TrustedInstaller eller kontot som installerar",
+        "VctDrawUPV5500.DLL: take", "KELVOVFD.INI: take"}},
+      {"a file users may change",
+       "D:\\Setup",
+       changed({{"D:\\Setup\\VctDrawUPV5500.DLL", With(file, {Modify(kUsersSid)})}}),
+       {"zlportio.sys: take",
+        "VctDrawUPV5500.DLL: leave, vanliga användare (S-1-5-32-545) får ändra "
+        "D:\\Setup\\VctDrawUPV5500.DLL",
+        "KELVOVFD.INI: take"}},
+      {"files others hold open to write, rename or delete them",
+       "D:\\Setup",
+       changed({{"D:\\Setup\\zlportio.sys", held}, {"D:\\Setup\\KELVOVFD.INI", held}}),
+       {"zlportio.sys: leave, D:\\Setup\\zlportio.sys är öppnad av ett annat program",
+        "VctDrawUPV5500.DLL: take",
+        "KELVOVFD.INI: leave, D:\\Setup\\KELVOVFD.INI är öppnad av ett annat program"}},
+      {"links and other names of files elsewhere",
+       "D:\\Setup",
+       changed({{"D:\\Setup\\zlportio.sys", Link(file)},
+                {"D:\\Setup\\KELVOVFD.INI", hardLink},
+                {"D:\\Setup\\VctDrawUPV5500.DLL", admins}}),
+       {"zlportio.sys: leave, D:\\Setup\\zlportio.sys är en länk till en annan fil",
+        "VctDrawUPV5500.DLL: leave, D:\\Setup\\VctDrawUPV5500.DLL är en mapp",
+        "KELVOVFD.INI: leave, D:\\Setup\\KELVOVFD.INI har flera namn (hårda länkar) och kan "
+        "vara en annan fil"}},
+  };
+  const std::string kLeft = " bredvid installationsprogrammet installerades inte: ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeInstallFolderSystem system;
+    system.account = kInstaller;
+    system.paths = c.paths;
+    Calls outcomes;
+    for (const BesideOutcome& outcome :
+         CheckBesideFiles(system, c.folder,
+                          {{"zlportio.sys"}, {"VctDrawUPV5500.DLL"}, {"KELVOVFD.INI", true}})) {
+      if (outcome.kind == BesideOutcome::Kind::kTake) {
+        outcomes.push_back(outcome.name + ": take");
+        EXPECT_EQ(outcome.message, "");
+        continue;
+      }
+      ASSERT_EQ(outcome.kind, BesideOutcome::Kind::kLeave);
+      const std::string message = Utf8(outcome.message);
+      const std::string start = outcome.name + kLeft;
+      const std::string end = ". Lägg installationsprogrammet och " + outcome.name +
+                              " i en mapp som bara administratörer får ändra, och installera igen.";
+      ASSERT_TRUE(message.starts_with(start) && message.ends_with(end)) << message;
+      outcomes.push_back(outcome.name + ": leave, " +
+                         message.substr(start.size(), message.size() - start.size() - end.size()));
+    }
+    EXPECT_EQ(outcomes, c.outcomes);
+    // Nothing is changed by looking.
+    for (const std::string& call : system.calls) EXPECT_TRUE(call.starts_with("hold")) << call;
+  }
+}
+
+// What was taken is copied from the file held when it was judged, and only that; a copy that
+// fails is reported with the system's error.
+TEST(InstallFolder, FilesTakenAreCopiedFromTheirHolds) {
+  FakeInstallFolderSystem system;
+  const PathFacts file = FakeInstallFolderSystem::File();
+  system.paths = {{"D:\\", FakeInstallFolderSystem::Folder()},
+                  {"D:\\Setup", With(FakeInstallFolderSystem::Folder(), {Modify(kUsersSid)})},
+                  {"D:\\Setup\\zlportio.sys", file},
+                  {"D:\\Setup\\KELVOVFD.INI", file}};
+  system.failures["copy D:\\Setup\\KELVOVFD.INI to C:\\Kelvo\\KELVOVFD.INI"] = 112;
+  const std::vector<BesideOutcome> checked = CheckBesideFiles(
+      system, "D:\\Setup", {{"zlportio.sys"}, {"VctDrawUPV5500.DLL"}, {"KELVOVFD.INI", true}});
+  // A file that was not judged is not copied either, even when it is there by now.
+  system.paths["D:\\Setup\\VctDrawUPV5500.DLL"] = file;
+  system.calls.clear();
+  const std::vector<BesideOutcome> copied =
+      CopyBesideFiles(system, "D:\\Setup", checked, "C:\\Kelvo");
+  EXPECT_EQ(system.calls,
+            (Calls{"copy D:\\Setup\\KELVOVFD.INI to C:\\Kelvo\\KELVOVFD.INI: error 112"}));
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0].kind, BesideOutcome::Kind::kFailed);
+  EXPECT_EQ(Utf8(copied[0].message), "KELVOVFD.INI kunde inte kopieras till C:\\Kelvo (fel 112).");
+
+  FakeInstallFolderSystem fresh;
+  fresh.paths = system.paths;
+  fresh.paths["D:\\Setup"] = FakeInstallFolderSystem::Folder();
+  const std::vector<BesideOutcome> all = CopyBesideFiles(
+      fresh, "D:\\Setup",
+      CheckBesideFiles(fresh, "D:\\Setup", {{"zlportio.sys"}, {"VctDrawUPV5500.DLL"}}),
+      "C:\\Kelvo");
+  EXPECT_EQ(all,
+            (std::vector<BesideOutcome>{{BesideOutcome::Kind::kCopied, "zlportio.sys", ""},
+                                        {BesideOutcome::Kind::kCopied, "VctDrawUPV5500.DLL", ""}}));
+  EXPECT_EQ(std::vector<std::string>(fresh.calls.end() - 2, fresh.calls.end()),
+            (Calls{"copy D:\\Setup\\zlportio.sys to C:\\Kelvo\\zlportio.sys",
+                   "copy D:\\Setup\\VctDrawUPV5500.DLL to C:\\Kelvo\\VctDrawUPV5500.DLL"}));
 }
 
 }  // namespace

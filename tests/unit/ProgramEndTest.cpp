@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/VendorFault.h"
+#include "server/CashDrawer.h"
+#include "server/Configuration.h"
+#include "server/CustomerPage.h"
+#include "server/DisplayQueue.h"
 #include "tests/support/DisplayThreadDevices.h"
+#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/MemoryProfileStore.h"
@@ -64,6 +70,16 @@ struct ClosingPage : CustomerPage {
 // calls and the log in one list.
 class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
  protected:
+  // The threads, as the program's composition adds them.
+  ProgramEndTest() {
+    end.Add({"display", [this](std::function<void()> ended) { queue.End(std::move(ended)); },
+             [this] { return queue.Busy(); }, ""});
+    end.Add({"drawer", [this](std::function<void()> ended) { drawer.End(std::move(ended)); },
+             [this] { return drawer.Busy(); }, ""});
+    end.Add({"web page", [this](std::function<void()> ended) { page.End(std::move(ended)); },
+             [this] { return page.Busy(); }, ""});
+    end.AddShellStep([this] { events.push_back("shell"); });
+  }
   void Connect(const std::string& identifier) {
     store.WriteString("C:\\Pos\\KELVOVFD.INI", "LCD", "ID", identifier);
     queue.LoadSettings();
@@ -82,13 +98,7 @@ class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
   DisplayQueue queue{display, configuration, mirror, state, dialogs, windowTimers};
   SlowDrawer drawer{pump, events};
   ClosingPage page{pump, events};
-  ProgramEnd end{queue,
-                 drawer,
-                 page,
-                 pump,
-                 log,
-                 [this] { events.push_back("shell"); },
-                 [this] { events.push_back("log finished"); }};
+  ProgramEnd end{pump, log, [this] { events.push_back("log finished"); }};
 };
 
 TEST_F(ProgramEndTest, DrawersOpenTheDisplayIsLetGoOfThenTheShellGoesAndTheEndIsLogged) {
@@ -152,6 +162,50 @@ TEST_F(ProgramEndTest, AThreadStuckInACallIsNamedAndTheEndGoesOnWithoutIt) {
                           "The drawer thread did not end: OpenDrawer did not return",
                           "The web page thread did not end: serving the web page did not return",
                           "Ended"}));
+}
+
+// The session ends while "Avsluta" waits for the threads (WM_ENDSESSION comes in the wait):
+// Windows may end the process as soon as the window answers, so that run waits, dispatching
+// messages, until the end is done; the first run then finds it done and does nothing twice.
+TEST_F(ProgramEndTest, TheSessionsEndDuringTheEndAnswersOnlyOnceTheEndIsDone) {
+  Connect("Unit1");
+  drawer.OpenCashDrawer();
+  pump.PostAt(pump.Now() + 150, [this] {
+    end.Run();
+    events.push_back("session's end answered after " + log.events.back());
+  });
+  end.Run();
+  EXPECT_EQ(events, (Events{"page closed at 1100", "drawer opened at 1200", "drawer let go at 1400",
+                            "shell", "log finished", "session's end answered after Ended"}));
+  EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "Ended"), 1);
+  EXPECT_TRUE(end.ThreadsEnded());
+}
+
+// A worker thread of the program (the settings panel's lists) is part of the end too: told to
+// finish and waited for; one stuck in the spooler is named, and keeps ThreadsEnded false so that
+// nothing it may use is destroyed.
+TEST_F(ProgramEndTest, TheListsThreadIsEndedAndOneStuckInTheSpoolerIsNamed) {
+  Connect("Unit1");
+  for (const bool stuck : {false, true}) {
+    SCOPED_TRACE(stuck ? "stuck" : "ends");
+    FakeBackgroundWork lists(
+        pump, [](MessagePump&, TimerHost&) { return std::make_unique<BackgroundWork::Devices>(); });
+    lists.held = stuck;
+    lists.Run(
+        "listing the printers", [](BackgroundWork::Devices&) {}, nullptr);
+    ProgramEnd listsEnd(pump, log);
+    listsEnd.Add({"printer list",
+                  [&lists](std::function<void()> ended) { lists.Finish(std::move(ended)); },
+                  [&lists] { return lists.Busy(); }, ""});
+    listsEnd.Run();
+    EXPECT_EQ(listsEnd.ThreadsEnded(), !stuck);
+    EXPECT_EQ(lists.Ended(), !stuck);
+    const Events tail(log.events.end() - 2, log.events.end());
+    EXPECT_EQ(tail, (Events{stuck ? "The printer list thread did not end: listing the printers "
+                                    "did not return"
+                                  : "Display \"Unit1\" connected",
+                            "Ended"}));
+  }
 }
 
 }  // namespace

@@ -149,6 +149,19 @@ TEST_F(CommandSetTest, SelectingEachTable) {
   }
 }
 
+// An AEDEX row is text only: its "!#" would begin a command on a display that resynchronises on
+// the attention code, so the "#" goes out as a blank; each line carries one attention code.
+TEST_F(CommandSetTest, AnAedexRowNeverCarriesTheAttentionCode) {
+  Connect(Kind::kAedex);
+  Show("Tack!#9 REA!!#", false, "!#1", true);
+  const std::string sent = TakeSent();
+  EXPECT_EQ(sent, kAedexClear + kAedexClear + Aedex('1', Pad("Tack! 9 REA!! ")) +
+                      Aedex('2', Pad(std::string(7, ' ') + "! 1")));
+  EXPECT_EQ(Shown(Kind::kAedex, CharacterTable::k437),
+            (std::pair<std::string, std::string>{Pad("Tack! 9 REA!! "),
+                                                 Pad(std::string(7, ' ') + "! 1")}));
+}
+
 // Logic Controls and AEDEX have no horizontal scroll mode: each tick writes the row's window anew,
 // as the Epson display would show it after that character.
 TEST_F(CommandSetTest, TheMarqueeWithoutAScrollModeWritesTheRowAnew) {

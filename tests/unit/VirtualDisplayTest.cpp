@@ -221,6 +221,9 @@ TEST(VirtualDisplay, OtherCommandSetsAndTables) {
                    "f",
                    12),
        "", "f", 0},
+      {"CD5220: past a scrolling row's end, overwrite mode goes on at the next row", Kind::kCd5220,
+       CharacterTable::k437, "\x1B\x13" + std::string(20, 'a') + "\x1B\x11" + "bc",
+       std::string(20, 'a'), "bc", 0},
       {"Logic Controls digit select", Kind::kLogicControls, CharacterTable::k437,
        std::string("\x1F\x11\x10\x13X\x10\x14Y\x07", 9), "                   X", "Y", 1},
       {"AEDEX lines, both rows, and bytes outside commands not shown", Kind::kAedex,
@@ -228,6 +231,8 @@ TEST(VirtualDisplay, OtherCommandSetsAndTables) {
        "text!x!#1Caf\x82 \xD5\r!#2R\x84kna\x01\r!#9" + std::string(20, 'a') + "b\r!#7n\r!#2" +
            std::string(30, 'c') + "\r",
        std::string(20, 'a'), std::string(20, 'c'), 7},
+      {"AEDEX: the attention code inside a line drops the line and begins a command", Kind::kAedex,
+       CharacterTable::k437, "!#1Kelvo\r!#1Tack!#2Hej\r", "Kelvo", "Hej", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +253,7 @@ TEST(VirtualDisplay, OtherSetsBytesSplitAnywhereGiveTheSameResult) {
       {CommandSetKind::kCd5220,
        "\x1B@\x1B\x11\x0C\x1Bl\x02\x01Kelvo\x1B\x13" + std::string(22, 'v')},
       {CommandSetKind::kLogicControls, std::string("\x1F\x11\x10\x15Vovo\x10\x00K\x04", 12)},
-      {CommandSetKind::kAedex, "x!#1Kelvo\r!!#2Vovo\r!#9ab\r"},
+      {CommandSetKind::kAedex, "x!#1Kelvo\r!!#2Vovo\r!#9ab\r!#1c!!#2d\r"},
   };
   for (const auto& c : cases) {
     VirtualDisplay whole(c.kind);

@@ -1,5 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,11 +65,16 @@ constexpr uint64_t kStart = 1000;
 // The page's clients on virtual time.
 class PageClientsTest : public ::testing::Test {
  protected:
-  PageClients::ClientId Follower(uint64_t now = kStart) {
-    const auto id = clients.Admit(now);
-    EXPECT_TRUE(id);
-    clients.Follow(*id, now);
-    return *id;
+  PageClients::ClientId Admitted(const std::string& address, uint64_t now = kStart) {
+    const PageClients::Admission admission = clients.Admit(address, now);
+    EXPECT_FALSE(admission.refused) << address;
+    EXPECT_EQ(admission.closed, std::nullopt) << address;
+    return admission.client;
+  }
+  PageClients::ClientId Follower(uint64_t now = kStart, const std::string& address = "10.0.0.9") {
+    const auto id = Admitted(address, now);
+    clients.Follow(id, now);
+    return id;
   }
   static std::string Event(const std::string& row1, const std::string& row2) {
     return PageClients::RowsEvent({row1, row2});
@@ -97,18 +107,95 @@ TEST_F(PageClientsTest, TheNewestRowsWinOverRowsNotYetSent) {
   EXPECT_EQ(clients.NextWrite(follower, kStart + 30), std::nullopt) << "nothing new";
 }
 
-TEST_F(PageClientsTest, AtMostSixteenClientsAtOnce) {
-  std::vector<PageClients::ClientId> ids;
-  for (size_t i = 0; i < PageClients::kMostClients; ++i) ids.push_back(*clients.Admit(kStart));
-  EXPECT_EQ(clients.Admit(kStart), std::nullopt);
-  clients.Remove(ids[3]);
-  EXPECT_TRUE(clients.Admit(kStart));
-  EXPECT_EQ(clients.Admit(kStart), std::nullopt);
+// An address has at most four places, all of them at most sixteen; a connection beyond is
+// refused, and lingers without a place.
+TEST_F(PageClientsTest, FourPlacesAnAddressSixteenInAll) {
+  for (int i = 0; i < 4; ++i) Admitted("10.0.0.2");
+  const PageClients::Admission fifth = clients.Admit("10.0.0.2", kStart);
+  EXPECT_TRUE(fifth.refused);
+  EXPECT_EQ(fifth.closed, std::nullopt);
+  EXPECT_EQ(clients.Count(), 4u);
+
+  std::vector<PageClients::ClientId> others;
+  for (int i = 0; i < 12; ++i) others.push_back(Admitted("10.0.1." + std::to_string(i / 3)));
+  EXPECT_EQ(clients.Count(), PageClients::kMostClients);
+  EXPECT_TRUE(clients.Admit("10.0.2.1", kStart).refused) << "every place taken";
+  clients.Remove(others[5]);
+  Admitted("10.0.2.1");
+  EXPECT_TRUE(clients.Admit("10.0.2.2", kStart).refused);
+}
+
+// Every place taken: a connection without a complete request 3 s after it came makes room, the
+// first of them to come; a client answered or following the rows keeps its place however long.
+TEST_F(PageClientsTest, AnIdleConnectionMakesRoomAfterThreeSecondsStreamsAreKept) {
+  std::vector<PageClients::ClientId> followers;
+  for (int i = 0; i < 12; ++i) {
+    followers.push_back(Follower(kStart, "10.0.0." + std::to_string(10 + i / 4)));
+  }
+  const auto answered = Admitted("10.0.0.20", kStart);
+  clients.Answer(answered, kStart);  // its answer is never read
+  const auto idleFirst = Admitted("10.0.0.21", kStart + 100);
+  const auto idleLater = Admitted("10.0.0.21", kStart + 200);
+  const auto completing = Admitted("10.0.0.22", kStart + 150);
+  ASSERT_EQ(clients.Count(), PageClients::kMostClients);
+
+  const uint64_t room = kStart + 100 + PageClients::kMakesRoomAfterMs;
+  EXPECT_TRUE(clients.Admit("10.0.0.30", room - 1).refused);
+  clients.Follow(completing, room - 1);  // its request complete in time: never made room
+  const PageClients::Admission admitted = clients.Admit("10.0.0.30", room);
+  EXPECT_FALSE(admitted.refused);
+  EXPECT_EQ(admitted.closed, idleFirst);
+  EXPECT_EQ(clients.Count(), PageClients::kMostClients);
+  const PageClients::Admission next = clients.Admit("10.0.0.31", room + 100);
+  EXPECT_FALSE(next.refused);
+  EXPECT_EQ(next.closed, idleLater);
+  clients.Follow(admitted.client, room);
+  clients.Follow(next.client, room + 100);
+
+  // Sixteen followers and answers: nobody makes room, even an hour later.
+  EXPECT_TRUE(clients.Admit("10.0.0.32", room + 3600000).refused);
+  EXPECT_THAT(clients.Followers(), ::testing::IsSupersetOf(followers));
+}
+
+// An answered error gives the place up at once; the connection lingers for 1 s from its answer
+// (its write done or not), at most four of one address and sixteen in all, the oldest closing to
+// make room for a new one.
+TEST_F(PageClientsTest, ErrorAnswersLingerASecondBoundedByAddressAndInAll) {
+  const auto answered = Admitted("10.0.0.2", kStart);
+  EXPECT_EQ(clients.Linger(answered, kStart + 10), std::nullopt);
+  EXPECT_EQ(clients.Count(), 0u);
+  clients.Written(answered, kStart + 500);
+  EXPECT_EQ(clients.Overdue(kStart + 10 + PageClients::kLingerMs - 1),
+            std::vector<PageClients::ClientId>{});
+  EXPECT_EQ(clients.Overdue(kStart + 10 + PageClients::kLingerMs),
+            std::vector<PageClients::ClientId>{answered});
+  clients.Remove(answered);
+
+  // Refusals linger too: a flood from one address keeps its four newest.
+  for (int i = 0; i < 4; ++i) Admitted("10.0.0.3");
+  std::vector<PageClients::ClientId> refused;
+  for (int i = 0; i < 6; ++i) {
+    const PageClients::Admission admission = clients.Admit("10.0.0.3", kStart + i);
+    EXPECT_TRUE(admission.refused);
+    EXPECT_EQ(admission.closed,
+              i < 4 ? std::nullopt : std::optional<PageClients::ClientId>(refused[i - 4]));
+    refused.push_back(admission.client);
+  }
+  // Sixteen in all: the oldest of all makes room for a new address's.
+  std::vector<PageClients::ClientId> lingering(refused.end() - 4, refused.end());
+  for (int i = 0; i < 12; ++i) {
+    const auto id = Admitted("10.0.1." + std::to_string(i), kStart + 10);
+    EXPECT_EQ(clients.Linger(id, kStart + 10), std::nullopt);
+    lingering.push_back(id);
+  }
+  const auto newest = Admitted("10.0.2.1", kStart + 20);
+  EXPECT_EQ(clients.Linger(newest, kStart + 20), lingering.front());
+  EXPECT_EQ(clients.Count(), 4u) << "the four places of 10.0.0.3 only";
 }
 
 TEST_F(PageClientsTest, IdleAndStuckClientsAreCutKeptAliveFollowersAreNot) {
-  const auto idle = *clients.Admit(kStart);  // never completes its request
-  const auto answered = *clients.Admit(kStart);
+  const auto idle = Admitted("10.0.0.2");  // never completes its request
+  const auto answered = Admitted("10.0.0.3");
   clients.Answer(answered, kStart + 100);  // its answer is never read
   const auto reading = Follower(kStart);
   const auto notReading = Follower(kStart);
@@ -157,28 +244,79 @@ TEST(PageMailbox, RowsWaitingAreReplacedAndTheServerIsWokenOnceUntilItTakes) {
 }
 
 // The answers to requests, and the headers every response has.
-TEST(AnswerTo, OnlyThePageAndItsStreamAndOnlyGet) {
-  struct Case {
-    http::verb method;
-    std::string target;
+
+// The request's head as the server reads it: the bytes parsed up to the end of the head, what
+// follows unread.
+struct ParsedHead {
+  explicit ParsedHead(const std::string& bytes) {
+    LimitRequest(parser);
+    boost::system::error_code error;
+    size_t used = 0;
+    while (!error && !parser.is_header_done() && used < bytes.size()) {
+      used += parser.put(boost::asio::buffer(bytes.data() + used, bytes.size() - used), error);
+    }
+    EXPECT_FALSE(error) << bytes << error.message();
+    EXPECT_TRUE(parser.is_header_done()) << bytes;
+  }
+  PageRequestParser parser;
+};
+
+TEST(AnswerTo, OnlyThePageAndItsStreamToTheirOwnHostAndSite) {
+  const PageSite site{std::nullopt, 8080, "KASSA-1"};
+  const auto arrivedOn = boost::asio::ip::make_address("192.168.1.20");
+  const std::string host = "Host: 192.168.1.20:8080\r\n";
+  const std::string form =
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n";
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  const struct {
+    std::string head;  // the request line and the headers, without the blank line
+    std::string body;
     PageAnswer answer;
+  } cases[] = {
+      {"GET / HTTP/1.1\r\n" + host, "", PageAnswer::kPage},
+      {"GET /?t=1 HTTP/1.1\r\n" + host, "", PageAnswer::kPage},
+      {"HEAD / HTTP/1.1\r\n" + host, "", PageAnswer::kPage},
+      {"GET /events HTTP/1.1\r\n" + host, "", PageAnswer::kEvents},
+      {"HEAD /events HTTP/1.1\r\n" + host, "", PageAnswer::kEvents},
+      {"GET /events HTTP/1.1\r\n" + host + "Origin: http://192.168.1.20:8080\r\n" +
+           "Sec-Fetch-Site: same-origin\r\n",
+       "", PageAnswer::kEvents},
+      {"GET / HTTP/1.1\r\n" + host + "Content-Length: 0\r\n", "", PageAnswer::kPage},
+      // Paths other than the two.
+      {"GET /index.html HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
+      {"GET /events/ HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
+      {"GET // HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
+      {"GET http://till/ HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
+      {"OPTIONS * HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
+      {"DELETE /x HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
+      // Other methods, with or without a body: a form sent to the page is not a bad request.
+      {"POST / HTTP/1.1\r\n" + host + form, "a=1&b=2", PageAnswer::kMethodNotAllowed},
+      {"POST /events HTTP/1.1\r\n" + host + chunked, "7\r\na=1&b=2\r\n0\r\n\r\n",
+       PageAnswer::kMethodNotAllowed},
+      {"POST / HTTP/1.1\r\n" + host, "", PageAnswer::kMethodNotAllowed},
+      {"OPTIONS / HTTP/1.1\r\n" + host, "", PageAnswer::kMethodNotAllowed},
+      // A body with GET.
+      {"GET / HTTP/1.1\r\n" + host + form, "a=1&b=2", PageAnswer::kBadRequest},
+      {"GET /events HTTP/1.1\r\n" + host + chunked, "0\r\n\r\n", PageAnswer::kBadRequest},
+      // The stream for another site's page; the page itself may be opened from a link anywhere.
+      {"GET /events HTTP/1.1\r\n" + host + "Origin: http://shop.example\r\n", "",
+       PageAnswer::kForbidden},
+      {"GET /events HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n", "",
+       PageAnswer::kForbidden},
+      {"GET /events HTTP/1.1\r\n" + host + "Origin: null\r\n", "", PageAnswer::kForbidden},
+      {"GET / HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n", "", PageAnswer::kPage},
+      // A Host that does not name the page, whatever else.
+      {"GET / HTTP/1.1\r\nHost: rebound.example:8080\r\n", "", PageAnswer::kMisdirected},
+      {"GET / HTTP/1.1\r\n", "", PageAnswer::kMisdirected},
+      {"GET / HTTP/1.0\r\n", "", PageAnswer::kMisdirected},
+      {"GET / HTTP/1.1\r\n" + host + "Host: rebound.example:8080\r\n", "",
+       PageAnswer::kMisdirected},
+      {"POST /x HTTP/1.1\r\nHost: rebound.example:8080\r\n" + form, "a=1&b=2",
+       PageAnswer::kMisdirected},
   };
-  const std::vector<Case> cases = {
-      {http::verb::get, "/", PageAnswer::kPage},
-      {http::verb::get, "/?t=1", PageAnswer::kPage},
-      {http::verb::get, "/events", PageAnswer::kEvents},
-      {http::verb::get, "/index.html", PageAnswer::kNotFound},
-      {http::verb::get, "/events/", PageAnswer::kNotFound},
-      {http::verb::get, "//", PageAnswer::kNotFound},
-      {http::verb::get, "http://till/", PageAnswer::kNotFound},
-      {http::verb::get, "*", PageAnswer::kNotFound},
-      {http::verb::post, "/", PageAnswer::kMethodNotAllowed},
-      {http::verb::head, "/events", PageAnswer::kMethodNotAllowed},
-      {http::verb::options, "/", PageAnswer::kMethodNotAllowed},
-      {http::verb::delete_, "/x", PageAnswer::kNotFound},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AnswerTo(c.method, c.target), c.answer) << c.target;
+  for (const auto& c : cases) {
+    const ParsedHead parsed(c.head + "\r\n" + c.body);
+    EXPECT_EQ(AnswerTo(RequestOf(parsed.parser, site, arrivedOn)), c.answer) << c.head;
   }
 }
 
@@ -186,12 +324,13 @@ TEST(ResponseText, EveryResponseForbidsFramingSniffingStoringAndForeignResources
   const PageRows rows{"<b>&\"Hej\"</b>       ", "                    "};
   for (const PageAnswer answer :
        {PageAnswer::kPage, PageAnswer::kEvents, PageAnswer::kNotFound,
-        PageAnswer::kMethodNotAllowed, PageAnswer::kBadRequest, PageAnswer::kUnavailable}) {
+        PageAnswer::kMethodNotAllowed, PageAnswer::kBadRequest, PageAnswer::kForbidden,
+        PageAnswer::kMisdirected, PageAnswer::kUnavailable}) {
     const std::string text = ResponseText(answer, rows);
     const std::string head = text.substr(0, text.find("\r\n\r\n") + 2);
     for (const char* header :
          {"\r\nX-Frame-Options: DENY\r\n", "\r\nX-Content-Type-Options: nosniff\r\n",
-          "\r\nCache-Control: no-store\r\n",
+          "\r\nCache-Control: no-store\r\n", "\r\nCross-Origin-Resource-Policy: same-origin\r\n",
           "\r\nContent-Security-Policy: default-src 'none'; style-src 'unsafe-inline'; "
           "script-src 'unsafe-inline'; connect-src 'self'; frame-ancestors 'none';"}) {
       EXPECT_NE(head.find(header), std::string::npos) << head << header;
@@ -214,8 +353,41 @@ TEST(ResponseText, EveryResponseForbidsFramingSniffingStoringAndForeignResources
                   .starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream"));
   EXPECT_TRUE(ResponseText(PageAnswer::kMethodNotAllowed, rows)
                   .starts_with("HTTP/1.1 405 Method Not Allowed\r\n"));
-  EXPECT_NE(ResponseText(PageAnswer::kMethodNotAllowed, rows).find("\r\nAllow: GET\r\n"),
+  EXPECT_NE(ResponseText(PageAnswer::kMethodNotAllowed, rows).find("\r\nAllow: GET, HEAD\r\n"),
             std::string::npos);
+  EXPECT_TRUE(ResponseText(PageAnswer::kMisdirected, rows)
+                  .starts_with("HTTP/1.1 421 Misdirected Request\r\n"));
+  EXPECT_EQ(ResponseText(PageAnswer::kMisdirected, rows).find("Hej"), std::string::npos);
+
+  // HEAD: the head of GET's answer, its length included, and nothing after it.
+  const std::string head = ResponseText(PageAnswer::kPage, rows, true);
+  EXPECT_EQ(head, page.substr(0, page.find("\r\n\r\n") + 4));
+  EXPECT_EQ(ResponseText(PageAnswer::kEvents, rows, true).find("retry:"), std::string::npos);
+}
+
+// The page's script gives a stream up when it has been silent for a while: a quiet follower gets
+// its keep-alives well within that, so that an idle till's page never takes a working stream for
+// a dead one. The script's time is read from the served document.
+TEST_F(PageClientsTest, KeepAlivesComeWellWithinThePageScriptsPatience) {
+  const std::string page = ResponseText(PageAnswer::kPage, BlankPageRows());
+  const std::string setting = "var silentMs = ";
+  const size_t at = page.find(setting);
+  ASSERT_NE(at, std::string::npos);
+  const uint64_t silentMs = std::stoull(page.substr(at + setting.size()));
+  EXPECT_NE(page.find("setTimeout(reopen, silentMs)"), std::string::npos);
+
+  // The server looks at its followers every kLookEveryMs; each write done at once.
+  const auto follower = Follower();
+  uint64_t last = kStart, longest = 0;
+  for (uint64_t now = kStart; now < kStart + 10 * silentMs; now += PageClients::kLookEveryMs) {
+    if (!clients.NextWrite(follower, now)) continue;
+    longest = std::max(longest, now - last);
+    last = now;
+    clients.Written(follower, now);
+  }
+  EXPECT_GT(longest, 0u);
+  // One keep-alive may be lost on the way and the next still come in time.
+  EXPECT_LE(2 * longest, silentMs) << "keep-alive every " << longest << " ms";
 }
 
 }  // namespace

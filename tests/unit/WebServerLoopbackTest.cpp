@@ -7,8 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -52,8 +55,14 @@ class LockedLog : public DiagnosticLog {
   std::vector<std::string> events_;
 };
 
-UniqueFd Connect(uint16_t port) {
+// A connection to the server on 127.0.0.1 from the address from (another address of the loopback
+// network stands for another computer of the shop).
+UniqueFd Connect(uint16_t port, const char* from = "127.0.0.1") {
   UniqueFd fd(socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  inet_pton(AF_INET, from, &source.sin_addr);
+  EXPECT_EQ(bind(fd.Get(), reinterpret_cast<sockaddr*>(&source), sizeof source), 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -63,11 +72,13 @@ UniqueFd Connect(uint16_t port) {
 }
 
 void Send(const UniqueFd& fd, const std::string& text) {
-  EXPECT_EQ(send(fd.Get(), text.data(), text.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(send(fd.Get(), text.data(), text.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(text.size()))
+      << std::strerror(errno);
 }
 
-// What arrives until marker has (or the connection ends, or nothing comes for kWaitMs).
+// What arrives until marker has (or the connection ends, or nothing comes for kWaitMs), marked
+// "<closed>" when the server closed the connection, "<reset>" when it reset it.
 std::string ReadUntil(const UniqueFd& fd, const std::string& marker, std::string& seen) {
   for (;;) {
     const size_t found = seen.find(marker);
@@ -80,7 +91,8 @@ std::string ReadUntil(const UniqueFd& fd, const std::string& marker, std::string
     if (poll(&poll_fd, 1, kWaitMs) != 1) return std::exchange(seen, "") + "<nothing more>";
     char buffer[4096];
     const ssize_t n = recv(fd.Get(), buffer, sizeof buffer, 0);
-    if (n <= 0) return std::exchange(seen, "") + "<closed>";
+    if (n < 0) return std::exchange(seen, "") + "<reset>";
+    if (n == 0) return std::exchange(seen, "") + "<closed>";
     seen.append(buffer, static_cast<size_t>(n));
   }
 }
@@ -105,15 +117,22 @@ class WebServerLoopbackTest : public ::testing::Test {
     });
     std::unique_lock lock(mutex);
     ASSERT_TRUE(listening.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return port; }));
+    host = "127.0.0.1:" + std::to_string(port);
   }
   void TearDown() override {
     mailbox.Close();
     thread_.join();
   }
 
+  // A request of path with the Host that names the page.
+  std::string Get(const std::string& path) const {
+    return "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+  }
+
   PageMailbox mailbox;
   LockedLog log;
   uint16_t port = 0;
+  std::string host;  // 127.0.0.1:PORT
 
  private:
   std::thread thread_;
@@ -122,7 +141,7 @@ class WebServerLoopbackTest : public ::testing::Test {
 TEST_F(WebServerLoopbackTest, ThePageAndTheStreamFollowTheRowsUntilTheEnd) {
   mailbox.Put({"        Kelvo       ", "V\xC3\xA4lkommen \xE2\x82\xAC         "});
   const UniqueFd page = Connect(port);
-  Send(page, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  Send(page, Get("/"));
   const std::string response = ReadToEnd(page);
   EXPECT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\n")) << response;
   EXPECT_NE(response.find("id=\"row2\">V\xC3\xA4lkommen \xE2\x82\xAC         </div>"),
@@ -130,7 +149,7 @@ TEST_F(WebServerLoopbackTest, ThePageAndTheStreamFollowTheRowsUntilTheEnd) {
   EXPECT_TRUE(response.ends_with("</html>\n<closed>"));
 
   const UniqueFd events = Connect(port);
-  Send(events, "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n");
+  Send(events, "GET /events HTTP/1.1\r\nHost: " + host + "\r\nAccept: text/event-stream\r\n\r\n");
   std::string seen;
   const std::string head = ReadUntil(events, "\n\n", seen);
   EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream")) << head;
@@ -145,14 +164,12 @@ TEST_F(WebServerLoopbackTest, ThePageAndTheStreamFollowTheRowsUntilTheEnd) {
   // The end closes the stream.
   mailbox.Close();
   EXPECT_EQ(ReadUntil(events, "\n\n", seen), "<closed>");
-  const std::vector<std::string> events_logged = log.Events();
-  EXPECT_EQ(events_logged.front(), "Web page served on 127.0.0.1:" + std::to_string(port));
-  for (const std::string& event : events_logged) {
-    EXPECT_EQ(event.find("Kelvo"), std::string::npos) << "no rows in the log";
-    if (event != events_logged.front()) {
-      EXPECT_EQ(event, "Web page client connected: 127.0.0.1");
-    }
-  }
+  // The visitor, and at the end what came since (the minute not over); never the rows.
+  EXPECT_EQ(
+      log.Events(),
+      (std::vector<std::string>{
+          "Web page served on 127.0.0.1:" + std::to_string(port), "Web page visited from 127.0.0.1",
+          "Web page visits from 127.0.0.1 in the last minute: 1 connected, 0 refused"}));
 }
 
 TEST_F(WebServerLoopbackTest, WhatIsNoRequestOfThePageIsAnsweredAndClosed) {
@@ -160,44 +177,183 @@ TEST_F(WebServerLoopbackTest, WhatIsNoRequestOfThePageIsAnsweredAndClosed) {
     std::string request;
     std::string status;
   } cases[] = {
-      {"GET /favicon.ico HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found\r\n"},
-      {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n"},
+      {Get("/favicon.ico"), "HTTP/1.1 404 Not Found\r\n"},
+      {"POST / HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed\r\n"},
       {"GET / HTTP/1.1\r\nX-Big: " + std::string(9000, 'x') + "\r\n\r\n",
        "HTTP/1.1 400 Bad Request\r\n"},
       {std::string(20000, 'G'), "HTTP/1.1 400 Bad Request\r\n"},  // no line end at all
-      {"GET / HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", "HTTP/1.1 400 Bad Request\r\n"},
-      {"GET / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+      {"GET / HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 5\r\n\r\nhello",
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"GET / HTTP/1.1\r\nHost: " + host +
+           "\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
        "HTTP/1.1 400 Bad Request\r\n"},
       {"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"HEAD / HTTP/1.1\r\nHost: " + host + "\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
   };
-  for (const auto& c : cases) {
-    const UniqueFd client = Connect(port);
-    Send(client, c.request);
-    const std::string response = ReadToEnd(client);
-    EXPECT_TRUE(response.starts_with(c.status)) << c.request.substr(0, 40) << ": " << response;
-    EXPECT_TRUE(response.ends_with("<closed>")) << response;
+  // All at once, from addresses of their own, since each lingers until its time is over.
+  std::vector<UniqueFd> clients;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    clients.push_back(Connect(port, ("127.0.1." + std::to_string(i + 1)).c_str()));
+    Send(clients.back(), cases[i].request);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string response = ReadToEnd(clients[i]);
+    const std::string what = cases[i].request.substr(0, 40);
+    EXPECT_TRUE(response.starts_with(cases[i].status)) << what << ": " << response;
+    EXPECT_TRUE(response.ends_with("\n<closed>")) << what << ": " << response;
+    if (what.starts_with("HEAD")) {
+      EXPECT_TRUE(response.ends_with("\r\n\r\n<closed>")) << "the head alone: " << response;
+    }
   }
 }
 
 TEST_F(WebServerLoopbackTest, TheSeventeenthClientIsRefusedUntilAnotherGoes) {
+  // Sixteen idle connections, four from each of four computers, accepted in order before the next.
   std::vector<UniqueFd> idle;
-  for (int i = 0; i < 16; ++i) idle.push_back(Connect(port));
-  ASSERT_TRUE(log.WaitFor("Web page client connected: 127.0.0.1", 16));
-  const UniqueFd refused = Connect(port);
+  for (int i = 0; i < 16; ++i) {
+    idle.push_back(Connect(port, ("127.0.0." + std::to_string(2 + i / 4)).c_str()));
+  }
+  const UniqueFd refused = Connect(port, "127.0.0.9");
   EXPECT_TRUE(ReadToEnd(refused).starts_with("HTTP/1.1 503 Service Unavailable\r\n"));
-  EXPECT_TRUE(log.WaitFor("Web page client refused (16 connected): 127.0.0.1", 1));
 
   idle.pop_back();  // an idle client that goes frees its place
   const UniqueFd admitted = [&] {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      UniqueFd client = Connect(port);
-      Send(client, "GET / HTTP/1.1\r\n\r\n");
+      UniqueFd client = Connect(port, "127.0.0.9");
+      Send(client, Get("/"));
       std::string seen;
       if (ReadUntil(client, "\r\n", seen).starts_with("HTTP/1.1 200 OK")) return client;
     }
     return UniqueFd();
   }();
   EXPECT_TRUE(admitted.Valid()) << "the place was never freed";
+}
+
+// Another computer of the shop holds all it may: its fifth connection is refused, with a 503 that
+// it reads (it had sent its request already), while the page is served to the others.
+TEST_F(WebServerLoopbackTest, OneAddressHoldsAtMostFourPlaces) {
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 4; ++i) idle.push_back(Connect(port, "127.0.0.2"));
+  const UniqueFd fifth = Connect(port, "127.0.0.2");
+  Send(fifth, Get("/"));
+  const std::string refusal = ReadToEnd(fifth);
+  EXPECT_TRUE(refusal.starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << refusal;
+  EXPECT_TRUE(refusal.ends_with("<closed>")) << refusal;
+
+  const UniqueFd other = Connect(port, "127.0.0.3");
+  Send(other, Get("/"));
+  EXPECT_TRUE(ReadToEnd(other).starts_with("HTTP/1.1 200 OK\r\n"));
+}
+
+// What a client sends beyond its request's head (the rest of an oversized head, a body) is read
+// and dropped after the answer, so that the client sends it all and reads the answer instead of a
+// reset. Each is larger than the sockets' buffers take, so that the client is still sending when
+// the server has answered.
+TEST_F(WebServerLoopbackTest, ErrorAnswersAreReadNotReset) {
+  constexpr size_t kLarge = 8 << 20;
+  const std::string length = "Content-Length: " + std::to_string(kLarge) + "\r\n";
+  const struct {
+    std::string head;  // kLarge bytes follow, then the end
+    std::string end;
+    std::string status;
+    const char* from = "127.0.0.1";
+  } cases[] = {
+      {"GET / HTTP/1.1\r\nHost: " + host + "\r\nX-Big: ", "\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"POST / HTTP/1.1\r\nHost: " + host +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\n" + length + "\r\n",
+       "", "HTTP/1.1 405 Method Not Allowed\r\n"},
+      {"GET / HTTP/1.1\r\nHost: " + host + "\r\n" + length + "\r\n", "",
+       "HTTP/1.1 400 Bad Request\r\n"},
+      // From an address that holds all its places.
+      {"POST / HTTP/1.1\r\nHost: " + host + "\r\n" + length + "\r\n", "",
+       "HTTP/1.1 503 Service Unavailable\r\n", "127.0.0.2"},
+  };
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 4; ++i) idle.push_back(Connect(port, "127.0.0.2"));
+  const std::string piece(1 << 16, 'x');
+  for (const auto& c : cases) {
+    const UniqueFd client = Connect(port, c.from);
+    Send(client, c.head);
+    for (size_t sent = 0; sent < kLarge; sent += piece.size()) {
+      ASSERT_EQ(send(client.Get(), piece.data(), piece.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(piece.size()))
+          << c.head.substr(0, 40) << ", after " << sent << " bytes: " << std::strerror(errno);
+    }
+    Send(client, c.end);
+    const std::string response = ReadToEnd(client);
+    EXPECT_TRUE(response.starts_with(c.status)) << c.head.substr(0, 40) << ": " << response;
+    EXPECT_TRUE(response.ends_with("<closed>")) << c.head.substr(0, 40) << ": " << response;
+  }
+}
+
+TEST_F(WebServerLoopbackTest, OnlyAHostThatNamesThePageGetsTheRows) {
+  mailbox.Put({"        Kelvo       ", "                    "});
+  const struct {
+    std::string hostLine;
+    std::string status;
+  } cases[] = {
+      {"Host: " + host + "\r\n", "HTTP/1.1 200 OK\r\n"},
+      {"Host: rebound.example:" + std::to_string(port) + "\r\n",
+       "HTTP/1.1 421 Misdirected Request\r\n"},
+      {"", "HTTP/1.1 421 Misdirected Request\r\n"},
+  };
+  for (const auto& c : cases) {
+    const UniqueFd client = Connect(port);
+    Send(client, "GET / HTTP/1.1\r\n" + c.hostLine + "\r\n");
+    const std::string response = ReadToEnd(client);
+    EXPECT_TRUE(response.starts_with(c.status)) << c.hostLine << response;
+    if (c.status != "HTTP/1.1 200 OK\r\n") {
+      EXPECT_EQ(response.find("Kelvo"), std::string::npos) << "rows in a refusal";
+    }
+  }
+}
+
+TEST_F(WebServerLoopbackTest, AStreamAskedForByAnotherSiteIsRefused) {
+  for (const std::string header :
+       {"Origin: http://shop.example\r\n", "Sec-Fetch-Site: cross-site\r\n"}) {
+    const UniqueFd client = Connect(port);
+    Send(client, "GET /events HTTP/1.1\r\nHost: " + host + "\r\n" + header + "\r\n");
+    const std::string response = ReadToEnd(client);
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 403 Forbidden\r\n")) << header << response;
+  }
+  const UniqueFd own = Connect(port);
+  Send(own, "GET /events HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+                "\r\nSec-Fetch-Site: same-origin\r\n\r\n");
+  std::string seen;
+  const std::string head = ReadUntil(own, "\n\n", seen);
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream")) << head;
+  EXPECT_NE(head.find("\r\nCross-Origin-Resource-Policy: same-origin\r\n"), std::string::npos);
+}
+
+// A thousand connections from one address, each sending a request or nothing, leave two lines in
+// the log: the visitor, and (at the end, the minute not yet over) its counts.
+TEST_F(WebServerLoopbackTest, AFloodOfConnectionsIsLoggedAsOneVisitor) {
+  for (int i = 0; i < 1000; ++i) {
+    const UniqueFd client = Connect(port, "127.0.0.2");
+    if (i % 2 == 0) Send(client, Get("/"));
+  }
+  const UniqueFd last = Connect(port, "127.0.0.2");
+  Send(last, Get("/"));
+  ReadToEnd(last);
+  mailbox.Close();
+  ASSERT_TRUE(log.WaitFor("Web page visits from 127.0.0.2", 1));
+  std::vector<std::string> lines;
+  for (const std::string& event : log.Events()) {
+    if (event.find("127.0.0.2") != std::string::npos) lines.push_back(event);
+  }
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "Web page visited from 127.0.0.2");
+  // Every connection counted once, admitted or refused.
+  unsigned connected = 0, refused = 0;
+  ASSERT_EQ(
+      std::sscanf(lines[1].c_str(),
+                  "Web page visits from 127.0.0.2 in the last minute: %u connected, %u refused",
+                  &connected, &refused),
+      2)
+      << lines[1];
+  EXPECT_EQ(1 + connected + refused, 1001u) << lines[1];
 }
 
 TEST(WebServerLoopback, APortInUseIsLoggedAndNothingIsServed) {

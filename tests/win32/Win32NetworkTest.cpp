@@ -2,10 +2,14 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/win32/Win32NameResolver.h"
+#include "platform/NameResolver.h"
+#include "platform/win32/Win32MessagePump.h"
+#include "platform/win32/Win32NameLookup.h"
 #include "platform/win32/Win32NetworkConnector.h"
 #include "platform/win32/WinsockSession.h"
 
@@ -70,7 +74,8 @@ class Win32Network : public ::testing::Test {
 // An address is read as it is written; a name is looked up on the lookup's own thread, which may
 // outlive the wait that started it and the resolver itself.
 TEST_F(Win32Network, NamesAndAddressesAreFound) {
-  Win32NameResolver resolver;
+  Win32MessagePump clock;
+  NameResolver resolver(std::make_unique<Win32NameLookup>(), clock);
   std::vector<std::string> addresses;
   std::string why;
   EXPECT_EQ(resolver.Resolve("127.0.0.1", 0, addresses, why), Found::kFound) << why;
@@ -80,7 +85,8 @@ TEST_F(Win32Network, NamesAndAddressesAreFound) {
   EXPECT_EQ(addresses, std::vector<std::string>{"::1"});
 
   // "localhost" comes from this machine's hosts file: no name server is asked. A wait of nothing
-  // may or may not see the answer; the next wait takes over a lookup still running.
+  // may or may not see the answer; the next wait takes over a lookup still running, or uses the
+  // answer that came after the first wait.
   addresses.clear();
   const Found first = resolver.Resolve("localhost", 0, addresses, why);
   EXPECT_TRUE(first == Found::kFound || first == Found::kNoAnswer);
@@ -89,11 +95,20 @@ TEST_F(Win32Network, NamesAndAddressesAreFound) {
   ASSERT_FALSE(addresses.empty());
   EXPECT_EQ(addresses[0], "127.0.0.1");
 
-  // A resolver that goes while its lookup runs leaves the lookup to end on its own.
-  {
-    Win32NameResolver brief;
-    brief.Resolve("localhost", 0, addresses, why);
+  // The lookup's answer comes on its thread, also to a wait that has given up on it.
+  Win32NameLookup lookup;
+  std::unique_ptr<NameLookup::Pending> pending = lookup.Start("localhost", why);
+  ASSERT_NE(pending, nullptr) << why;
+  std::optional<NameLookup::Answer> answer;
+  for (int i = 0; i < 100 && !answer; ++i) {
+    answer = pending->Await(0);
+    if (!answer) Sleep(100);
   }
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_FALSE(answer->addresses.empty());
+
+  // A lookup let go of while it runs ends on its own.
+  lookup.Start("localhost", why);
 }
 
 // The kick reaches a printer at an IPv4 or an IPv6 address whole, and the connection ends after

@@ -1,5 +1,6 @@
 #include "tools/install-folder/InstallFolderPlan.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace kelvo {
@@ -10,12 +11,56 @@ namespace {
 constexpr char kNothingInstalled[] = " Inget installerades.";
 constexpr char kNotTrustedOwner[] =
     " \xE4gs inte av Administrat\xF6rer, SYSTEM, TrustedInstaller eller kontot som installerar";
+// What to do with a program folder that others could have changed.
+constexpr char kRemoveTheFolder[] =
+    " Ta bort mappen och installera igen: installationen g\xF6r d\xE5 en ny mapp med egna "
+    "beh\xF6righeter. Finns butikens KELVOVFD.INI i mappen, l\xE4gg f\xF6rst en kopia av den "
+    "bredvid installationsprogrammet, s\xE5 f\xE5r den nya installationen samma "
+    "inst\xE4llningar.";
 
 FolderPlan Refuse(const std::string& message) { return {message + kNothingInstalled, {}}; }
 
 std::string ReadFailedMessage(const std::string& path, uint32_t error) {
+  if (error == InstallFolderSystem::kSharingViolation) {
+    return path +
+           " \xE4r \xF6ppnad av ett annat program, som kan ta bort den eller byta namn p\xE5 den "
+           "under installationen. St\xE4ng programmet, eller starta om datorn, och installera "
+           "igen.";
+  }
   return "Beh\xF6righeterna f\xF6r " + path + " kunde inte l\xE4sas (fel " + std::to_string(error) +
          ").";
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool UsersMayChange(const std::string& folder, const std::string& path) {
+  return std::any_of(std::begin(kFilesUsersMayChange), std::end(kFilesUsersMayChange),
+                     [&](const char* name) { return SameName(path, folder + "\\" + name); });
+}
+
+// The facts without the grant of Modify (or less) to Users, which the installer gives itself.
+SecurityFacts WithoutUsersModify(SecurityFacts security) {
+  std::erase_if(security.allowed, [](const SecurityFacts::Allowed& entry) {
+    return entry.account == kUsersSid && (FileRightsOf(entry.rights) & ~file_rights::kModify) == 0;
+  });
+  return security;
+}
+
+// The first ordinary account that may change the folder: for a folder on the way, remove or rename
+// it or what it holds, or change its rights; for the last folder, anything in it.
+std::string AccountThatMayChange(const PathFacts& folder, bool last,
+                                 const std::vector<std::string>& trusted) {
+  // A folder on the way that someone may rename, or empty of what it holds, can be replaced by
+  // one of his own, with another program in it, whatever rights the folder below has. Making new
+  // folders in it, as every user may in a drive's root, changes nothing of what lies below. In the
+  // last folder, anything written, removed or renamed may be someone's code.
+  return OrdinaryAccountWith(folder.security, last ? file_rights::kChange : file_rights::kReplace,
+                             trusted);
 }
 
 }  // namespace
@@ -37,6 +82,20 @@ std::vector<std::string> FoldersOnPath(const std::string& folder) {
     if (end == std::string::npos) return folders;
     start = end + 1;
   }
+}
+
+std::string UntrustedReason(const std::string& path, const PathFacts& facts, bool last,
+                            const std::string& installingAccount) {
+  const std::vector<std::string> trusted{installingAccount};
+  if (!IsTrustedAccount(facts.security.owner, trusted)) return path + kNotTrustedOwner;
+  const std::string account = AccountThatMayChange(facts, last, trusted);
+  if (account.empty()) return {};
+  if (last) {
+    return "vanliga anv\xE4ndare (" + account + ") f\xE5r \xE4ndra " +
+           (facts.directory ? "i " : "") + path;
+  }
+  return "vanliga anv\xE4ndare (" + account + ") f\xE5r ta bort eller byta namn p\xE5 " + path +
+         " eller det som ligger i den, eller \xE4ndra dess beh\xF6righeter";
 }
 
 FolderPlan PlanFolders(const std::vector<std::string>& folders, const std::vector<PathFacts>& facts,
@@ -74,24 +133,29 @@ FolderPlan PlanFolders(const std::vector<std::string>& folders, const std::vecto
                     " ligger i den. V\xE4lj en mapp utan l\xE4nkar i s\xF6kv\xE4gen.");
     }
     const bool ownerTrusted = IsTrustedAccount(folder.security.owner, trusted);
+    if (isProgramFolder && !ownerTrusted) {
+      return Refuse(path + kNotTrustedOwner +
+                    ". Mappens \xE4gare kan \xE4ndra dess beh\xF6righeter och byta ut programmet "
+                    "\xE4ven efter installationen, och kan redan ha lagt egna filer i den." +
+                    kRemoveTheFolder);
+    }
+    const std::string account = AccountThatMayChange(folder, isProgramFolder, trusted);
     if (isProgramFolder) {
-      if (!ownerTrusted) {
-        return Refuse(path + kNotTrustedOwner +
-                      ". Mappens \xE4gare kan \xE4ndra dess beh\xF6righeter och byta ut programmet "
-                      "\xE4ven efter installationen. Ta bort mappen, eller g\xF6r "
-                      "Administrat\xF6rer till dess \xE4gare, och installera igen.");
+      if (!account.empty()) {
+        return Refuse("Vanliga anv\xE4ndare (" + account + ") f\xE5r \xE4ndra i " + path +
+                      ": skriva, ta bort eller byta namn p\xE5 filer d\xE4r, eller \xE4ndra "
+                      "mappens beh\xF6righeter. N\xE5gon kan redan ha bytt ut programmet, "
+                      "drivrutinen eller biblioteket i den, och installationen skulle beh\xE5lla "
+                      "det." +
+                      kRemoveTheFolder);
       }
       plan.steps.push_back({FolderStep::Action::kSetRights, path});
       return plan;
     }
-    // A folder on the way that someone may rename, or empty of what it holds, can be replaced by
-    // one of his own, with another program in it, whatever rights the program folder has.
     if (!ownerTrusted) {
       return Refuse(path + kNotTrustedOwner + ", och dess \xE4gare kan byta ut " + programFolder +
                     " och programmet i den. V\xE4lj en annan mapp.");
     }
-    const std::string account =
-        OrdinaryAccountWith(folder.security, file_rights::kReplace, trusted);
     if (!account.empty()) {
       return Refuse("Vanliga anv\xE4ndare (" + account + ") f\xE5r ta bort eller byta namn p\xE5 " +
                     path +
@@ -103,7 +167,8 @@ FolderPlan PlanFolders(const std::vector<std::string>& folders, const std::vecto
   return plan;
 }
 
-FolderPlan PlanEntries(const std::vector<InstallFolderSystem::Entry>& entries,
+FolderPlan PlanEntries(const std::string& folder,
+                       const std::vector<InstallFolderSystem::Entry>& entries,
                        const std::string& installingAccount) {
   const std::vector<std::string> trusted{installingAccount};
   FolderPlan plan;
@@ -125,6 +190,14 @@ FolderPlan PlanEntries(const std::vector<InstallFolderSystem::Entry>& entries,
     if (!IsTrustedAccount(facts.security.owner, trusted)) {
       return Refuse(entry.path + kNotTrustedOwner +
                     ", och kan ha lagts dit av n\xE5gon annan. Ta bort den och installera igen.");
+    }
+    const bool usersMayChange = !facts.directory && UsersMayChange(folder, entry.path);
+    const std::string account =
+        OrdinaryAccountWith(usersMayChange ? WithoutUsersModify(facts.security) : facts.security,
+                            file_rights::kChange, trusted);
+    if (!account.empty()) {
+      return Refuse("Vanliga anv\xE4ndare (" + account + ") f\xE5r \xE4ndra " + entry.path +
+                    ", och n\xE5gon kan redan ha bytt ut den." + kRemoveTheFolder);
     }
     plan.steps.push_back({FolderStep::Action::kResetRights, entry.path});
   }

@@ -11,15 +11,19 @@ namespace kelvo {
 
 // The installer's decisions about the program folder: which folders to make, which to take, and
 // which to refuse and why. The folder holds kelvovfd.exe, which every logon starts, and may hold
-// zlportio.sys, a kernel driver, so nobody but an administrator may be able to change it, now or
-// later: not through its owner, its rights, a link in its place or on the way to it, a folder
-// above it that an ordinary user may rename, or a file somebody else put in it before.
+// zlportio.sys, a kernel driver, and VctDrawUPV5500.DLL, which every user's server loads, so nobody
+// but an administrator may be able to change it, now or later: not through its owner, its rights,
+// a link in its place or on the way to it, a folder above it that an ordinary user may rename, or
+// a file somebody else put in it or changed before.
 //
-// An existing folder that is owned by an ordinary user is refused rather than taken over. Its
-// owner may have put files in it that the installation would keep (a library the server loads, a
-// driver), may hold handles opened while the folder was his, which new rights do not take back,
+// What an ordinary account could have changed is refused, never repaired. A folder or file that
+// an ordinary user owns, or that ordinary users may write, delete, rename or give other rights
+// (as a folder an administrator made by hand under C:\ may, by the rights it takes from the
+// drive), may already hold their code: new rights would keep it, and the installer would keep the
+// file. Its owner may also hold handles opened while he could, which new rights do not take back,
 // and may have given its entries other names for files elsewhere (hard links), whose rights a
-// reset would change. No reset of rights makes such a folder trustworthy; removing it does.
+// reset would change. No reset of rights makes such a folder trustworthy; removing it does, and
+// the installer then makes a new one with its own rights.
 
 // The rights of the program folder, and of every folder the installer makes on the way to it:
 // owner Administrators; P: protected, nothing inherited from the folder above; OICI: the files
@@ -61,10 +65,30 @@ struct FolderPlan {
 FolderPlan PlanFolders(const std::vector<std::string>& folders, const std::vector<PathFacts>& facts,
                        const std::string& installingAccount);
 
-// The plan for what an existing program folder holds: each entry gets the folder's rights anew,
-// unless one of them is refused.
-FolderPlan PlanEntries(const std::vector<InstallFolderSystem::Entry>& entries,
+// The files in the program folder that the installer lets the group Users change (read, write,
+// delete, not their rights): the settings, which the settings panel writes as the till's user,
+// and the two files of the diagnostic log, which the server writes as that user. Each is data that
+// the server reads or writes, never code it runs or loads, and an ordinary user cannot make
+// anything else of it: he may not add or rename anything in the folder, nor change the file's
+// rights, and a link or a file with several names is refused as any entry is. So an earlier
+// installation's files with that grant are kept in an upgrade; any wider grant is refused.
+inline constexpr const char* kFilesUsersMayChange[] = {"KELVOVFD.INI", "kelvovfd.log",
+                                                       "kelvovfd.log.1"};
+
+// The plan for what the existing program folder folder holds: each entry gets the folder's rights
+// anew, unless one of them is refused.
+FolderPlan PlanEntries(const std::string& folder,
+                       const std::vector<InstallFolderSystem::Entry>& entries,
                        const std::string& installingAccount);
+
+// Why path, with what facts says it is, cannot be trusted as a folder on the way to a folder the
+// installer uses (nobody but administrators may remove or rename it, empty it or change its
+// rights), or, when last, as that folder itself or a file in it (nobody else may change anything
+// in it either); empty when it can. The reason is a part of a sentence, in code page 1252
+// ("vanliga användare (S-1-5-11) får ändra i C:\\Kelvo"). Whether it is there, and what kind of
+// thing it is, is for the caller to judge.
+std::string UntrustedReason(const std::string& path, const PathFacts& facts, bool last,
+                            const std::string& installingAccount);
 
 // The installer's messages for what may go wrong on the way.
 std::string NotAFullPathMessage(const std::string& folder);

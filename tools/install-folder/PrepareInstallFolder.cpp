@@ -13,7 +13,7 @@ FolderPlan PlanEntriesOf(InstallFolderSystem& system, const std::string& folder,
   uint32_t error = 0;
   const std::vector<InstallFolderSystem::Entry> entries = system.Entries(folder, error);
   if (error != 0) return {EntriesUnreadableMessage(folder, error), {}};
-  return PlanEntries(entries, account);
+  return PlanEntries(folder, entries, account);
 }
 
 }  // namespace
@@ -25,7 +25,8 @@ std::string PrepareInstallFolder(InstallFolderSystem& system, const std::string&
   const std::string account = system.InstallingAccount();
   std::vector<PathFacts> facts;
   for (const std::string& path : folders) {
-    facts.push_back(system.Hold(path));
+    facts.push_back(system.Hold(path, path == folder ? InstallFolderSystem::HoldFor::kChanging
+                                                     : InstallFolderSystem::HoldFor::kLooking));
     if (!facts.back().found) break;
   }
   const FolderPlan plan = PlanFolders(folders, facts, account);

@@ -14,7 +14,9 @@ enum class FolderWork {
 // The installer's folder helper: makes the program folder folder, and any missing folder on the
 // way to it, with the program folder's rights, or gives an existing one those rights and its
 // entries the folder's own; or refuses, having changed nothing. Every folder on the way is held
-// open while it works (InstallFolderSystem::Hold), so none can be swapped for another meanwhile.
+// open (InstallFolderSystem::Hold) as long as system lives, so none can be swapped for another
+// meanwhile: the caller keeps it until the installer has written its files. The program folder's
+// rights are set through its hold.
 // An existing folder's entries are looked at before anything changes, to refuse without a trace,
 // and again once nobody but administrators may add to it, to reset them all: an entry added in
 // between is judged like the others. Folders it made are removed again when a later step fails.
