@@ -22,7 +22,6 @@
 #include "platform/win32/OleCashDrawer.h"
 #include "platform/win32/OleLineDisplay.h"
 #include "platform/win32/Win32Application.h"
-#include "platform/win32/Win32BackgroundWork.h"
 #include "platform/win32/Win32ComPortList.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32DrawerLibrary.h"
@@ -41,6 +40,7 @@
 #include "platform/win32/Win32SerialDevice.h"
 #include "platform/win32/Win32ServiceControl.h"
 #include "platform/win32/Win32TimerHost.h"
+#include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
 #include "server/DisplayQueue.h"
 #include "server/ProgramEnd.h"
@@ -50,15 +50,16 @@
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
 #include "ui/TrayIcon.h"
+#include "web/PageMailbox.h"
 #include "web/WebPage.h"
+#include "web/WebServer.h"
 
 namespace kelvo {
 namespace {
 
 // The display thread's devices, made on that thread: the serial display's port, the OPOS device's
 // control and the Sharp terminal's controls are the Win32 ones.
-std::unique_ptr<BackgroundWork::Devices> MakeDisplays(MessagePump& pump, TimerHost& timers,
-                                                      DiagnosticLog& log) {
+std::unique_ptr<Displays> MakeDisplays(MessagePump& pump, TimerHost& timers, DiagnosticLog& log) {
   return std::make_unique<Displays>(
       std::make_unique<Win32SerialDevice>(),
       std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kOposDevice),
@@ -67,9 +68,8 @@ std::unique_ptr<BackgroundWork::Devices> MakeDisplays(MessagePump& pump, TimerHo
 }
 
 // The drawer thread's devices, made on that thread.
-std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
-                                                     const std::string& programFolder,
-                                                     DiagnosticLog& log) {
+std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
+                                     const std::string& programFolder, DiagnosticLog& log) {
   return std::make_unique<Drawers>(
       portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
       std::make_unique<Win32PrinterSpooler>(),
@@ -95,20 +95,22 @@ class CustomerRows : public MirrorRows {
   CustomerPage& page_;
 };
 
-// The web page of the rows and its thread, which makes no devices: the page's server is made by
-// its one job. Made before what hands it rows, so that it goes after them.
+// The web page of the rows and its thread, whose device is the page's server, serving the rows of
+// the mailbox. Made before what hands it rows, so that it goes after them.
 struct WebPart {
   WebPart(DiagnosticLog& log, ProgramEnd& programEnd)
-      : work([](MessagePump&, TimerHost&) { return std::make_unique<BackgroundWork::Devices>(); },
+      : work([this, &log](MessagePump&,
+                          TimerHost&) { return std::make_unique<WebServer>(mailbox, log); },
              [&log](const std::string& text) { log.Record("Web page thread: " + text); }),
-        page(work, log) {
+        page(work, mailbox, log) {
     programEnd.Add({"web page", [this](std::function<void()> ended) { page.End(std::move(ended)); },
-                    [this] { return page.Busy(); }, ""});
+                    work.Thread(), ""});
   }
   WebPart(const WebPart&) = delete;
   WebPart& operator=(const WebPart&) = delete;
 
-  Win32BackgroundWork work;
+  PageMailbox mailbox;
+  Win32Worker<WebServer> work;
   WebPage page;
 };
 
@@ -143,9 +145,9 @@ struct ServerPart {
     configuration.OnSettingsRead = [this] { drawer.SettingsRead(); };
     programEnd.Add({"display",
                     [this](std::function<void()> ended) { displayQueue.End(std::move(ended)); },
-                    [this] { return displayQueue.Busy(); }, ""});
+                    displayWork.Thread(), ""});
     programEnd.Add({"drawer", [this](std::function<void()> ended) { drawer.End(std::move(ended)); },
-                    [this] { return drawer.Busy(); }, "The port driver"});
+                    drawerWork.Thread(), "The port driver"});
     drawer.StartUp();
   }
   ServerPart(const ServerPart&) = delete;
@@ -155,8 +157,8 @@ struct ServerPart {
   SettingsFields settings;
   Win32ProfileStore profileStore;
   Configuration configuration;
-  Win32BackgroundWork drawerWork;
-  Win32BackgroundWork displayWork;
+  Win32Worker<Drawers> drawerWork;
+  Win32Worker<Displays> displayWork;
   DisplayThread display;
   DisplayQueue displayQueue;
   DrawerOpener drawer;
@@ -186,7 +188,7 @@ struct ShellPart {
                    programEnd) {
     programEnd.Add({"printer list",
                     [this](std::function<void()> ended) { panelListWork.Finish(std::move(ended)); },
-                    [this] { return panelListWork.Busy(); }, ""});
+                    panelListWork.Thread(), ""});
     programEnd.AddShellStep([this] { trayIcon.RemoveTrayIcon(); });
   }
   ShellPart(const ShellPart&) = delete;
@@ -195,7 +197,7 @@ struct ShellPart {
   TrayIcon trayIcon;
   Win32MenuDisplay menus;
   // The printers and COM ports the settings panel lists, asked away from the window's thread.
-  Win32BackgroundWork panelListWork;
+  Win32Worker<PanelListDevices> panelListWork;
   SettingsPanelWindow settingsPanel;
   OperatorCommands commands;
   MainWindow mainWindow;
