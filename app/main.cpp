@@ -8,6 +8,7 @@
 
 #include "KelvoVersion.h"
 #include "app/MainWindow.h"
+#include "app/ProgramEnd.h"
 #include "app/Resources.h"
 #include "app/SettingsPanelWindow.h"
 #include "display/DisplayThread.h"
@@ -43,7 +44,6 @@
 #include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
 #include "server/DisplayQueue.h"
-#include "server/ProgramEnd.h"
 #include "server/RequestIntake.h"
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
@@ -56,6 +56,41 @@
 
 namespace kelvo {
 namespace {
+
+// The program's threads, and what each owns. A device belongs to the thread that made it: it is
+// made, called and destroyed there, and nothing else holds a reference to it. Work and results
+// cross between threads as values (the rows with their centring, a drawer's choice, a failure's
+// text), never as references to another thread's objects.
+//
+//   window thread   the windows, menus, boxes and the icon; the request intake with its display
+//                   and drawer queues; the mirror rows; the settings. It never calls a device and
+//                   never waits for one: it answers the cash register at once and hands the work
+//                   on.
+//   display thread  the serial display with its port, the OPOS device's line display control,
+//                   the Sharp terminal's display frames and which of them is in charge (Displays),
+//                   in a single-threaded COM apartment with its own message loop and timers.
+//   drawer thread   the drawer library, the port module's pulse, the spooler, the network and the
+//                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
+//                   an apartment of its own too.
+//   panel lists     the spooler the settings panel asks for the installed printers, and the
+//                   system's list of COM ports (PanelListDevices).
+//   name lookup     a network printer's name being looked up for the drawer thread, which waits
+//                   for it only so long (NameResolver, Win32NameLookup); it owns only its own
+//                   copies and is never joined: it ends when the system's lookup returns.
+//   log writer      the diagnostic log's file (FileDiagnosticLog).
+//   web page        the web page's server with its listening socket and its clients (WebServer),
+//                   when [WEBB] has a port: made there and served by the one job of the thread,
+//                   which runs an Asio context until the program's end; the window's thread hands
+//                   it the newest rows through a mailbox (PageMailbox) and never waits for it. On
+//                   Windows the Asio context keeps a thread of its own that only wakes it for its
+//                   timers.
+// The port module's state (PortAccess) is the process's, but only the drawer thread touches it:
+// its start-up is that thread's first job and its shut-down its last.
+//
+// The display, drawer, panel lists and web page threads are workers (Worker, of the class of
+// their devices), each made below before what hands it work, so that it goes after them, and
+// each known to the program's end from its making on, which ends it and names what it is busy
+// with should it not end.
 
 // The display thread's devices, made on that thread: the serial display's port, the OPOS device's
 // control and the Sharp terminal's controls are the Win32 ones.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/ProgramEnd.h"
+#include "app/ProgramEnd.h"
 #include "tests/support/DrawerDevices.h"
 
 namespace kelvo {

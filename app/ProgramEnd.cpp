@@ -1,4 +1,4 @@
-#include "server/ProgramEnd.h"
+#include "app/ProgramEnd.h"
 
 #include "platform/MessageWait.h"
 
