@@ -1,59 +1,64 @@
 #include "display/DisplayThread.h"
 
 #include <exception>
-#include <memory>
 #include <utility>
 
 #include "display/Displays.h"
 
 namespace kelvo {
 
-void DisplayThread::Run(const char* what, std::function<void(Displays&, DisplayOutcome&)> work,
-                        Done done) {
-  auto outcome = std::make_shared<DisplayOutcome>();
+void DisplayThread::Run(const char* what, std::function<DisplayOutcome(Displays&)> work,
+                        const Done& done) {
   try {
-    RunOn<Displays>(
-        work_, what,
-        [outcome, work = std::move(work)](Displays& displays) {
+    worker_.Run(
+        what,
+        [work = std::move(work)](Displays& displays) {
+          DisplayOutcome outcome;
           try {
-            work(displays, *outcome);
+            outcome = work(displays);
           } catch (const WorkStopped&) {
-            outcome->stopped = true;
+            outcome.stopped = true;
           } catch (const std::exception& error) {
-            outcome->error = error.what();
+            outcome.error = error.what();
           } catch (...) {
-            outcome->error = "Unknown error";
+            outcome.error = "Unknown error";
           }
+          return outcome;
         },
-        [outcome, done] { done(*outcome); });
+        done);
   } catch (const std::exception& error) {
     // No display thread to do it: the work's outcome is that error.
-    outcome->error = error.what();
-    done(*outcome);
+    DisplayOutcome outcome;
+    outcome.error = error.what();
+    done(outcome);
   }
 }
 
 void DisplayThread::Connect(const std::string& identifier, const StopSignal& stop, Done done) {
   Run(
       "connecting the display",
-      [identifier, stop](Displays& displays, DisplayOutcome& outcome) {
+      [identifier, stop](Displays& displays) {
+        DisplayOutcome outcome;
         outcome.connected = displays.Connect(identifier, stop);
         outcome.stopped = stop.Requested() && !outcome.connected;
+        return outcome;
       },
-      std::move(done));
+      done);
 }
 
 void DisplayThread::Show(const TwoRows& rows, const StopSignal& stop, Done done) {
   Run(
       "showing rows",
-      [rows, stop](Displays& displays, DisplayOutcome&) { displays.Show(rows, stop); },
-      std::move(done));
+      [rows, stop](Displays& displays) {
+        displays.Show(rows, stop);
+        return DisplayOutcome{};
+      },
+      done);
 }
 
 void DisplayThread::LetGoAndEnd(std::function<void()> ended) {
-  RunOn<Displays>(
-      work_, "letting go of the display", [](Displays& displays) { displays.LetGo(); }, nullptr);
-  work_.Finish(std::move(ended));
+  worker_.Run("letting go of the display", [](Displays& displays) { displays.LetGo(); });
+  worker_.Finish(std::move(ended));
 }
 
 }  // namespace kelvo

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "display/TwoRows.h"
-#include "platform/BackgroundWork.h"
 #include "platform/StopSignal.h"
+#include "platform/Worker.h"
 
 namespace kelvo {
 
@@ -19,17 +19,16 @@ struct DisplayOutcome {
 };
 
 // The customer display as the window's thread uses it: every operation is a job of the display
-// thread (whose devices are Displays), given values only (the identifier, the rows, a stop signal
-// shared with the caller), and answered with a DisplayOutcome through done on the window's thread
-// (at once, with the error, when the display thread cannot be started).
-// The thread runs one job at a time in the order given, so operations never nest; nothing here
-// waits. When the display thread could not make its devices, nothing connects and nothing is
-// shown.
+// thread (the worker whose devices are Displays), given values only (the identifier, the rows, a
+// stop signal shared with the caller), and answered with a DisplayOutcome through done on the
+// window's thread (at once, with the error, when the display thread cannot be started). The thread
+// runs one job at a time in the order given, so operations never nest; nothing here waits. When the
+// display thread could not make its devices, nothing connects and nothing is shown.
 class DisplayThread {
  public:
   using Done = std::function<void(const DisplayOutcome& outcome)>;
 
-  explicit DisplayThread(BackgroundWork& work) : work_(work) {}
+  explicit DisplayThread(Worker<Displays>& worker) : worker_(worker) {}
   DisplayThread(const DisplayThread&) = delete;
   DisplayThread& operator=(const DisplayThread&) = delete;
 
@@ -39,15 +38,12 @@ class DisplayThread {
   // runs on the window's thread once it has.
   void LetGoAndEnd(std::function<void()> ended);
 
-  // What the display thread is busy with (see BackgroundWork::Busy).
-  std::string Busy() { return work_.Busy(); }
-
  private:
   // Runs work on the display thread; its outcome reaches done. An error it raises becomes the
   // outcome's error, a stop its stopped.
-  void Run(const char* what, std::function<void(Displays&, DisplayOutcome&)> work, Done done);
+  void Run(const char* what, std::function<DisplayOutcome(Displays&)> work, const Done& done);
 
-  BackgroundWork& work_;
+  Worker<Displays>& worker_;
 };
 
 }  // namespace kelvo

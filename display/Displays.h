@@ -9,7 +9,6 @@
 #include "display/TwoRows.h"
 #include "display/opos/SharpDisplayFrames.h"
 #include "display/serial/SerialDisplay.h"
-#include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
@@ -25,7 +24,7 @@ namespace kelvo {
 // (one operation at a time: the thread's jobs never nest) and destroyed there, which clears and
 // closes a serial display still open. Nothing here shows anything to the operator: errors go to
 // the caller, events to the diagnostic log.
-class Displays : public BackgroundWork::Devices {
+class Displays {
  public:
   Displays(std::unique_ptr<SerialDevice> serialDevice, std::unique_ptr<LineDisplayControl> opos,
            SharpFrames::ControlFactory makeSharpControl, MessagePump& pump, TimerHost& timers,

@@ -4,18 +4,20 @@
 #include <functional>
 #include <string>
 
-#include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/Worker.h"
 #include "server/CashDrawer.h"
 #include "server/SettingsFields.h"
 
 namespace kelvo {
 
+class Drawers;
+
 // The cash drawer as the window's thread asks for it: the kind is the settings panel's drawer
 // field, read afresh at every request (saved or not; see DrawerKind), and each opening is a job of
-// the drawer thread, whose devices are Drawers. Nothing here waits: the drawer thread opens one
-// drawer at a time, in the order asked, never merged or dropped, and display work never stands in
-// its way.
+// the drawer thread, the worker whose devices are Drawers. Nothing here waits: the drawer thread
+// opens one drawer at a time, in the order asked, never merged or dropped, and display work never
+// stands in its way.
 //
 // The drawer thread alone touches the port module: StartUp gives the thread the module's start-up
 // as its first job, and the end gives it the module's shut-down as its last.
@@ -27,9 +29,9 @@ namespace kelvo {
 // requests still kept then.
 class DrawerOpener : public CashDrawer {
  public:
-  DrawerOpener(const SettingsFields& settings, BackgroundWork& work,
+  DrawerOpener(const SettingsFields& settings, Worker<Drawers>& worker,
                DiagnosticLog& log = NoDiagnosticLog())
-      : settings_(settings), work_(work), log_(log) {}
+      : settings_(settings), worker_(worker), log_(log) {}
 
   // Starts the drawer thread with the port module's start-up (opening, or installing and starting,
   // its driver); a thread that cannot be started is logged, and the next request tries again.
@@ -37,7 +39,6 @@ class DrawerOpener : public CashDrawer {
   void OpenCashDrawer() override;
   void SettingsRead() override;
   void End(std::function<void()> ended) override;
-  std::string Busy() override { return work_.Busy(); }
 
  private:
   void Open();
@@ -45,7 +46,7 @@ class DrawerOpener : public CashDrawer {
   void StartPortAccess();
 
   const SettingsFields& settings_;
-  BackgroundWork& work_;
+  Worker<Drawers>& worker_;
   DiagnosticLog& log_;
   uint32_t kept_ = 0;  // requests before the settings were read
   bool settingsRead_ = false;

@@ -8,7 +8,6 @@
 #include "drawer/OposCashDrawer.h"
 #include "drawer/PortAccess.h"
 #include "drawer/ReceiptPrinterDrawer.h"
-#include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DrawerLibrary.h"
 #include "platform/MessagePump.h"
@@ -38,7 +37,7 @@ namespace kelvo {
 // that is off or missing takes no kick, and an error inside a vendor's code (a fault included)
 // ends that call. Each opening, and each reason a drawer did not open, is recorded in the
 // diagnostic log; nothing is raised and nothing is shown to the operator.
-class Drawers : public BackgroundWork::Devices {
+class Drawers {
  public:
   static constexpr uint32_t kDrawerPort = 0x4B8;
   static constexpr uint32_t kPulseMs = 200;

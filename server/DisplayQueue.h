@@ -74,8 +74,6 @@ class DisplayQueue {
   // and the display thread lets go of the display and ends; ended runs on the window's thread once
   // it has.
   void End(std::function<void()> ended);
-  // What the display thread is busy with, for the log when it does not end.
-  std::string Busy() { return display_.Busy(); }
 
   // No piece is in progress and none waits.
   bool Idle() const {

@@ -30,13 +30,13 @@
 #include "server/DisplayRequest.h"
 #include "server/RequestIntake.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/FakeWorker.h"
 #include "tests/support/MemoryProfileStore.h"
 
 namespace kelvo {
@@ -62,7 +62,6 @@ struct MirrorAndDrawer : MirrorRows, CashDrawer {
   void OpenCashDrawer() override { ++opened; }
   void SettingsRead() override {}
   void End(std::function<void()> ended) override { ended(); }
-  std::string Busy() override { return {}; }
 
   int opened = 0;
 };
@@ -141,7 +140,7 @@ void Run(const uint8_t* data, size_t size) {
 
   FakeMessagePump window;
   FakeSerialDevice* device = nullptr;
-  FakeBackgroundWork work(
+  FakeWorker<Displays> work(
       window,
       [&](MessagePump& pump, TimerHost& timers) {
         auto serial = std::make_unique<FakeSerialDevice>(static_cast<FakeMessagePump&>(pump));
@@ -212,12 +211,12 @@ void Run(const uint8_t* data, size_t size) {
   uint64_t end = arrival + 1000;
   if (trouble == kUnplugged) end = std::max<uint64_t>(end, 20u * plugInAt) + kReopenTriesMs;
   window.RunFor(end);
-  work.pump.RunFor(end);
+  work.thread.pump.RunFor(end);
 
   KELVO_FUZZ_CHECK(mirror.opened == drawerRequests, "the drawer did not open once per request 3");
   const std::vector<std::string> stretches = device->WrittenPerOpening();
-  work.EndNow();
-  KELVO_FUZZ_CHECK(work.timers.RunningCount() == 0, "a timer of the display outlives it");
+  work.thread.EndNow();
+  KELVO_FUZZ_CHECK(work.thread.timers.RunningCount() == 0, "a timer of the display outlives it");
   for (const std::string& stretch : stretches) {
     CheckStretch(stretch, state.displayActive ? std::string_view() : "KelvoVvzudar ");
   }

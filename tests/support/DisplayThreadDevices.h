@@ -6,11 +6,11 @@
 
 #include "display/DisplayThread.h"
 #include "display/Displays.h"
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/FakeWorker.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
@@ -21,29 +21,30 @@ namespace kelvo {
 // side of it, the DisplayThread, with the window thread's timers. The displays' events go to log.
 struct DisplayThreadDevices {
   DisplayThreadDevices() { work.devices(); }
-  ~DisplayThreadDevices() { work.EndNow(); }
+  ~DisplayThreadDevices() { work.thread.EndNow(); }
   DisplayThreadDevices(const DisplayThreadDevices&) = delete;
   DisplayThreadDevices& operator=(const DisplayThreadDevices&) = delete;
 
-  Displays& displays() { return static_cast<Displays&>(*work.devices()); }
+  Displays& displays() { return *work.devices(); }
 
   FakeMessagePump pump;  // the window's thread
   FakeTimerHost windowTimers{pump};
   RecordingLog log;
-  FakeBackgroundWork work{pump, [this](MessagePump& workerPump, TimerHost& timers) {
-                            auto madeSerial = std::make_unique<FakeSerialDevice>(work.pump);
-                            auto madeOpos = std::make_unique<FakeLineDisplay>();
-                            serial = madeSerial.get();
-                            opos = madeOpos.get();
-                            return std::make_unique<Displays>(
-                                std::move(madeSerial), std::move(madeOpos),
-                                [this] {
-                                  auto control = std::make_unique<FakeLineDisplay>();
-                                  sharpControls.push_back(control.get());
-                                  return control;
-                                },
-                                workerPump, timers, log);
-                          }};
+  FakeWorker<Displays> work{pump, [this](MessagePump& workerPump, TimerHost& timers) {
+                              auto madeSerial =
+                                  std::make_unique<FakeSerialDevice>(work.thread.pump);
+                              auto madeOpos = std::make_unique<FakeLineDisplay>();
+                              serial = madeSerial.get();
+                              opos = madeOpos.get();
+                              return std::make_unique<Displays>(
+                                  std::move(madeSerial), std::move(madeOpos),
+                                  [this] {
+                                    auto control = std::make_unique<FakeLineDisplay>();
+                                    sharpControls.push_back(control.get());
+                                    return control;
+                                  },
+                                  workerPump, timers, log);
+                            }};
   DisplayThread display{work};
 
   // Made with the display thread's devices.

@@ -7,7 +7,6 @@
 #include "drawer/Drawers.h"
 #include "drawer/PortAccess.h"
 #include "server/SettingsFields.h"
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeCashDrawerControl.h"
 #include "tests/support/FakeDrawerLibrary.h"
 #include "tests/support/FakeFolderSecurity.h"
@@ -21,6 +20,7 @@
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeServiceControl.h"
 #include "tests/support/FakeSystemLog.h"
+#include "tests/support/FakeWorker.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
@@ -32,32 +32,32 @@ namespace kelvo {
 // The port module is left for the test to start.
 struct DrawerDevices {
   DrawerDevices() { work.devices(); }
-  ~DrawerDevices() { work.EndNow(); }
+  ~DrawerDevices() { work.thread.EndNow(); }
   DrawerDevices(const DrawerDevices&) = delete;
   DrawerDevices& operator=(const DrawerDevices&) = delete;
 
   FakeMessagePump pump;  // the window's thread
-  FakeBackgroundWork work{pump, [this](MessagePump& workerPump, TimerHost&) {
-                            auto madeLibrary = std::make_unique<FakeDrawerLibrary>(system);
-                            auto madeSpooler = std::make_unique<FakePrinterSpooler>();
-                            auto madeNetwork = std::make_unique<FakeNetworkSender>();
-                            auto madeSerial = std::make_unique<FakeSerialDevice>(work.pump);
-                            library = madeLibrary.get();
-                            spooler = madeSpooler.get();
-                            network = madeNetwork.get();
-                            serial = madeSerial.get();
-                            return std::make_unique<Drawers>(
-                                portAccess, std::move(madeLibrary), std::move(madeSpooler),
-                                std::move(madeNetwork), std::move(madeSerial),
-                                [this] {
-                                  auto control = std::make_unique<FakeCashDrawerControl>();
-                                  control->script = oposScript;
-                                  oposControls.push_back(control.get());
-                                  return control;
-                                },
-                                workerPump, log);
-                          }};
-  FakeSystemLog system{&work.pump};
+  FakeWorker<Drawers> work{pump, [this](MessagePump& workerPump, TimerHost&) {
+                             auto madeLibrary = std::make_unique<FakeDrawerLibrary>(system);
+                             auto madeSpooler = std::make_unique<FakePrinterSpooler>();
+                             auto madeNetwork = std::make_unique<FakeNetworkSender>();
+                             auto madeSerial = std::make_unique<FakeSerialDevice>(work.thread.pump);
+                             library = madeLibrary.get();
+                             spooler = madeSpooler.get();
+                             network = madeNetwork.get();
+                             serial = madeSerial.get();
+                             return std::make_unique<Drawers>(
+                                 portAccess, std::move(madeLibrary), std::move(madeSpooler),
+                                 std::move(madeNetwork), std::move(madeSerial),
+                                 [this] {
+                                   auto control = std::make_unique<FakeCashDrawerControl>();
+                                   control->script = oposScript;
+                                   oposControls.push_back(control.get());
+                                   return control;
+                                 },
+                                 workerPump, log);
+                           }};
+  FakeSystemLog system{&work.thread.pump};
   FakePlatformInfo platform;
   FakeProcessInfo process;
   FakeServiceControl services{system};

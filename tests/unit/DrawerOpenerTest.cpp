@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/ProgramEnd.h"
+#include "app/ProgramEnd.h"
 #include "tests/support/DrawerDevices.h"
 
 namespace kelvo {
@@ -125,7 +125,7 @@ TEST_F(DrawerOpenerTest, APulseIsTwoWrites200MsApartOnTheDrawerThreadWhateverThe
   pump.RunFor(2000);
 
   EXPECT_EQ(DrawerCalls(system), (Calls{kWriteWord12, kWriteByte1}));
-  EXPECT_EQ(work.jobsRun, 1);
+  EXPECT_EQ(work.thread.jobsRun, 1);
   ASSERT_EQ(device.Requests().size(), 2u);
   EXPECT_EQ(device.Requests()[1].atMs - device.Requests()[0].atMs, 200u);
   const Calls calls = LoggedCalls(system);
@@ -169,27 +169,27 @@ TEST_F(DrawerOpenerTest, WithThePortModuleNotReadyAPulseDoesNothing) {
     drawer.OpenCashDrawer();
   }
   pump.RunFor(0);
-  EXPECT_EQ(work.pump.Now(), 0u) << "no wait either";
+  EXPECT_EQ(work.thread.pump.Now(), 0u) << "no wait either";
   EXPECT_TRUE(system.Calls().empty());
 }
 
 // The library is called on the drawer thread, and however long it holds the call, the window's
 // thread waits for none of it.
 TEST_F(DrawerOpenerTest, TheLibrarysCallRunsOnTheDrawerThread) {
-  work.jobMs = 200;
+  work.thread.jobMs = 200;
   settings.drawerKind = "SHARPUPV5500D2";
   drawer.OpenCashDrawer();
   EXPECT_TRUE(DrawerCalls(system).empty());
   EXPECT_EQ(pump.Now(), 0u);
   pump.RunFor(1);
-  EXPECT_EQ(work.jobsRun, 1);
+  EXPECT_EQ(work.thread.jobsRun, 1);
   EXPECT_EQ(DrawerCalls(system), (Calls{"OpenDrawer(2)"}));
 }
 
 // The receipt printer and OPOS kinds: each opening goes to its device on the drawer thread, and
 // its outcome is logged with the reason a drawer did not open; nothing is ever raised.
 TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
-  work.jobMs = 30;
+  work.thread.jobMs = 30;
   spooler->printers = {"Kvitto"};
   network->listening = {"10.0.0.5:9100"};
   const auto open = [&](const std::string& kind) {
@@ -208,8 +208,7 @@ TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
     return std::nullopt;
   };
   // The control is let go of (as at the end); the next opening makes a new one.
-  RunOn<Drawers>(
-      work, "letting go", [](Drawers& drawers) { drawers.LetGo(); }, nullptr);
+  work.Run("letting go", [](Drawers& drawers) { drawers.LetGo(); });
   open("OPOS:Kassa");
   EXPECT_EQ(log.events,
             (Calls{"Drawer on printer \"Kvitto\" opened",
@@ -245,7 +244,7 @@ TEST_F(DrawerOpenerTest, AnIpv6PrinterIsWrittenInBrackets) {
 // shown; the next request opens the drawer.
 TEST_F(DrawerOpenerTest, AnOpeningThatCannotStartIsLoggedAndTheNextOneOpens) {
   settings.drawerKind = "SHARPUPV5500D1";
-  work.refuseRuns = 1;
+  work.thread.refuseRuns = 1;
   EXPECT_NO_THROW(Open());
   Open();
   EXPECT_EQ(system.Calls(), Calls{"OpenDrawer(1)"});
@@ -281,7 +280,7 @@ TEST(DrawerOpenerStart, RequestsBeforeTheSettingsAreReadAreKept) {
 TEST_F(DrawerOpenerTest, TheEndFinishesThePulsesAskedForAndOpensNoneAfterwards) {
   platform.platformId = 1;
   portAccess.StartUp();
-  work.held = true;
+  work.thread.held = true;
   Calls oposCalls;  // outlive the control, which letting go destroys
   oposScript = [&oposCalls](const std::string& call) -> std::optional<int32_t> {
     oposCalls.push_back(call);
@@ -294,11 +293,11 @@ TEST_F(DrawerOpenerTest, TheEndFinishesThePulsesAskedForAndOpensNoneAfterwards) 
   bool ended = false;
   drawer.End([&] { ended = true; });
   drawer.OpenCashDrawer();
-  EXPECT_EQ(drawer.Busy(), "opening the drawer") << "the first opening counts as in progress";
-  work.RunAll();
+  EXPECT_EQ(work.thread.Busy(), "opening the drawer") << "the first opening counts as in progress";
+  work.thread.RunAll();
   pump.RunFor(0);
   EXPECT_TRUE(ended);
-  EXPECT_TRUE(work.Ended());
+  EXPECT_TRUE(work.thread.Ended());
   EXPECT_EQ(system.Calls(), (Calls{"out8(0x4B8, 0x1)", "out8(0x4B8, 0x0)"}));
   ASSERT_EQ(oposControls.size(), 1u);
   EXPECT_EQ(oposCalls.back(), "Close") << "let go of";
@@ -317,7 +316,7 @@ TEST_F(DrawerOpenerTest, OnlyTheDrawerThreadTouchesThePortModule) {
     drawers.drawer.SettingsRead();
     std::vector<std::string> offThread;
     drawers.system.onRecord = [&](const std::string& call) {
-      if (!drawers.work.InJob()) offThread.push_back(call);
+      if (!drawers.work.thread.InJob()) offThread.push_back(call);
     };
     drawers.device.openErrors = {2};  // the driver is missing until the module installs it
     drawers.drawer.StartUp();
@@ -325,7 +324,7 @@ TEST_F(DrawerOpenerTest, OnlyTheDrawerThreadTouchesThePortModule) {
     ASSERT_TRUE(drawers.portAccess.PortAccessReady());
     EXPECT_EQ(drawers.services.Services().size(), 1u) << "the module's own service";
     if (stuck) {
-      drawers.work.held = true;
+      drawers.work.thread.held = true;
       drawers.settings.drawerKind = "SHARPUPV5500D1";
       drawers.drawer.OpenCashDrawer();  // never returns
     }
@@ -333,7 +332,7 @@ TEST_F(DrawerOpenerTest, OnlyTheDrawerThreadTouchesThePortModule) {
     ProgramEnd end(drawers.pump, drawers.log);
     end.Add({"drawer",
              [&drawers](std::function<void()> ended) { drawers.drawer.End(std::move(ended)); },
-             [&drawers] { return drawers.drawer.Busy(); }, "The port driver"});
+             drawers.work.Thread(), "The port driver"});
     end.Run();
     EXPECT_EQ(end.ThreadsEnded(), !stuck);
     EXPECT_EQ(drawers.services.Services().empty(), !stuck) << "removed as the thread's last work";
