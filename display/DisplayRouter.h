@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "display/DisplayInCharge.h"
-#include "display/TwoRows.h"
 #include "display/opos/SharpDisplayFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "platform/StopSignal.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

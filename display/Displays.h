@@ -6,7 +6,6 @@
 #include "display/DisplayConnection.h"
 #include "display/DisplayInCharge.h"
 #include "display/DisplayRouter.h"
-#include "display/TwoRows.h"
 #include "display/opos/SharpDisplayFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/BackgroundWork.h"
@@ -16,6 +15,7 @@
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
 #include "platform/TimerHost.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

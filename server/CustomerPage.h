@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

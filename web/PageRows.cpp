@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "display/RowLayout.h"
 #include "platform/TextUtils.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

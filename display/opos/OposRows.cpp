@@ -1,10 +1,10 @@
 #include "display/opos/OposRows.h"
 
-#include "display/DisplayCharset.h"
-#include "display/RowLayout.h"
 #include "display/opos/StoppingLineDisplay.h"
 #include "platform/MessageWait.h"
 #include "platform/VendorFault.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 

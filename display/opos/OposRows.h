@@ -1,9 +1,9 @@
 #pragma once
 
-#include "display/TwoRows.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "platform/StopSignal.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "display/DisplayCharset.h"
-#include "display/RowLayout.h"
 #include "platform/KelvoError.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 

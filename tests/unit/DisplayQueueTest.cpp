@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayCharset.h"
 #include "display/TestPattern.h"
 #include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
 #include "platform/TextUtils.h"
+#include "rows/DisplayCharset.h"
 #include "tests/support/DisplayThreadDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"

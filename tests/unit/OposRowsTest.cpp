@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/RowLayout.h"
 #include "platform/KelvoError.h"
+#include "rows/RowLayout.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/TestRows.h"

@@ -1,4 +1,4 @@
-#include "display/RowLayout.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 

@@ -1,11 +1,11 @@
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "display/DisplayCharset.h"
-#include "display/RowLayout.h"
 #include "platform/TextUtils.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 

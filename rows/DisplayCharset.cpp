@@ -1,4 +1,4 @@
-#include "display/DisplayCharset.h"
+#include "rows/DisplayCharset.h"
 
 namespace kelvo {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/CharacterTable.h"
+#include "rows/CharacterTable.h"
 
 namespace kelvo {
 
