@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "display/TestPattern.h"
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
 #include "platform/TextUtils.h"
 #include "rows/DisplayCharset.h"
@@ -17,6 +16,7 @@
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/MemoryProfileStore.h"
 #include "tests/support/TestRows.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {

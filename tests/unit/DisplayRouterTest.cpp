@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
 #include "tests/support/DisplayDevices.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/TestRows.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "display/serial/SerialDisplay.h"
-#include "display/serial/VirtualDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {
