@@ -6,7 +6,7 @@
 
 #include "display/DisplayInCharge.h"
 #include "display/SerialIdentifier.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "display/DisplayInCharge.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"

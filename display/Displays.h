@@ -6,7 +6,7 @@
 #include "display/DisplayConnection.h"
 #include "display/DisplayInCharge.h"
 #include "display/DisplayRouter.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/DisplayInCharge.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/KelvoError.h"
 #include "tests/support/FakeLineDisplay.h"
