@@ -31,26 +31,26 @@ void DisplayRouter::Show(const TwoRows& rows, const StopSignal& stop) {
 
 void DisplayRouter::ShowOnSerialDisplay(const TwoRows& rows) {
   // The clearing and the new rows reach the display in one write.
-  SerialDisplay::Frame frame(vfd_);
-  vfd_.ClearDisplay();
+  SerialDisplay::Frame frame(serialDisplay_);
+  serialDisplay_.ClearDisplay();
   if (rows.layout == TwoRows::Layout::kLabelValues) {
     // Composed here and converted by the component, once, for its display's table.
-    vfd_.SetRow2(LabelValueText(rows.row2));
-    vfd_.SetRow2Centered(false);
-    vfd_.SetRow2Scrolling(false);
-    vfd_.SetRow1(LabelValueText(rows.row1));
-    vfd_.SetRow1Scrolling(false);
-    vfd_.SetRow1Centered(false);
+    serialDisplay_.SetRow2(LabelValueText(rows.row2));
+    serialDisplay_.SetRow2Centered(false);
+    serialDisplay_.SetRow2Scrolling(false);
+    serialDisplay_.SetRow1(LabelValueText(rows.row1));
+    serialDisplay_.SetRow1Scrolling(false);
+    serialDisplay_.SetRow1Centered(false);
   } else {
     // Setting row 2's scrolling last means row 2 wins when both are asked to scroll.
-    vfd_.SetRow1(rows.row1.text);
-    vfd_.SetRow1Centered(rows.row1.centred);
-    vfd_.SetRow1Scrolling(rows.row1.scrolling);
-    vfd_.SetRow2(rows.row2.text);
-    vfd_.SetRow2Centered(rows.row2.centred);
-    vfd_.SetRow2Scrolling(rows.row2.scrolling);
+    serialDisplay_.SetRow1(rows.row1.text);
+    serialDisplay_.SetRow1Centered(rows.row1.centred);
+    serialDisplay_.SetRow1Scrolling(rows.row1.scrolling);
+    serialDisplay_.SetRow2(rows.row2.text);
+    serialDisplay_.SetRow2Centered(rows.row2.centred);
+    serialDisplay_.SetRow2Scrolling(rows.row2.scrolling);
   }
-  vfd_.WriteRows();
+  serialDisplay_.WriteRows();
 }
 
 }  // namespace kelvo

@@ -21,12 +21,12 @@ namespace kelvo {
 class DisplayRouter {
  public:
   DisplayRouter(const DisplayInCharge& inCharge, MessagePump& pump, LineDisplayControl& opos,
-                SerialDisplay& vfd, const SharpFrames& sharpFrames,
+                SerialDisplay& serialDisplay, const SharpFrames& sharpFrames,
                 DiagnosticLog& log = NoDiagnosticLog())
       : inCharge_(inCharge),
         pump_(pump),
         opos_(opos),
-        vfd_(vfd),
+        serialDisplay_(serialDisplay),
         sharpFrames_(sharpFrames),
         log_(log) {}
 
@@ -45,7 +45,7 @@ class DisplayRouter {
   const DisplayInCharge& inCharge_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
-  SerialDisplay& vfd_;
+  SerialDisplay& serialDisplay_;
   const SharpFrames& sharpFrames_;
   DiagnosticLog& log_;
 };

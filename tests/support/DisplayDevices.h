@@ -26,7 +26,7 @@ struct DisplayDevices {
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
   FakeSerialDevice serial{pump};
-  SerialDisplay vfd{serial, pump, timers};
+  SerialDisplay serialDisplay{serial, pump, timers};
   FakeLineDisplay opos;
   std::vector<FakeLineDisplay*> sharpControls;
   bool sharpCreationFails = false;
