@@ -30,14 +30,13 @@ class DisplayRouter {
         sharpFrames_(sharpFrames),
         log_(log) {}
 
-  // Rows of text: the serial display component centres, cuts and scrolls them itself; on an OPOS
-  // control see ShowTextRowsOnControl (blanking and a 100 ms wait). Label/value rows: composed to
-  // 20 characters and converted, then written as they are. An OPOS control's work ends at its next
+  // On the serial display: one frame of SerialRowsOf(rows), which the display centres, cuts and
+  // scrolls itself. On an OPOS control: ShowRowsOnControl (rows of text after a blanking and a
+  // 100 ms wait). An OPOS control's work ends at its next
   // call once stop is set (WorkStopped); the serial display's one write is never cut.
   void Show(const TwoRows& rows, const StopSignal& stop);
 
  private:
-  void ShowOnSerialDisplay(const TwoRows& rows);
   // Runs show, which calls the control; a fault in the control's code is logged on its way to the
   // caller.
   void OnControl(const std::function<void()>& show);

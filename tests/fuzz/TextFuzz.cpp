@@ -16,6 +16,7 @@
 #include "display/serial/HexText.h"
 #include "platform/TextUtils.h"
 #include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace kelvo {

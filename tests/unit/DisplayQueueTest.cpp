@@ -9,8 +9,8 @@
 
 #include "display/TestPattern.h"
 #include "platform/KelvoError.h"
-#include "platform/TextUtils.h"
 #include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 #include "tests/support/DisplayThreadDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"

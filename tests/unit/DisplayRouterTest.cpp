@@ -67,7 +67,9 @@ TEST_F(DisplayRouterTest, LabelValueRowShapes) {
       {"Summa", "123,50", "Summa         123,50"},
       {"En mycket l\xE5ng etikett", "5,00", "En mycket l\xE5ng  5,00"},
       {"Borta", std::string(19, '9'), " " + std::string(19, '9')},
-      {"Borta", std::string(22, '8'), " " + std::string(22, '8')},
+      // A value longer than the row shows its start, cut to the row's 20 characters as on the
+      // serial display.
+      {"Borta", std::string(22, '8'), " " + std::string(19, '8')},
   };
   for (const auto& c : cases) {
     opos.calls.clear();

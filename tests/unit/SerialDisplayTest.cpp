@@ -219,6 +219,30 @@ TEST_F(SerialDisplayTest, AFrameIsOneWrite) {
   EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + At(8, 1) + "abc" + kRow2 + "de");
 }
 
+// Show takes a frame as one value: the row texts, their centring and which row scrolls replace
+// what the properties held, and the clearing and the rows go out in one write.
+TEST_F(SerialDisplayTest, ShowWritesOneFrameOfTheClearingAndTheRows) {
+  Connect();
+  serialDisplay_->SetRow1Scrolling(true);
+  serialDisplay_->SetRow2Centered(true);
+  const size_t before = device_.WriteRequests().size();
+  serialDisplay_->Show({"Kelvo", "Tack", true, false, SerialRows::Scrolling::kRow2});
+  EXPECT_EQ(device_.WriteRequests().size(), before + 1);
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + At(8, 1) + "Kelvo" + kScroll + kRow2);
+  EXPECT_TRUE(serialDisplay_->Row1Centered());
+  EXPECT_FALSE(serialDisplay_->Row2Centered());
+  EXPECT_FALSE(serialDisplay_->Row1Scrolling());
+  EXPECT_TRUE(serialDisplay_->Row2Scrolling());
+  EXPECT_EQ(Ticks(4), "Tack");
+  EXPECT_EQ(display_.Row(1), Pad("       Kelvo"));
+  EXPECT_EQ(display_.Row(2), Pad("Tack"));
+
+  serialDisplay_->Show({"Summa", "", false, false, SerialRows::Scrolling::kNone});
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + "Summa" + kRow2);
+  EXPECT_EQ(timers_.RunningCount(), kPollTimer);
+  EXPECT_EQ(display_.Row(2), Pad(""));
+}
+
 // A control byte in a row text is a blank on the display: it neither commands the display nor
 // takes away a column from the centring.
 TEST_F(SerialDisplayTest, ControlBytesInARowAreBlanks) {
