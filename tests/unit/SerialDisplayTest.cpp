@@ -147,7 +147,7 @@ TEST_F(SerialDisplayTest, AnErrorRaisedInsideConnectGoesToTheFailEventNotTheCall
 struct RowsCase {
   const char* name;
   std::string row1, row2;
-  bool centered1, centered2;
+  bool centred1, centred2;
   std::string expectedBytes;
   std::string shown1, shown2;  // what the display shows afterwards (raw display bytes)
 };
@@ -183,8 +183,8 @@ TEST_F(SerialDisplayTest, WriteRowsWithoutScrolling) {
     SCOPED_TRACE(c.name);
     serialDisplay_->SetRow1(c.row1);
     serialDisplay_->SetRow2(c.row2);
-    serialDisplay_->SetRow1Centered(c.centered1);
-    serialDisplay_->SetRow2Centered(c.centered2);
+    serialDisplay_->SetRow1Centered(c.centred1);
+    serialDisplay_->SetRow2Centered(c.centred2);
     serialDisplay_->WriteRows();
     EXPECT_EQ(TakeSent(), c.expectedBytes);
     EXPECT_EQ(display_.RawRow(1), Pad(c.shown1));
