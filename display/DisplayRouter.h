@@ -32,8 +32,8 @@ class DisplayRouter {
 
   // On the serial display: one frame of SerialRowsOf(rows), which the display centres, cuts and
   // scrolls itself. On an OPOS control: ShowRowsOnControl (rows of text after a blanking and a
-  // 100 ms wait). An OPOS control's work ends at its next
-  // call once stop is set (WorkStopped); the serial display's one write is never cut.
+  // 100 ms wait). An OPOS control's work ends at its next call once stop is set (WorkStopped); the
+  // serial display's one write is never cut.
   void Show(const TwoRows& rows, const StopSignal& stop);
 
  private:
