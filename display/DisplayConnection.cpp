@@ -41,9 +41,9 @@ bool DisplayConnection::ConnectDisplay(const std::string& identifier, const Stop
     // The serial display that stays on its port with its line settings is the display in charge
     // already.
     const SerialDisplayChoice serial = ReadSerialIdentifier(identifier);
-    const bool sameSerialDisplay = kind == Display::kSerial && inCharge_ == Display::kSerial &&
-                                   serial.refused.empty() && serial.port &&
-                                   *serial.port == vfd_.OpenPortNumber() && SameLine(serial);
+    const bool sameSerialDisplay =
+        kind == Display::kSerial && inCharge_ == Display::kSerial && serial.refused.empty() &&
+        serial.port && *serial.port == serialDisplay_.OpenPortNumber() && SameLine(serial);
     if (!sameSerialDisplay) LetGoOfDisplay();
     switch (kind) {
       case Display::kSharp:
@@ -71,7 +71,7 @@ void DisplayConnection::LetGoOfDisplay() {
   inCharge_ = Display::kNone;
   switch (display) {
     case Display::kSerial:
-      vfd_.Disconnect();
+      serialDisplay_.Disconnect();
       break;
     case Display::kOpos:
     case Display::kSharp:
@@ -91,7 +91,8 @@ void DisplayConnection::LetGoOfDisplay() {
 }
 
 bool DisplayConnection::SameLine(const SerialDisplayChoice& serial) const {
-  return serial.commandSet == vfd_.CommandSet() && serial.bitsPerSecond == vfd_.BitsPerSecond();
+  return serial.commandSet == serialDisplay_.CommandSet() &&
+         serial.bitsPerSecond == serialDisplay_.BitsPerSecond();
 }
 
 bool DisplayConnection::ConnectSerial(const SerialDisplayChoice& serial, std::string& failure) {
@@ -104,17 +105,18 @@ bool DisplayConnection::ConnectSerial(const SerialDisplayChoice& serial, std::st
     return false;
   }
   const int32_t number = *serial.port;
-  if (vfd_.OpenPortNumber() != 0 && (vfd_.OpenPortNumber() != number || !SameLine(serial))) {
-    vfd_.Disconnect();
+  if (serialDisplay_.OpenPortNumber() != 0 &&
+      (serialDisplay_.OpenPortNumber() != number || !SameLine(serial))) {
+    serialDisplay_.Disconnect();
   }
   failure = "COM" + std::to_string(number) + " could not be opened";
   try {
-    vfd_.SetPortNumber(number);
-    vfd_.SetBitsPerSecond(serial.bitsPerSecond);
-    vfd_.SetCommandSet(serial.commandSet);
-    vfd_.Connect();
-    if (vfd_.Connected()) return true;
-    if (!vfd_.ConnectFailure().empty()) failure = vfd_.ConnectFailure();
+    serialDisplay_.SetPortNumber(number);
+    serialDisplay_.SetBitsPerSecond(serial.bitsPerSecond);
+    serialDisplay_.SetCommandSet(serial.commandSet);
+    serialDisplay_.Connect();
+    if (serialDisplay_.Connected()) return true;
+    if (!serialDisplay_.ConnectFailure().empty()) failure = serialDisplay_.ConnectFailure();
     return false;
   } catch (const std::exception& error) {
     failure += std::string(": ") + error.what();

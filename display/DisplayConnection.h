@@ -6,7 +6,7 @@
 
 #include "display/DisplayInCharge.h"
 #include "display/SerialIdentifier.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
@@ -36,12 +36,12 @@ namespace kelvo {
 class DisplayConnection {
  public:
   DisplayConnection(DisplayInCharge& inCharge, MessagePump& pump, LineDisplayControl& opos,
-                    SerialDisplay& vfd, SharpFrames& sharpFrames,
+                    SerialDisplay& serialDisplay, SharpFrames& sharpFrames,
                     DiagnosticLog& log = NoDiagnosticLog())
       : inCharge_(inCharge),
         pump_(pump),
         opos_(opos),
-        vfd_(vfd),
+        serialDisplay_(serialDisplay),
         sharpFrames_(sharpFrames),
         log_(log) {}
 
@@ -65,7 +65,7 @@ class DisplayConnection {
   DisplayInCharge& inCharge_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
-  SerialDisplay& vfd_;
+  SerialDisplay& serialDisplay_;
   SharpFrames& sharpFrames_;
   DiagnosticLog& log_;
 };

@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "display/TwoRows.h"
 #include "platform/StopSignal.h"
 #include "platform/Worker.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

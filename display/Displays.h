@@ -6,8 +6,7 @@
 #include "display/DisplayConnection.h"
 #include "display/DisplayInCharge.h"
 #include "display/DisplayRouter.h"
-#include "display/TwoRows.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
@@ -15,6 +14,7 @@
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
 #include "platform/TimerHost.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

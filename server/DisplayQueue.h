@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "display/DisplayThread.h"
-#include "display/TwoRows.h"
 #include "platform/Dialogs.h"
 #include "platform/StopSignal.h"
 #include "platform/Timer.h"
 #include "platform/TimerHost.h"
+#include "rows/TwoRows.h"
 #include "server/Configuration.h"
 #include "server/MirrorRows.h"
 #include "server/ServerState.h"

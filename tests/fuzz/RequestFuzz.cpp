@@ -26,7 +26,6 @@
 #include "display/DisplayThread.h"
 #include "display/Displays.h"
 #include "display/serial/SerialDisplay.h"
-#include "display/serial/VirtualDisplay.h"
 #include "server/DisplayRequest.h"
 #include "server/RequestIntake.h"
 #include "tests/fuzz/FuzzCheck.h"
@@ -38,6 +37,7 @@
 #include "tests/support/FakeTimerHost.h"
 #include "tests/support/FakeWorker.h"
 #include "tests/support/MemoryProfileStore.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayCharset.h"
 #include "display/TestPattern.h"
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
-#include "platform/TextUtils.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 #include "tests/support/DisplayThreadDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/MemoryProfileStore.h"
 #include "tests/support/TestRows.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {

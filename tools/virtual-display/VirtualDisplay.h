@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/CharacterTable.h"
 #include "display/serial/SerialCommandSet.h"
+#include "rows/CharacterTable.h"
 
 namespace kelvo {
 
