@@ -173,8 +173,8 @@ struct ServerPart {
                     // Joining COM and making the devices overlap with making the windows: the
                     // start-up's connection finds them ready.
                     Win32BackgroundWork::Start::kAtOnce),
-        display(displayWork),
-        displayQueue(display, configuration, mirror, state, dialogs, windowTimers),
+        display(displayWork, log),
+        displayQueue(display, configuration, mirror, state, dialogs, log, windowTimers),
         drawer(settings, drawerWork, log),
         intake(state, displayQueue, drawer) {
     configuration.OnSettingsRead = [this] { drawer.SettingsRead(); };
@@ -288,7 +288,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     application.emplace(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
     web.emplace(log, programEnd);
     customerRows.emplace(mirror, web->page);
-    server.emplace(dialogs, process, portAccess, *customerRows, *timers, log, programEnd);
+    // The display's failures are logged where the display thread's work ends: its boxes are not
+    // logged again.
+    server.emplace(windowsDialogs, process, portAccess, *customerRows, *timers, log, programEnd);
     shell.emplace(*application, dialogs, pump, *timers, *notificationArea, *server, mirror,
                   icon.get(), programEnd);
     web->page.Start(server->configuration.ReadWebPageSettings());

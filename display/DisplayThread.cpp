@@ -18,18 +18,15 @@ void DisplayThread::Run(const char* what, std::function<DisplayOutcome(Displays&
             outcome = work(displays);
           } catch (const WorkStopped&) {
             outcome.stopped = true;
-          } catch (const std::exception& error) {
-            outcome.error = error.what();
-          } catch (...) {
-            outcome.error = "Unknown error";
           }
           return outcome;
         },
         done);
   } catch (const std::exception& error) {
     // No display thread to do it: the work's outcome is that error.
+    log_.Record(std::string("Display work not started: ") + error.what());
     DisplayOutcome outcome;
-    outcome.error = error.what();
+    outcome.result = DeviceResult::Failed(error.what());
     done(outcome);
   }
 }
@@ -37,23 +34,12 @@ void DisplayThread::Run(const char* what, std::function<DisplayOutcome(Displays&
 void DisplayThread::Connect(const std::string& identifier, const StopSignal& stop, Done done) {
   Run(
       "connecting the display",
-      [identifier, stop](Displays& displays) {
-        DisplayOutcome outcome;
-        outcome.connected = displays.Connect(identifier, stop);
-        outcome.stopped = stop.Requested() && !outcome.connected;
-        return outcome;
-      },
-      done);
+      [identifier, stop](Displays& displays) { return displays.Connect(identifier, stop); }, done);
 }
 
 void DisplayThread::Show(const TwoRows& rows, const StopSignal& stop, Done done) {
   Run(
-      "showing rows",
-      [rows, stop](Displays& displays) {
-        displays.Show(rows, stop);
-        return DisplayOutcome{};
-      },
-      done);
+      "showing rows", [rows, stop](Displays& displays) { return displays.Show(rows, stop); }, done);
 }
 
 void DisplayThread::LetGoAndEnd(std::function<void()> ended) {

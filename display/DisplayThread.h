@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "display/DisplayOutcome.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/StopSignal.h"
 #include "platform/Worker.h"
 #include "rows/TwoRows.h"
@@ -11,24 +13,18 @@ namespace kelvo {
 
 class Displays;
 
-// What a piece of display work came to, handed back to the window's thread as a value.
-struct DisplayOutcome {
-  bool connected = false;  // a connection: the display counts as connected
-  bool stopped = false;    // the work ended early at its stop signal
-  std::string error;       // an error the display raised: its text, for the error report
-};
-
 // The customer display as the window's thread uses it: every operation is a job of the display
 // thread (the worker whose devices are Displays), given values only (the identifier, the rows, a
 // stop signal shared with the caller), and answered with a DisplayOutcome through done on the
-// window's thread (at once, with the error, when the display thread cannot be started). The thread
+// window's thread (at once, with the error, logged here, when the display thread cannot be
+// started). The thread
 // runs one job at a time in the order given, so operations never nest; nothing here waits. When the
 // display thread could not make its devices, nothing connects and nothing is shown.
 class DisplayThread {
  public:
   using Done = std::function<void(const DisplayOutcome& outcome)>;
 
-  explicit DisplayThread(Worker<Displays>& worker) : worker_(worker) {}
+  DisplayThread(Worker<Displays>& worker, DiagnosticLog& log) : worker_(worker), log_(log) {}
   DisplayThread(const DisplayThread&) = delete;
   DisplayThread& operator=(const DisplayThread&) = delete;
 
@@ -39,11 +35,12 @@ class DisplayThread {
   void LetGoAndEnd(std::function<void()> ended);
 
  private:
-  // Runs work on the display thread; its outcome reaches done. An error it raises becomes the
-  // outcome's error, a stop its stopped.
+  // Runs work on the display thread; its outcome reaches done. A stop it raises becomes the
+  // outcome's stopped.
   void Run(const char* what, std::function<DisplayOutcome(Displays&)> work, const Done& done);
 
   Worker<Displays>& worker_;
+  DiagnosticLog& log_;
 };
 
 }  // namespace kelvo

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "display/DisplayThread.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/Dialogs.h"
+#include "platform/LoggedDialogs.h"
 #include "platform/StopSignal.h"
 #include "platform/Timer.h"
 #include "platform/TimerHost.h"
@@ -51,14 +53,20 @@ namespace kelvo {
 //   mirror following them at once as ever.
 // - An error the display thread reports outside any piece (a timer of the serial display's).
 // An error of a piece is shown in the standard error report. A box belongs to its piece: the next
-// piece waits until it is closed, so boxes never stack.
+// piece waits until it is closed, so boxes never stack. The display's failures (a connection that
+// failed, an error a display raised) are logged once where the display thread's work ended, so
+// their boxes are not logged again; the queue's own errors (the settings could not be read, the
+// window thread has no timer left, an error the display thread reported) are logged with their
+// boxes.
 class DisplayQueue {
  public:
   static constexpr char kConnectionFailure[] = "Kunde inte ansluta till vovovozudar!";
 
   // timers: the window thread's, for the test pattern's frames.
+  // dialogs: boxes that the log does not record (the display's failures are logged already);
+  // log: the queue's own errors.
   DisplayQueue(DisplayThread& display, Configuration& configuration, MirrorRows& mirror,
-               ServerState& state, Dialogs& dialogs, TimerHost& timers);
+               ServerState& state, Dialogs& dialogs, DiagnosticLog& log, TimerHost& timers);
   DisplayQueue(const DisplayQueue&) = delete;
   DisplayQueue& operator=(const DisplayQueue&) = delete;
 
@@ -119,6 +127,7 @@ class DisplayQueue {
   MirrorRows& mirror_;
   ServerState& state_;
   Dialogs& dialogs_;
+  LoggedDialogs loggedDialogs_;
 
   Piece piece_ = Piece::kNone;
   StopSignal stop_;  // of the job out on the display thread

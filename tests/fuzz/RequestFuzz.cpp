@@ -143,14 +143,14 @@ void Run(const uint8_t* data, size_t size) {
   FakeWorker<Displays> work(
       window,
       [&](MessagePump& pump, TimerHost& timers) {
-        auto serial = std::make_unique<FakeSerialDevice>(static_cast<FakeMessagePump&>(pump));
+        auto serial = std::make_unique<FakeSerialDevice>(work.thread.pump);
         device = serial.get();
         return std::make_unique<Displays>(
             std::move(serial), std::make_unique<FakeLineDisplay>(),
             [] { return std::make_unique<FakeLineDisplay>(); }, pump, timers, NoDiagnosticLog());
       },
       (setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
-  DisplayThread display(work);
+  DisplayThread display(work, NoDiagnosticLog());
   MemoryProfileStore store;
   const std::string file = "C:\\Pos\\KELVOVFD.INI";
   store.WriteString(file, "LCD", "ID", "Epson kompatibel comport 1");
@@ -163,7 +163,8 @@ void Run(const uint8_t* data, size_t size) {
   FakeDialogs dialogs;
   MirrorAndDrawer mirror;
   FakeTimerHost windowTimers(window);
-  DisplayQueue queue(display, configuration, mirror, state, dialogs, windowTimers);
+  DisplayQueue queue(display, configuration, mirror, state, dialogs, NoDiagnosticLog(),
+                     windowTimers);
   RequestIntake intake(state, queue, mirror);
 
   queue.LoadSettings();

@@ -45,7 +45,7 @@ struct DisplayThreadDevices {
                                   },
                                   workerPump, timers, log);
                             }};
-  DisplayThread display{work};
+  DisplayThread display{work, log};
 
   // Made with the display thread's devices.
   FakeSerialDevice* serial = nullptr;

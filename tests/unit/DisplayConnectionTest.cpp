@@ -320,9 +320,6 @@ TEST_F(DisplayConnectionTest, AFaultWhileLettingGoEndsTheConnectionWithoutCallin
   EXPECT_THROW(connection.ConnectDisplay("Unit1"), VendorFault);
   EXPECT_EQ(opos.calls, (Calls{"DeviceEnabled=false", "Release"}));
   EXPECT_EQ(inCharge, Display::kNone);
-  ASSERT_EQ(log.events.size(), 3u);
-  EXPECT_TRUE(log.events[1].starts_with("Display control faulted while it was let go of: Release"))
-      << log.events[1];
 
   // The next connection opens it anew, without letting go of it first.
   opos.script = nullptr;
@@ -372,14 +369,16 @@ TEST_F(DisplayConnectionTest, EachConnectionIsLoggedWithWhyItFailed) {
              "Display \"Epson kompatibel comport 2\" connected"}));
 }
 
-TEST_F(DisplayConnectionTest, AControlErrorIsLoggedAndStillReachesTheCaller) {
+// An error a control raises while connecting reaches the caller, where the job ends and it is
+// logged (see DisplayFailuresTest): nothing is logged here, and no display is in charge.
+TEST_F(DisplayConnectionTest, AControlErrorReachesTheCallerUnlogged) {
   opos.script = [](const std::string& call) -> std::optional<int32_t> {
     if (call.starts_with("Claim(")) throw KelvoError("Claim avbr\xF6ts: fel 0xC0000005");
     return std::nullopt;
   };
   EXPECT_THROW(connection.ConnectDisplay("LineDisplay1"), KelvoError);
-  EXPECT_EQ(log.events,
-            Calls{"Display \"LineDisplay1\" not connected: Claim avbr\xF6ts: fel 0xC0000005"});
+  EXPECT_TRUE(log.events.empty());
+  EXPECT_EQ(inCharge, Display::kNone);
 }
 
 }  // namespace

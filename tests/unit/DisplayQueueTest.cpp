@@ -90,7 +90,7 @@ class DisplayQueueTest : public ::testing::Test, protected DisplayThreadDevices 
   Configuration configuration{store, process, fields, state};
   MirrorRecorder mirror;
   FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs, windowTimers};
+  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
 };
 
 // Loading comes first: the configuration, the connection on the display thread, the greeting on

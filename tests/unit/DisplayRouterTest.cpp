@@ -123,31 +123,26 @@ TEST_F(DisplayRouterTest, RowsGoToTheDisplayInChargeAlone) {
 }
 
 // A fault inside the control's code is no ordinary error of the control: the blanking does not
-// swallow it, it is logged and ends the request, and the faulted control is not called again until
-// it is connected anew (its next Open).
-TEST_F(DisplayRouterTest, AFaultedControlIsLoggedOnceAndNotCalledAgainUntilOpenedAnew) {
-  RecordingLog log;
-  DisplayRouter logged{inCharge, pump, opos, serialDisplay, sharpFrames, log};
+// swallow it, it ends the request and reaches the caller (where the job ends and it is logged, see
+// DisplayFailuresTest), and the faulted control is not called again until it is connected anew (its
+// next Open).
+TEST_F(DisplayRouterTest, AFaultedControlIsNotCalledAgainUntilOpenedAnew) {
   opos.script = [](const std::string& call) -> std::optional<int32_t> {
     if (call.starts_with("DisplayText(")) throw VendorFault("DisplayText", 0xC0000005, 0x10001000);
     return std::nullopt;
   };
-  EXPECT_THROW(logged.Show(Texts(Row("a"), Row("b")), stop), VendorFault);
+  EXPECT_THROW(router.Show(Texts(Row("a"), Row("b")), stop), VendorFault);
   EXPECT_EQ(opos.calls, (Calls{"ClearText", "DisplayText(                                  ,0)"}));
-  ASSERT_EQ(log.events.size(), 1u);
-  EXPECT_TRUE(log.events[0].starts_with("Display control faulted: DisplayText avbr\xF6ts"))
-      << log.events[0];
 
   opos.calls.clear();
-  EXPECT_NO_THROW(logged.Show(Texts(Row("c"), Row("d")), stop));
-  EXPECT_NO_THROW(logged.Show(LabelValues("e", "1", "f", "2"), stop));
+  EXPECT_NO_THROW(router.Show(Texts(Row("c"), Row("d")), stop));
+  EXPECT_NO_THROW(router.Show(LabelValues("e", "1", "f", "2"), stop));
   EXPECT_TRUE(opos.calls.empty());
-  EXPECT_EQ(log.events.size(), 1u);
 
   opos.script = nullptr;
   opos.Open("Unit1");
   opos.calls.clear();
-  logged.Show(LabelValues("e", "1", "f", "2"), stop);
+  router.Show(LabelValues("e", "1", "f", "2"), stop);
   EXPECT_EQ(opos.calls.size(), 4u);
 }
 

@@ -104,7 +104,7 @@ class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
     void ShowRows(const TwoRows&) override {}
   } mirror;
   FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs, windowTimers};
+  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
   SlowDrawer drawer{pump, events};
   ClosingPage page{pump, events};
   ProgramEnd end{pump, log, [this] { events.push_back("log finished"); }};

@@ -70,7 +70,7 @@ class RequestIntakeTest : public ::testing::Test, protected DisplayThreadDevices
   Configuration configuration{store, process, fields, state};
   FakeDialogs dialogs;
   Recorder rec{pump};
-  DisplayQueue queue{display, configuration, rec, state, dialogs, windowTimers};
+  DisplayQueue queue{display, configuration, rec, state, dialogs, log, windowTimers};
   RequestIntake intake{state, queue, rec};
 };
 
