@@ -11,7 +11,7 @@
 #include "app/ProgramEnd.h"
 #include "app/Resources.h"
 #include "app/SettingsPanelWindow.h"
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 #include "display/Displays.h"
 #include "drawer/DrawerOpener.h"
 #include "drawer/Drawers.h"
@@ -194,7 +194,7 @@ struct ServerPart {
   Configuration configuration;
   Win32Worker<Drawers> drawerWork;
   Win32Worker<Displays> displayWork;
-  DisplayThread display;
+  DisplayJobs display;
   DisplayQueue displayQueue;
   DrawerOpener drawer;
   RequestIntake intake;

@@ -16,7 +16,7 @@ TwoRows Greeting(const ServerState& state) {
 
 }  // namespace
 
-DisplayQueue::DisplayQueue(DisplayThread& display, Configuration& configuration, MirrorRows& mirror,
+DisplayQueue::DisplayQueue(DisplayJobs& display, Configuration& configuration, MirrorRows& mirror,
                            ServerState& state, Dialogs& dialogs, DiagnosticLog& log,
                            TimerHost& timers)
     : display_(display),

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Dialogs.h"
 #include "platform/LoggedDialogs.h"
@@ -65,7 +65,7 @@ class DisplayQueue {
   // timers: the window thread's, for the test pattern's frames.
   // dialogs: boxes that the log does not record (the display's failures are logged already);
   // log: the queue's own errors.
-  DisplayQueue(DisplayThread& display, Configuration& configuration, MirrorRows& mirror,
+  DisplayQueue(DisplayJobs& display, Configuration& configuration, MirrorRows& mirror,
                ServerState& state, Dialogs& dialogs, DiagnosticLog& log, TimerHost& timers);
   DisplayQueue(const DisplayQueue&) = delete;
   DisplayQueue& operator=(const DisplayQueue&) = delete;
@@ -122,7 +122,7 @@ class DisplayQueue {
   // Rows of the display, not of a request: the mirror is left as it is.
   void ShowOnDisplayOnly(const TwoRows& rows);
 
-  DisplayThread& display_;
+  DisplayJobs& display_;
   Configuration& configuration_;
   MirrorRows& mirror_;
   ServerState& state_;

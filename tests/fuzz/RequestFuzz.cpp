@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 #include "display/Displays.h"
 #include "display/serial/SerialDisplay.h"
 #include "server/DisplayRequest.h"
@@ -150,7 +150,7 @@ void Run(const uint8_t* data, size_t size) {
             [] { return std::make_unique<FakeLineDisplay>(); }, pump, timers, NoDiagnosticLog());
       },
       (setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
-  DisplayThread display(work, NoDiagnosticLog());
+  DisplayJobs display(work, NoDiagnosticLog());
   MemoryProfileStore store;
   const std::string file = "C:\\Pos\\KELVOVFD.INI";
   store.WriteString(file, "LCD", "ID", "Epson kompatibel comport 1");

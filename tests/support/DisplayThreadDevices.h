@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 #include "display/Displays.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
@@ -18,7 +18,7 @@ namespace kelvo {
 // The display thread of the server on fakes: the worker (work, on the window thread's pump) whose
 // devices are Displays over a fake serial device, a fake OPOS control and fake Sharp controls,
 // made at once and reachable through the pointers below for the test to script; and the window's
-// side of it, the DisplayThread, with the window thread's timers. The displays' events go to log.
+// side of it, the DisplayJobs, with the window thread's timers. The displays' events go to log.
 struct DisplayThreadDevices {
   DisplayThreadDevices() { work.devices(); }
   ~DisplayThreadDevices() { work.thread.EndNow(); }
@@ -45,7 +45,7 @@ struct DisplayThreadDevices {
                                   },
                                   workerPump, timers, log);
                             }};
-  DisplayThread display{work, log};
+  DisplayJobs display{work, log};
 
   // Made with the display thread's devices.
   FakeSerialDevice* serial = nullptr;

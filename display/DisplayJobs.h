@@ -13,20 +13,20 @@ namespace kelvo {
 
 class Displays;
 
-// The customer display as the window's thread uses it: every operation is a job of the display
-// thread (the worker whose devices are Displays), given values only (the identifier, the rows, a
-// stop signal shared with the caller), and answered with a DisplayOutcome through done on the
-// window's thread (at once, with the error, logged here, when the display thread cannot be
-// started). The thread
-// runs one job at a time in the order given, so operations never nest; nothing here waits. When the
-// display thread could not make its devices, nothing connects and nothing is shown.
-class DisplayThread {
+// The window thread's handle on the display thread: the customer display as the window's thread
+// uses it. Every operation is a job of the display thread (the worker whose devices are Displays),
+// given values only (the identifier, the rows, a stop signal shared with the caller), and answered
+// with a DisplayOutcome through done on the window's thread (at once, with the error, logged here,
+// when the display thread cannot be started). The thread runs one job at a time in the order
+// given, so operations never nest; nothing here waits. When the display thread could not make its
+// devices, nothing connects and nothing is shown.
+class DisplayJobs {
  public:
   using Done = std::function<void(const DisplayOutcome& outcome)>;
 
-  DisplayThread(Worker<Displays>& worker, DiagnosticLog& log) : worker_(worker), log_(log) {}
-  DisplayThread(const DisplayThread&) = delete;
-  DisplayThread& operator=(const DisplayThread&) = delete;
+  DisplayJobs(Worker<Displays>& worker, DiagnosticLog& log) : worker_(worker), log_(log) {}
+  DisplayJobs(const DisplayJobs&) = delete;
+  DisplayJobs& operator=(const DisplayJobs&) = delete;
 
   void Connect(const std::string& identifier, const StopSignal& stop, Done done);
   void Show(const TwoRows& rows, const StopSignal& stop, Done done);

@@ -1,4 +1,4 @@
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 
 #include <exception>
 #include <utility>
@@ -7,8 +7,8 @@
 
 namespace kelvo {
 
-void DisplayThread::Run(const char* what, std::function<DisplayOutcome(Displays&)> work,
-                        const Done& done) {
+void DisplayJobs::Run(const char* what, std::function<DisplayOutcome(Displays&)> work,
+                      const Done& done) {
   try {
     worker_.Run(
         what,
@@ -31,18 +31,18 @@ void DisplayThread::Run(const char* what, std::function<DisplayOutcome(Displays&
   }
 }
 
-void DisplayThread::Connect(const std::string& identifier, const StopSignal& stop, Done done) {
+void DisplayJobs::Connect(const std::string& identifier, const StopSignal& stop, Done done) {
   Run(
       "connecting the display",
       [identifier, stop](Displays& displays) { return displays.Connect(identifier, stop); }, done);
 }
 
-void DisplayThread::Show(const TwoRows& rows, const StopSignal& stop, Done done) {
+void DisplayJobs::Show(const TwoRows& rows, const StopSignal& stop, Done done) {
   Run(
       "showing rows", [rows, stop](Displays& displays) { return displays.Show(rows, stop); }, done);
 }
 
-void DisplayThread::LetGoAndEnd(std::function<void()> ended) {
+void DisplayJobs::LetGoAndEnd(std::function<void()> ended) {
   worker_.Run("letting go of the display", [](Displays& displays) { displays.LetGo(); });
   worker_.Finish(std::move(ended));
 }
