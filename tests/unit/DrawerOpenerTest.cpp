@@ -260,6 +260,23 @@ TEST_F(DrawerOpenerTest, AnOpeningThatCannotStartIsLoggedAndTheNextOneOpens) {
                                "Sharp drawer 1 opened"}));
 }
 
+// A drawer thread that cannot be started fails the request it was wanted for, with one line: the
+// port module's start-up, which a request gives the thread first when it has not had it, is part
+// of that request, and no drawer is opened without it. The next request starts the module, then
+// opens the drawer.
+TEST_F(DrawerOpenerTest, AThreadThatCannotStartFailsTheRequestWithOneLine) {
+  platform.platformId = 1;  // direct port output
+  settings.drawerKind = "OLIVETTI";
+  work.thread.refuseRuns = 2;  // the program's start-up, then the first request
+  drawer.StartUp();
+  Open();
+  Open();
+  const std::string noThread = "Starting a thread: Resource temporarily unavailable";
+  EXPECT_EQ(log.events, (Calls{"Port driver not started: " + noThread,
+                               "Drawer not opened: " + noThread, "OLIVETTI drawer opened"}));
+  EXPECT_EQ(system.Calls(), (Calls{"out8(0x4B8, 0x1)", "out8(0x4B8, 0x0)"}));
+}
+
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {
   library->present = false;
   settings.drawerKind = "SHARPUPV5500D2";
