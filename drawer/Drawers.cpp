@@ -86,13 +86,15 @@ void Drawers::Open(const DrawerChoice& choice) {
 }
 
 DeviceResult Drawers::Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue) {
-  if (!portAccess_.PortAccessReady()) {
-    return DeviceResult::Failed("no port access (the port driver is missing or refused)");
-  }
-  portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
+  if (!portAccess_.PortAccessReady()) return DeviceResult::Failed(PortAccess::kNotReady);
+  // Whatever the first write came to, the pulse keeps its time and its second write, so that the
+  // magnet is never left driven.
+  const DeviceResult started = portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
   pump_.Pause(kPulseMs);
-  portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
+  const DeviceResult ended = portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
   portAccess_.UnloadPortDriver();
+  if (!started.Succeeded()) return started;
+  if (!ended.Succeeded()) return DeviceResult::Failed("ending the pulse: " + ended.Why());
   return {};
 }
 

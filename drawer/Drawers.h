@@ -34,10 +34,12 @@ namespace kelvo {
 // the port driver's service only if the port module installed it itself. The port module is the
 // process's, but only the drawer thread touches it: its start is the thread's first work and its
 // shut-down the thread's last (StartPortAccess, StopPortAccess). With the port module not
-// ready a pulse does nothing, a missing drawer library makes the Sharp kinds do nothing, a printer
-// that is off or missing takes no kick, and an error inside a vendor's code (a fault included)
-// ends that call. Every kind's opening comes back here as its DeviceResult, a vendor's fault as
-// the exception it raised; Open, where the job ends, records it in the diagnostic log as one line,
+// ready a pulse does nothing, a write the port driver refuses fails the opening (the pulse still
+// keeps its time and its second write), a missing drawer library makes the Sharp kinds do nothing,
+// a printer that is off or missing takes no kick, and an error inside a vendor's code (a fault
+// included) ends that call. Every kind's opening comes back here as its DeviceResult, a vendor's
+// fault as the exception it raised; Open, where the job ends, records it in the diagnostic log as
+// one line,
 // "<drawer> opened" or "<drawer> not opened: <why>". Nothing below it logs an opening's outcome,
 // nothing is raised and nothing is shown to the operator.
 class Drawers {

@@ -67,29 +67,32 @@ void PortAccess::ShutDown() {
   UnloadPortDriver();
 }
 
-void PortAccess::WritePort(uint32_t port, int32_t width, uint32_t value) {
+DeviceResult PortAccess::WritePort(uint32_t port, int32_t width, uint32_t value) {
   if (portAccessDirect_) {
     const auto address = static_cast<uint16_t>(port);
     switch (width) {
       case kByte:
         output_.OutByte(address, static_cast<uint8_t>(value));
-        break;
+        return {};
       case kWord:
         output_.OutWord(address, static_cast<uint16_t>(value));
-        break;
+        return {};
       case kDoubleWord:
         output_.OutDoubleWord(address, value);
-        break;
+        return {};
       default:
-        break;
+        return DeviceResult::Failed("no port write has the width code " + std::to_string(width));
     }
-    return;
   }
-  if (!portAccessReady_) return;
+  if (!portAccessReady_) return DeviceResult::Failed(kNotReady);
   const PortWriteRequest request = MakePortWriteRequest(port, width, value);
   uint32_t bytesReturned = 0;
-  device_.Control(portDriverHandle_, kWriteRequestCode, request.data(),
-                  static_cast<uint32_t>(request.size()), nullptr, 0, bytesReturned);
+  if (!device_.Control(portDriverHandle_, kWriteRequestCode, request.data(),
+                       static_cast<uint32_t>(request.size()), nullptr, 0, bytesReturned)) {
+    return DeviceResult::Failed("the port driver refused the write: Error " +
+                                std::to_string(device_.LastError()));
+  }
+  return {};
 }
 
 void PortAccess::UnloadPortDriver() {

@@ -316,6 +316,19 @@ TEST(DrawerFailures, EachIsOneLineThatNamesTheDrawerAndTheReason) {
          d.device.openErrors = {2, 2};
        },
        "OLIVETTIVX drawer not opened: no port access (the port driver is missing or refused)"},
+      {"OLIVETTI",
+       [](DrawerDevices& d) {
+         d.platform.platformId = PlatformInfo::kPlatformNT;
+         d.device.controlErrors = {31};  // the driver refuses the write that starts the pulse
+       },
+       "OLIVETTI drawer not opened: the port driver refused the write: Error 31"},
+      {"OLIVETTIVX",
+       [](DrawerDevices& d) {
+         d.platform.platformId = PlatformInfo::kPlatformNT;
+         d.device.controlErrors = {0, 1};  // and the one that ends it
+       },
+       "OLIVETTIVX drawer not opened: ending the pulse: the port driver refused the write: Error "
+       "1"},
       {"SHARPUPV5500D1", [](DrawerDevices& d) { d.library->present = false; },
        "Sharp drawer 1 not opened: the drawer library or its OpenDrawer is missing"},
       {"SHARPUPV5500D2", [&fault](DrawerDevices& d) { d.library->fault = fault; },
