@@ -28,17 +28,17 @@ void DrawerOpener::SettingsRead() {
 
 void DrawerOpener::StartUp() {
   portAccessWanted_ = true;
-  StartPortAccess();
-}
-
-void DrawerOpener::StartPortAccess() {
-  if (!portAccessWanted_ || portAccessGiven_ || ending_) return;
   try {
-    worker_.Run("starting the port driver", [](Drawers& drawers) { drawers.StartPortAccess(); });
-    portAccessGiven_ = true;
+    GivePortAccess();
   } catch (const std::exception& error) {
     log_.Record("Port driver not started: " + std::string(error.what()));
   }
+}
+
+void DrawerOpener::GivePortAccess() {
+  if (!portAccessWanted_ || portAccessGiven_ || ending_) return;
+  worker_.Run("starting the port driver", [](Drawers& drawers) { drawers.StartPortAccess(); });
+  portAccessGiven_ = true;
 }
 
 void DrawerOpener::End(std::function<void()> ended) {
@@ -65,8 +65,11 @@ void DrawerOpener::Open() {
       return log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind" +
                          (choice.whyUnknown.empty() ? "" : ": " + choice.whyUnknown));
     default:
-      StartPortAccess();
       try {
+        // The port module's start-up, when the thread has not had it yet, goes before the
+        // opening; a thread that cannot be given it cannot be given the opening either, and the
+        // one failure is the request's.
+        GivePortAccess();
         // The choice goes to the drawer thread as a value: the field may change meanwhile.
         worker_.Run("opening the drawer", [choice](Drawers& drawers) { drawers.Open(choice); });
       } catch (const std::exception& error) {

@@ -23,7 +23,8 @@ class Drawers;
 // as its first job, and the end gives it the module's shut-down as its last.
 //
 // No drawer and an empty field open nothing; a field that names no kind is logged, and so is an
-// opening the drawer thread could not be started for (the next request tries again). Requests that
+// opening the drawer thread could not be started for, once (the next request tries again, the
+// port module's start-up first if the thread has not had it). Requests that
 // come before the settings have been read are kept and go once they are (the kind is not known
 // before). Once the program's end has begun, a request is logged as not opened, and so are
 // requests still kept then.
@@ -42,8 +43,9 @@ class DrawerOpener : public CashDrawer {
 
  private:
   void Open();
-  // Gives the drawer thread the port module's start-up, unless it has it already.
-  void StartPortAccess();
+  // Gives the drawer thread the port module's start-up, unless it has it already or StartUp was
+  // not asked for; raises as Worker::Run does when the thread cannot be started.
+  void GivePortAccess();
 
   const SettingsFields& settings_;
   Worker<Drawers>& worker_;
