@@ -2,13 +2,13 @@
 
 #include <windows.h>
 
+#include "app/ProgramEnd.h"
 #include "app/SettingsPanelWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/win32/GdiCanvas.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Window.h"
-#include "server/ProgramEnd.h"
 #include "server/RequestIntake.h"
 #include "server/RequestWire.h"
 #include "ui/LedMirrorRows.h"

@@ -1,8 +1,8 @@
 #include "app/SettingsPanelWindow.h"
 
 #include <iterator>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "display/DisplayChoices.h"
 #include "drawer/DrawerKind.h"
@@ -65,11 +65,11 @@ std::wstring SelectedText(HWND combo) {
 }  // namespace
 
 SettingsPanelWindow::SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump,
-                                         BackgroundWork& work, ErrorReport onError)
+                                         Worker<PanelListDevices>& lists, ErrorReport onError)
     : Window(std::move(onError)),
       fields_(fields),
       pump_(pump),
-      work_(work),
+      lists_(lists),
       font_(MakeFont(L"Arial", 13)),
       italicFont_(MakeFont(L"Arial", 13, FW_NORMAL, true)) {}
 
@@ -138,16 +138,14 @@ void SettingsPanelWindow::SetPanelVisible(bool visible) {
 }
 
 void SettingsPanelWindow::ListChoices() {
-  auto ports = std::make_shared<std::vector<int32_t>>();
-  RunOn<PanelListDevices>(
-      work_, "listing the COM ports",
-      [ports](PanelListDevices& devices) { *ports = devices.comPorts->ExistingPorts(); },
-      [this, ports] { ShowPorts(*ports); });
-  auto printers = std::make_shared<std::vector<std::string>>();
-  RunOn<PanelListDevices>(
-      work_, "listing the printers",
-      [printers](PanelListDevices& devices) { *printers = devices.spooler->InstalledPrinters(); },
-      [this, printers] { ShowPrinters(*printers); });
+  lists_.Run(
+      "listing the COM ports",
+      [](PanelListDevices& devices) { return devices.comPorts->ExistingPorts(); },
+      [this](const std::vector<int32_t>& ports) { ShowPorts(ports); });
+  lists_.Run(
+      "listing the printers",
+      [](PanelListDevices& devices) { return devices.spooler->InstalledPrinters(); },
+      [this](const std::vector<std::string>& printers) { ShowPrinters(printers); });
 }
 
 void SettingsPanelWindow::ShowPorts(const std::vector<int32_t>& ports) {

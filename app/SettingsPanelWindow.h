@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/BackgroundWork.h"
 #include "platform/ComPortList.h"
 #include "platform/PrinterSpooler.h"
+#include "platform/Worker.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32MessagePump.h"
 #include "platform/win32/Window.h"
@@ -20,7 +20,7 @@ namespace kelvo {
 
 // The devices of the thread of the panel's lists: the spooler the panel asks for the installed
 // printers, and the system's list of COM ports.
-struct PanelListDevices : BackgroundWork::Devices {
+struct PanelListDevices {
   PanelListDevices(std::unique_ptr<PrinterSpooler> madeSpooler,
                    std::unique_ptr<ComPortList> madeComPorts)
       : spooler(std::move(madeSpooler)), comPorts(std::move(madeComPorts)) {}
@@ -50,10 +50,10 @@ struct PanelListDevices : BackgroundWork::Devices {
 // Alt+D) through the message pump, with which the window is registered while it exists.
 class SettingsPanelWindow : public Window, public SettingsPanel {
  public:
-  // The installed printers and the COM ports are asked of work's devices each time the panel is
+  // The installed printers and the COM ports are asked of lists' devices each time the panel is
   // shown.
-  SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump, BackgroundWork& work,
-                      ErrorReport onError);
+  SettingsPanelWindow(SettingsFields& fields, Win32MessagePump& pump,
+                      Worker<PanelListDevices>& lists, ErrorReport onError);
   ~SettingsPanelWindow() override;
 
   // Creates the panel's window, hidden, as a child of parent; "&Spara" runs onSave, "S&täng"
@@ -83,7 +83,7 @@ class SettingsPanelWindow : public Window, public SettingsPanel {
 
   SettingsFields& fields_;
   Win32MessagePump& pump_;
-  BackgroundWork& work_;
+  Worker<PanelListDevices>& lists_;
   std::function<void()> onSave_;
   std::function<void()> onClose_;
   std::function<void(const std::string& identifier)> onTest_;

@@ -8,9 +8,10 @@
 
 #include "KelvoVersion.h"
 #include "app/MainWindow.h"
+#include "app/ProgramEnd.h"
 #include "app/Resources.h"
 #include "app/SettingsPanelWindow.h"
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 #include "display/Displays.h"
 #include "drawer/DrawerOpener.h"
 #include "drawer/Drawers.h"
@@ -22,7 +23,6 @@
 #include "platform/win32/OleCashDrawer.h"
 #include "platform/win32/OleLineDisplay.h"
 #include "platform/win32/Win32Application.h"
-#include "platform/win32/Win32BackgroundWork.h"
 #include "platform/win32/Win32ComPortList.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32DrawerLibrary.h"
@@ -41,24 +41,60 @@
 #include "platform/win32/Win32SerialDevice.h"
 #include "platform/win32/Win32ServiceControl.h"
 #include "platform/win32/Win32TimerHost.h"
+#include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
 #include "server/DisplayQueue.h"
-#include "server/ProgramEnd.h"
 #include "server/RequestIntake.h"
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
 #include "ui/TrayIcon.h"
+#include "web/PageMailbox.h"
 #include "web/WebPage.h"
+#include "web/WebServer.h"
 
 namespace kelvo {
 namespace {
 
+// The program's threads, and what each owns. A device belongs to the thread that made it: it is
+// made, called and destroyed there, and nothing else holds a reference to it. Work and results
+// cross between threads as values (the rows with their centring, a drawer's choice, a failure's
+// text), never as references to another thread's objects.
+//
+//   window thread   the windows, menus, boxes and the icon; the request intake with its display
+//                   and drawer queues; the mirror rows; the settings. It never calls a device and
+//                   never waits for one: it answers the cash register at once and hands the work
+//                   on.
+//   display thread  the serial display with its port, the OPOS device's line display control,
+//                   the Sharp terminal's display frames and which of them is in charge (Displays),
+//                   in a single-threaded COM apartment with its own message loop and timers.
+//   drawer thread   the drawer library, the port module's pulse, the spooler, the network and the
+//                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
+//                   an apartment of its own too.
+//   panel lists     the spooler the settings panel asks for the installed printers, and the
+//                   system's list of COM ports (PanelListDevices).
+//   name lookup     a network printer's name being looked up for the drawer thread, which waits
+//                   for it only so long (NameResolver, Win32NameLookup); it owns only its own
+//                   copies and is never joined: it ends when the system's lookup returns.
+//   log writer      the diagnostic log's file (FileDiagnosticLog).
+//   web page        the web page's server with its listening socket and its clients (WebServer),
+//                   when [WEBB] has a port: made there and served by the one job of the thread,
+//                   which runs an Asio context until the program's end; the window's thread hands
+//                   it the newest rows through a mailbox (PageMailbox) and never waits for it. On
+//                   Windows the Asio context keeps a thread of its own that only wakes it for its
+//                   timers.
+// The port module's state (PortAccess) is the process's, but only the drawer thread touches it:
+// its start-up is that thread's first job and its shut-down its last.
+//
+// The display, drawer, panel lists and web page threads are workers (Worker, of the class of
+// their devices), each made below before what hands it work, so that it goes after them, and
+// each known to the program's end from its making on, which ends it and names what it is busy
+// with should it not end.
+
 // The display thread's devices, made on that thread: the serial display's port, the OPOS device's
 // control and the Sharp terminal's controls are the Win32 ones.
-std::unique_ptr<BackgroundWork::Devices> MakeDisplays(MessagePump& pump, TimerHost& timers,
-                                                      DiagnosticLog& log) {
+std::unique_ptr<Displays> MakeDisplays(MessagePump& pump, TimerHost& timers, DiagnosticLog& log) {
   return std::make_unique<Displays>(
       std::make_unique<Win32SerialDevice>(),
       std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kOposDevice),
@@ -67,9 +103,8 @@ std::unique_ptr<BackgroundWork::Devices> MakeDisplays(MessagePump& pump, TimerHo
 }
 
 // The drawer thread's devices, made on that thread.
-std::unique_ptr<BackgroundWork::Devices> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
-                                                     const std::string& programFolder,
-                                                     DiagnosticLog& log) {
+std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
+                                     const std::string& programFolder, DiagnosticLog& log) {
   return std::make_unique<Drawers>(
       portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
       std::make_unique<Win32PrinterSpooler>(),
@@ -95,20 +130,22 @@ class CustomerRows : public MirrorRows {
   CustomerPage& page_;
 };
 
-// The web page of the rows and its thread, which makes no devices: the page's server is made by
-// its one job. Made before what hands it rows, so that it goes after them.
+// The web page of the rows and its thread, whose device is the page's server, serving the rows of
+// the mailbox. Made before what hands it rows, so that it goes after them.
 struct WebPart {
   WebPart(DiagnosticLog& log, ProgramEnd& programEnd)
-      : work([](MessagePump&, TimerHost&) { return std::make_unique<BackgroundWork::Devices>(); },
+      : work([this, &log](MessagePump&,
+                          TimerHost&) { return std::make_unique<WebServer>(mailbox, log); },
              [&log](const std::string& text) { log.Record("Web page thread: " + text); }),
-        page(work, log) {
+        page(work, mailbox, log) {
     programEnd.Add({"web page", [this](std::function<void()> ended) { page.End(std::move(ended)); },
-                    [this] { return page.Busy(); }, ""});
+                    work.Thread(), ""});
   }
   WebPart(const WebPart&) = delete;
   WebPart& operator=(const WebPart&) = delete;
 
-  Win32BackgroundWork work;
+  PageMailbox mailbox;
+  Win32Worker<WebServer> work;
   WebPage page;
 };
 
@@ -136,16 +173,16 @@ struct ServerPart {
                     // Joining COM and making the devices overlap with making the windows: the
                     // start-up's connection finds them ready.
                     Win32BackgroundWork::Start::kAtOnce),
-        display(displayWork),
-        displayQueue(display, configuration, mirror, state, dialogs, windowTimers),
+        display(displayWork, log),
+        displayQueue(display, configuration, mirror, state, dialogs, log, windowTimers),
         drawer(settings, drawerWork, log),
         intake(state, displayQueue, drawer) {
     configuration.OnSettingsRead = [this] { drawer.SettingsRead(); };
     programEnd.Add({"display",
                     [this](std::function<void()> ended) { displayQueue.End(std::move(ended)); },
-                    [this] { return displayQueue.Busy(); }, ""});
+                    displayWork.Thread(), ""});
     programEnd.Add({"drawer", [this](std::function<void()> ended) { drawer.End(std::move(ended)); },
-                    [this] { return drawer.Busy(); }, "The port driver"});
+                    drawerWork.Thread(), "The port driver"});
     drawer.StartUp();
   }
   ServerPart(const ServerPart&) = delete;
@@ -155,9 +192,9 @@ struct ServerPart {
   SettingsFields settings;
   Win32ProfileStore profileStore;
   Configuration configuration;
-  Win32BackgroundWork drawerWork;
-  Win32BackgroundWork displayWork;
-  DisplayThread display;
+  Win32Worker<Drawers> drawerWork;
+  Win32Worker<Displays> displayWork;
+  DisplayJobs display;
   DisplayQueue displayQueue;
   DrawerOpener drawer;
   RequestIntake intake;
@@ -186,7 +223,7 @@ struct ShellPart {
                    programEnd) {
     programEnd.Add({"printer list",
                     [this](std::function<void()> ended) { panelListWork.Finish(std::move(ended)); },
-                    [this] { return panelListWork.Busy(); }, ""});
+                    panelListWork.Thread(), ""});
     programEnd.AddShellStep([this] { trayIcon.RemoveTrayIcon(); });
   }
   ShellPart(const ShellPart&) = delete;
@@ -195,7 +232,7 @@ struct ShellPart {
   TrayIcon trayIcon;
   Win32MenuDisplay menus;
   // The printers and COM ports the settings panel lists, asked away from the window's thread.
-  Win32BackgroundWork panelListWork;
+  Win32Worker<PanelListDevices> panelListWork;
   SettingsPanelWindow settingsPanel;
   OperatorCommands commands;
   MainWindow mainWindow;
@@ -251,7 +288,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     application.emplace(MainWindow::kCaption, icon.get(), ErrorReportOf(dialogs));
     web.emplace(log, programEnd);
     customerRows.emplace(mirror, web->page);
-    server.emplace(dialogs, process, portAccess, *customerRows, *timers, log, programEnd);
+    // The display's failures are logged where the display thread's work ends: its boxes are not
+    // logged again.
+    server.emplace(windowsDialogs, process, portAccess, *customerRows, *timers, log, programEnd);
     shell.emplace(*application, dialogs, pump, *timers, *notificationArea, *server, mirror,
                   icon.get(), programEnd);
     web->page.Start(server->configuration.ReadWebPageSettings());

@@ -49,12 +49,12 @@ void BM_KelvoVFDWriteRowsTwoRows(benchmark::State& state) {
   kelvo::FakeMessagePump pump;
   kelvo::FakeTimerHost timers(pump);
   NullSerialDevice device;
-  kelvo::SerialDisplay vfd(device, pump, timers);
-  vfd.Connect();
-  vfd.SetRow1("Kelvo");
-  vfd.SetRow1Centered(true);
-  vfd.SetRow2("R\xE4kna med 123,50 kr");
-  for (auto _ : state) vfd.WriteRows();
+  kelvo::SerialDisplay serialDisplay(device, pump, timers);
+  serialDisplay.Connect();
+  serialDisplay.SetRow1("Kelvo");
+  serialDisplay.SetRow1Centered(true);
+  serialDisplay.SetRow2("R\xE4kna med 123,50 kr");
+  for (auto _ : state) serialDisplay.WriteRows();
   benchmark::DoNotOptimize(device.bytes);
   state.counters["bytes_per_write"] =
       static_cast<double>(device.bytes) / static_cast<double>(state.iterations());
@@ -73,17 +73,17 @@ void BM_SerialDisplayFrameInEachSet(benchmark::State& state) {
   kelvo::FakeMessagePump pump;
   kelvo::FakeTimerHost timers(pump);
   NullSerialDevice device;
-  kelvo::SerialDisplay vfd(device, pump, timers);
-  vfd.SetCommandSet(kelvo::SerialCommandSet(kind, table));
-  vfd.Connect();
+  kelvo::SerialDisplay serialDisplay(device, pump, timers);
+  serialDisplay.SetCommandSet(kelvo::SerialCommandSet(kind, table));
+  serialDisplay.Connect();
   const uint64_t before = device.bytes;
   for (auto _ : state) {
-    kelvo::SerialDisplay::Frame frame(vfd);
-    vfd.ClearDisplay();
-    vfd.SetRow1("Caf\xE9 25,00 \x80");
-    vfd.SetRow1Centered(true);
-    vfd.SetRow2("R\xE4kna \xE5\xE4\xF6 \xC5\xC4\xD6");
-    vfd.WriteRows();
+    kelvo::SerialDisplay::Frame frame(serialDisplay);
+    serialDisplay.ClearDisplay();
+    serialDisplay.SetRow1("Caf\xE9 25,00 \x80");
+    serialDisplay.SetRow1Centered(true);
+    serialDisplay.SetRow2("R\xE4kna \xE5\xE4\xF6 \xC5\xC4\xD6");
+    serialDisplay.WriteRows();
   }
   benchmark::DoNotOptimize(device.bytes);
   state.counters["bytes_per_frame"] =

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "display/serial/VirtualDisplay.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace {
 

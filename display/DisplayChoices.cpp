@@ -28,7 +28,8 @@ std::vector<std::string> FixedDisplayChoices() {
 std::vector<std::string> PortDisplayChoices(const std::vector<int32_t>& existingPorts) {
   std::vector<std::string> choices;
   for (const int32_t port : existingPorts) {
-    if (port > kFixedEpsonPorts) choices.push_back(SerialIdentifierFor(CommandSetKind::kEpson, port));
+    if (port > kFixedEpsonPorts)
+      choices.push_back(SerialIdentifierFor(CommandSetKind::kEpson, port));
     for (const CommandSetKind commandSet : kOtherCommandSets) {
       choices.push_back(SerialIdentifierFor(commandSet, port));
     }

@@ -35,35 +35,29 @@ std::string AttemptsFailure(const StopSignal& stop) {
 
 bool DisplayConnection::ConnectDisplay(const std::string& identifier, const StopSignal& stop) {
   const Display kind = KindOf(identifier);
-  std::string failure;
-  bool connected = false;
-  try {
-    // The serial display that stays on its port with its line settings is the display in charge
-    // already.
-    const SerialDisplayChoice serial = ReadSerialIdentifier(identifier);
-    const bool sameSerialDisplay = kind == Display::kSerial && inCharge_ == Display::kSerial &&
-                                   serial.refused.empty() && serial.port &&
-                                   *serial.port == vfd_.OpenPortNumber() && SameLine(serial);
-    if (!sameSerialDisplay) LetGoOfDisplay();
-    switch (kind) {
-      case Display::kSharp:
-        connected = ConnectSharp(identifier, stop, failure);
-        break;
-      case Display::kSerial:
-        connected = ConnectSerial(serial, failure);
-        break;
-      default:
-        connected = ConnectOpos(identifier, stop, failure);
-        break;
-    }
-  } catch (const std::exception& error) {
-    log_.Record("Display \"" + identifier + "\" not connected: " + error.what());
-    throw;
+  // The serial display that stays on its port with its line settings is the display in charge
+  // already.
+  const SerialDisplayChoice serial = ReadSerialIdentifier(identifier);
+  const bool sameSerialDisplay =
+      kind == Display::kSerial && inCharge_ == Display::kSerial && serial.refused.empty() &&
+      serial.port && *serial.port == serialDisplay_.OpenPortNumber() && SameLine(serial);
+  if (!sameSerialDisplay) LetGoOfDisplay();
+  DeviceResult result;
+  switch (kind) {
+    case Display::kSharp:
+      result = ConnectSharp(identifier, stop);
+      break;
+    case Display::kSerial:
+      result = ConnectSerial(serial);
+      break;
+    default:
+      result = ConnectOpos(identifier, stop);
+      break;
   }
-  inCharge_ = connected ? kind : Display::kNone;
+  inCharge_ = result.Succeeded() ? kind : Display::kNone;
   log_.Record("Display \"" + identifier + "\" " +
-              (connected ? std::string("connected") : "not connected: " + failure));
-  return connected;
+              (result.Succeeded() ? std::string("connected") : "not connected: " + result.Why()));
+  return result.Succeeded();
 }
 
 void DisplayConnection::LetGoOfDisplay() {
@@ -71,18 +65,12 @@ void DisplayConnection::LetGoOfDisplay() {
   inCharge_ = Display::kNone;
   switch (display) {
     case Display::kSerial:
-      vfd_.Disconnect();
+      serialDisplay_.Disconnect();
       break;
     case Display::kOpos:
     case Display::kSharp:
       if (LineDisplayControl* control = LineDisplayInCharge(display, opos_, sharpFrames_)) {
-        try {
-          IgnoringReportedErrors([control] { DisableReleaseClose(*control); });
-        } catch (const VendorFault& fault) {
-          log_.Record("Display control faulted while it was let go of: " +
-                      std::string(fault.what()));
-          throw;
-        }
+        IgnoringReportedErrors([control] { DisableReleaseClose(*control); });
       }
       break;
     case Display::kNone:
@@ -91,60 +79,51 @@ void DisplayConnection::LetGoOfDisplay() {
 }
 
 bool DisplayConnection::SameLine(const SerialDisplayChoice& serial) const {
-  return serial.commandSet == vfd_.CommandSet() && serial.bitsPerSecond == vfd_.BitsPerSecond();
+  return serial.commandSet == serialDisplay_.CommandSet() &&
+         serial.bitsPerSecond == serialDisplay_.BitsPerSecond();
 }
 
-bool DisplayConnection::ConnectSerial(const SerialDisplayChoice& serial, std::string& failure) {
-  if (!serial.refused.empty()) {
-    failure = serial.refused;
-    return false;
-  }
-  if (!serial.port) {
-    failure = "no COM port number after \"comport\"";
-    return false;
-  }
+DeviceResult DisplayConnection::ConnectSerial(const SerialDisplayChoice& serial) {
+  if (!serial.refused.empty()) return DeviceResult::Failed(serial.refused);
+  if (!serial.port) return DeviceResult::Failed("no COM port number after \"comport\"");
   const int32_t number = *serial.port;
-  if (vfd_.OpenPortNumber() != 0 && (vfd_.OpenPortNumber() != number || !SameLine(serial))) {
-    vfd_.Disconnect();
+  if (serialDisplay_.OpenPortNumber() != 0 &&
+      (serialDisplay_.OpenPortNumber() != number || !SameLine(serial))) {
+    serialDisplay_.Disconnect();
   }
-  failure = "COM" + std::to_string(number) + " could not be opened";
+  const std::string notOpened = "COM" + std::to_string(number) + " could not be opened";
   try {
-    vfd_.SetPortNumber(number);
-    vfd_.SetBitsPerSecond(serial.bitsPerSecond);
-    vfd_.SetCommandSet(serial.commandSet);
-    vfd_.Connect();
-    if (vfd_.Connected()) return true;
-    if (!vfd_.ConnectFailure().empty()) failure = vfd_.ConnectFailure();
-    return false;
+    serialDisplay_.SetPortNumber(number);
+    serialDisplay_.SetBitsPerSecond(serial.bitsPerSecond);
+    serialDisplay_.SetCommandSet(serial.commandSet);
+    serialDisplay_.Connect();
+    if (serialDisplay_.Connected()) return {};
+    return DeviceResult::Failed(
+        serialDisplay_.ConnectFailure().empty() ? notOpened : serialDisplay_.ConnectFailure());
   } catch (const std::exception& error) {
-    failure += std::string(": ") + error.what();
-    return false;
+    return DeviceResult::Failed(notOpened + ": " + error.what());
   }
 }
 
-bool DisplayConnection::ConnectSharp(const std::string& identifier, const StopSignal& stop,
-                                     std::string& failure) {
+DeviceResult DisplayConnection::ConnectSharp(const std::string& identifier,
+                                             const StopSignal& stop) {
   SharpDisplayFrame* frame = nullptr;
   try {
     frame = &sharpFrames_.Create();
   } catch (const std::exception& error) {
-    failure = std::string("no Sharp display control: ") + error.what();
+    return DeviceResult::Failed(std::string("no Sharp display control: ") + error.what());
   }
   // Without a new frame there is no control to try: as if every attempt failed.
   if (frame == nullptr || frame->control == nullptr) {
-    if (failure.empty()) failure = "no Sharp display control";
-    return false;
+    return DeviceResult::Failed("no Sharp display control");
   }
-  if (OpenClaimEnable(*frame->control, identifier, nullptr, stop)) return true;
-  failure = AttemptsFailure(stop);
-  return false;
+  if (OpenClaimEnable(*frame->control, identifier, nullptr, stop)) return {};
+  return DeviceResult::Failed(AttemptsFailure(stop));
 }
 
-bool DisplayConnection::ConnectOpos(const std::string& identifier, const StopSignal& stop,
-                                    std::string& failure) {
-  if (OpenClaimEnable(opos_, identifier, &pump_, stop)) return true;
-  failure = AttemptsFailure(stop);
-  return false;
+DeviceResult DisplayConnection::ConnectOpos(const std::string& identifier, const StopSignal& stop) {
+  if (OpenClaimEnable(opos_, identifier, &pump_, stop)) return {};
+  return DeviceResult::Failed(AttemptsFailure(stop));
 }
 
 }  // namespace kelvo

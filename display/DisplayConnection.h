@@ -6,8 +6,9 @@
 
 #include "display/DisplayInCharge.h"
 #include "display/SerialIdentifier.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
+#include "platform/DeviceResult.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
@@ -24,24 +25,25 @@ namespace kelvo {
 // OPOS device of that name on the OPOS control.
 //
 // Serial failures of any kind give false. OPOS and Sharp: 20 failed attempts give false; errors
-// raised by the controls propagate to the caller. The OPOS branch dispatches the display thread's
+// raised by the controls propagate to the caller (Displays, where the job ends and they are
+// logged), which then has no display in charge. The OPOS branch dispatches the display thread's
 // messages while it tries (about 4 s for a device that never opens); the others do not. The
 // attempts end at their next step once stop is set (newer settings came, or the program is
 // ending): the result is then false and no display is in charge.
 //
 // Connecting lets go of the display in charge first, whatever its kind, so that exactly one
 // display receives rows afterwards (see LetGoOfDisplay); only the serial display that stays on the
-// same port with the same line settings is kept as it is. Each connection is recorded in the
-// diagnostic log: the identifier, and whether it connected or why not.
+// same port with the same line settings is kept as it is. Each connection that ends is recorded in
+// the diagnostic log, once: the identifier, and whether it connected or why not.
 class DisplayConnection {
  public:
   DisplayConnection(DisplayInCharge& inCharge, MessagePump& pump, LineDisplayControl& opos,
-                    SerialDisplay& vfd, SharpFrames& sharpFrames,
+                    SerialDisplay& serialDisplay, SharpFrames& sharpFrames,
                     DiagnosticLog& log = NoDiagnosticLog())
       : inCharge_(inCharge),
         pump_(pump),
         opos_(opos),
-        vfd_(vfd),
+        serialDisplay_(serialDisplay),
         sharpFrames_(sharpFrames),
         log_(log) {}
 
@@ -51,21 +53,20 @@ class DisplayConnection {
   // port closed; an OPOS control (the OPOS device's, or the newest Sharp frame's) is disabled,
   // released and closed, unless it has faulted (then it is not called at all). Errors the control
   // reports while it is let go of are ignored (it is no longer wanted); a fault inside its code is
-  // logged and raised.
+  // raised.
   void LetGoOfDisplay();
 
  private:
-  // Each gives the outcome and, when it is false, why.
-  bool ConnectSerial(const SerialDisplayChoice& serial, std::string& failure);
+  DeviceResult ConnectSerial(const SerialDisplayChoice& serial);
   // Whether the serial display's command set, table and speed are those of serial.
   bool SameLine(const SerialDisplayChoice& serial) const;
-  bool ConnectSharp(const std::string& identifier, const StopSignal& stop, std::string& failure);
-  bool ConnectOpos(const std::string& identifier, const StopSignal& stop, std::string& failure);
+  DeviceResult ConnectSharp(const std::string& identifier, const StopSignal& stop);
+  DeviceResult ConnectOpos(const std::string& identifier, const StopSignal& stop);
 
   DisplayInCharge& inCharge_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
-  SerialDisplay& vfd_;
+  SerialDisplay& serialDisplay_;
   SharpFrames& sharpFrames_;
   DiagnosticLog& log_;
 };

@@ -1,53 +1,43 @@
 #pragma once
 
-#include <functional>
-
 #include "display/DisplayInCharge.h"
-#include "display/TwoRows.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
-#include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "platform/StopSignal.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 
 // Routes rows to the display in charge, chosen again on every call: the serial display, the OPOS
 // control, or the newest Sharp frame's control; with none (after a failed connection) nothing is
 // sent. A control that has faulted counts as no display: nothing is sent to it until it is
-// connected anew. A fault inside a control's code while it shows rows is recorded in the
-// diagnostic log and raised. Runs on the display thread, with that thread's pump.
+// connected anew. An error a control raises, a fault inside its code included, goes to the caller
+// (Displays, where the job ends and it is logged). Runs on the display thread, with that thread's
+// pump.
 class DisplayRouter {
  public:
   DisplayRouter(const DisplayInCharge& inCharge, MessagePump& pump, LineDisplayControl& opos,
-                SerialDisplay& vfd, const SharpFrames& sharpFrames,
-                DiagnosticLog& log = NoDiagnosticLog())
+                SerialDisplay& serialDisplay, const SharpFrames& sharpFrames)
       : inCharge_(inCharge),
         pump_(pump),
         opos_(opos),
-        vfd_(vfd),
-        sharpFrames_(sharpFrames),
-        log_(log) {}
+        serialDisplay_(serialDisplay),
+        sharpFrames_(sharpFrames) {}
 
-  // Rows of text: the serial display component centres, cuts and scrolls them itself; on an OPOS
-  // control see ShowTextRowsOnControl (blanking and a 100 ms wait). Label/value rows: composed to
-  // 20 characters and converted, then written as they are. An OPOS control's work ends at its next
-  // call once stop is set (WorkStopped); the serial display's one write is never cut.
+  // On the serial display: one frame of SerialRowsOf(rows), which the display centres, cuts and
+  // scrolls itself. On an OPOS control: ShowRowsOnControl (rows of text after a blanking and a
+  // 100 ms wait). An OPOS control's work ends at its next call once stop is set (WorkStopped); the
+  // serial display's one write is never cut.
   void Show(const TwoRows& rows, const StopSignal& stop);
 
  private:
-  void ShowOnSerialDisplay(const TwoRows& rows);
-  // Runs show, which calls the control; a fault in the control's code is logged on its way to the
-  // caller.
-  void OnControl(const std::function<void()>& show);
-
   const DisplayInCharge& inCharge_;
   MessagePump& pump_;
   LineDisplayControl& opos_;
-  SerialDisplay& vfd_;
+  SerialDisplay& serialDisplay_;
   const SharpFrames& sharpFrames_;
-  DiagnosticLog& log_;
 };
 
 }  // namespace kelvo

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "platform/VendorFault.h"
+
 namespace kelvo {
 
 Displays::Displays(std::unique_ptr<SerialDevice> serialDevice,
@@ -14,10 +16,12 @@ Displays::Displays(std::unique_ptr<SerialDevice> serialDevice,
       serialDisplay_(*serialDevice_, pump, timers),
       sharpFrames_(std::move(makeSharpControl)),
       log_(log),
-      router_(inCharge_, pump, *opos_, serialDisplay_, sharpFrames_, log),
+      router_(inCharge_, pump, *opos_, serialDisplay_, sharpFrames_),
       connection_(inCharge_, pump, *opos_, serialDisplay_, sharpFrames_, log) {
-  serialDisplay_.OnFailure = [&log](SerialDisplay&, const std::string& message) {
-    log.Record("Serial display: " + message);
+  // A port that does not open is the connection's failure, logged with the system's reason when
+  // the connection ends; what fails once connected is logged here.
+  serialDisplay_.OnFailure = [&log](SerialDisplay& display, const std::string& message) {
+    if (display.Connected()) log.Record("Serial display: " + message);
   };
   serialDisplay_.OnLineLost = [&log](SerialDisplay& display) {
     log.Record("Serial display on COM" + std::to_string(display.OpenPortNumber()) +
@@ -29,11 +33,36 @@ Displays::Displays(std::unique_ptr<SerialDevice> serialDevice,
   };
 }
 
-bool Displays::Connect(const std::string& identifier, const StopSignal& stop) {
-  return connection_.ConnectDisplay(identifier, stop);
+DisplayOutcome Displays::Connect(const std::string& identifier, const StopSignal& stop) {
+  DisplayOutcome outcome;
+  try {
+    outcome.connected = connection_.ConnectDisplay(identifier, stop);
+    outcome.stopped = stop.Requested() && !outcome.connected;
+  } catch (const WorkStopped&) {
+    throw;
+  } catch (const std::exception& error) {
+    log_.Record("Display \"" + identifier + "\" not connected: " + error.what());
+    outcome.result = DeviceResult::Failed(error.what());
+  }
+  return outcome;
 }
 
-void Displays::Show(const TwoRows& rows, const StopSignal& stop) { router_.Show(rows, stop); }
+DisplayOutcome Displays::Show(const TwoRows& rows, const StopSignal& stop) {
+  DisplayOutcome outcome;
+  try {
+    router_.Show(rows, stop);
+  } catch (const WorkStopped&) {
+    throw;
+  } catch (const VendorFault& fault) {
+    log_.Record("Display control faulted: " + std::string(fault.what()) +
+                "; it is not used again until the display is connected anew");
+    outcome.result = DeviceResult::Failed(fault.what());
+  } catch (const std::exception& error) {
+    log_.Record(std::string("Rows not shown: ") + error.what());
+    outcome.result = DeviceResult::Failed(error.what());
+  }
+  return outcome;
+}
 
 void Displays::LetGo() {
   try {

@@ -5,17 +5,17 @@
 
 #include "display/DisplayConnection.h"
 #include "display/DisplayInCharge.h"
+#include "display/DisplayOutcome.h"
 #include "display/DisplayRouter.h"
-#include "display/TwoRows.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
-#include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
 #include "platform/TimerHost.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 
@@ -23,9 +23,11 @@ namespace kelvo {
 // OPOS device's line display control, the Sharp terminal's display frames, and which of them is in
 // charge. Made on the display thread with that thread's clock, queue and timers, called only there
 // (one operation at a time: the thread's jobs never nest) and destroyed there, which clears and
-// closes a serial display still open. Nothing here shows anything to the operator: errors go to
-// the caller, events to the diagnostic log.
-class Displays : public BackgroundWork::Devices {
+// closes a serial display still open. Nothing here shows anything to the operator. Each piece of
+// work ends here: its failure, an error a display raised included, is logged here once and handed
+// to the caller in the outcome; a fault inside a vendor's code is one such error. Events go to the
+// diagnostic log.
+class Displays {
  public:
   Displays(std::unique_ptr<SerialDevice> serialDevice, std::unique_ptr<LineDisplayControl> opos,
            SharpFrames::ControlFactory makeSharpControl, MessagePump& pump, TimerHost& timers,
@@ -33,13 +35,16 @@ class Displays : public BackgroundWork::Devices {
   Displays(const Displays&) = delete;
   Displays& operator=(const Displays&) = delete;
 
-  // Connects the display the identifier names (see DisplayConnection); true when it counts as
-  // connected. An error a control raises propagates; the attempts end at their next step once
-  // stop is set.
-  bool Connect(const std::string& identifier, const StopSignal& stop);
-  // Shows rows on the display in charge (see DisplayRouter). Errors propagate; an OPOS control's
-  // work ends at its next call once stop is set (WorkStopped).
-  void Show(const TwoRows& rows, const StopSignal& stop);
+  // Connects the display the identifier names (see DisplayConnection): connected when it counts
+  // as connected; an error a control raises is the outcome's failed result, logged as the
+  // connection's end ("Display "X" not connected: ..."). The attempts end at their next step once
+  // stop is set (stopped).
+  DisplayOutcome Connect(const std::string& identifier, const StopSignal& stop);
+  // Shows rows on the display in charge (see DisplayRouter). An error a control raises is the
+  // outcome's failed result, logged; a control whose code faulted is not used again until the
+  // display is connected anew. An OPOS control's work ends at its next call once stop is set
+  // (WorkStopped, raised).
+  DisplayOutcome Show(const TwoRows& rows, const StopSignal& stop);
   // Lets go of the display in charge (the program is ending). Never raises: a fault or error is
   // logged.
   void LetGo();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "rows/RowLayout.h"
+
 namespace kelvo {
 
 namespace {
-
-constexpr size_t kRowWidth = 20;
 
 // The words of text, broken into rows of at most kRowWidth characters.
 std::vector<std::string> WrappedRows(const std::string& text) {

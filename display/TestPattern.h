@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

@@ -28,19 +28,17 @@ void DrawerOpener::SettingsRead() {
 
 void DrawerOpener::StartUp() {
   portAccessWanted_ = true;
-  StartPortAccess();
-}
-
-void DrawerOpener::StartPortAccess() {
-  if (!portAccessWanted_ || portAccessGiven_ || ending_) return;
   try {
-    RunOn<Drawers>(
-        work_, "starting the port driver", [](Drawers& drawers) { drawers.StartPortAccess(); },
-        nullptr);
-    portAccessGiven_ = true;
+    GivePortAccess();
   } catch (const std::exception& error) {
     log_.Record("Port driver not started: " + std::string(error.what()));
   }
+}
+
+void DrawerOpener::GivePortAccess() {
+  if (!portAccessWanted_ || portAccessGiven_ || ending_) return;
+  worker_.Run("starting the port driver", [](Drawers& drawers) { drawers.StartPortAccess(); });
+  portAccessGiven_ = true;
 }
 
 void DrawerOpener::End(std::function<void()> ended) {
@@ -48,16 +46,13 @@ void DrawerOpener::End(std::function<void()> ended) {
   ending_ = true;
   for (; kept_ > 0; --kept_) log_.Record(kEnding);
   try {
-    RunOn<Drawers>(
-        work_, "letting go of the drawers", [](Drawers& drawers) { drawers.LetGo(); }, nullptr);
-    RunOn<Drawers>(
-        work_, "stopping the port driver", [](Drawers& drawers) { drawers.StopPortAccess(); },
-        nullptr);
+    worker_.Run("letting go of the drawers", [](Drawers& drawers) { drawers.LetGo(); });
+    worker_.Run("stopping the port driver", [](Drawers& drawers) { drawers.StopPortAccess(); });
   } catch (const std::exception& error) {
     // No thread to be had: there is nothing of its to let go of either.
     log_.Record("Drawer thread: " + std::string(error.what()));
   }
-  work_.Finish(std::move(ended));
+  worker_.Finish(std::move(ended));
 }
 
 void DrawerOpener::Open() {
@@ -70,12 +65,13 @@ void DrawerOpener::Open() {
       return log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind" +
                          (choice.whyUnknown.empty() ? "" : ": " + choice.whyUnknown));
     default:
-      StartPortAccess();
       try {
+        // The port module's start-up, when the thread has not had it yet, goes before the
+        // opening; a thread that cannot be given it cannot be given the opening either, and the
+        // one failure is the request's.
+        GivePortAccess();
         // The choice goes to the drawer thread as a value: the field may change meanwhile.
-        RunOn<Drawers>(
-            work_, "opening the drawer", [choice](Drawers& drawers) { drawers.Open(choice); },
-            nullptr);
+        worker_.Run("opening the drawer", [choice](Drawers& drawers) { drawers.Open(choice); });
       } catch (const std::exception& error) {
         // Never the operator's business; the next request tries again.
         log_.Record("Drawer not opened: " + std::string(error.what()));

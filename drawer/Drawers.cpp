@@ -49,54 +49,60 @@ Drawers::Drawers(PortAccess& portAccess, std::unique_ptr<DrawerLibrary> library,
       log_(log) {}
 
 void Drawers::Open(const DrawerChoice& choice) {
-  std::string failure;
+  DeviceResult opened;
   try {
     switch (choice.kind) {
       case DrawerKind::kOlivetti:
-        failure = Pulse(PortAccess::kByte, 1, 0);
+        opened = Pulse(PortAccess::kByte, 1, 0);
         break;
       case DrawerKind::kOlivettiVx:
         // The word writes 12 to port 0x4B8 and 0 to port 0x4B9.
-        failure = Pulse(PortAccess::kWord, 12, 1);
+        opened = Pulse(PortAccess::kWord, 12, 1);
         break;
       case DrawerKind::kSharp1:
-        failure = OpenSharpDrawer(1);
+        opened = OpenSharpDrawer(1);
         break;
       case DrawerKind::kSharp2:
-        failure = OpenSharpDrawer(2);
+        opened = OpenSharpDrawer(2);
         break;
       case DrawerKind::kWindowsPrinter:
       case DrawerKind::kNetworkPrinter:
       case DrawerKind::kSerialPort:
-        failure = receiptPrinter_.Open(choice);
+        opened = receiptPrinter_.Open(choice);
         break;
       case DrawerKind::kOposCashDrawer:
-        failure = oposDrawer_.Open(choice.target);
+        opened = oposDrawer_.Open(choice.target);
         break;
       default:
         return;
     }
   } catch (const std::exception& error) {
-    failure = error.what();
-    if (failure.empty()) failure = "an error without a description";
+    // A fault in a vendor's code (the drawer library's), or a programming error.
+    const std::string why = error.what();
+    opened = DeviceResult::Failed(why.empty() ? "an error without a description" : why);
   }
-  log_.Record(DrawerName(choice) + (failure.empty() ? " opened" : " not opened: " + failure));
+  log_.Record(DrawerName(choice) +
+              (opened.Succeeded() ? " opened" : " not opened: " + opened.Why()));
 }
 
-std::string Drawers::Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue) {
-  if (!portAccess_.PortAccessReady()) {
-    return "no port access (the port driver is missing or refused)";
-  }
-  portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
+DeviceResult Drawers::Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue) {
+  if (!portAccess_.PortAccessReady()) return DeviceResult::Failed(PortAccess::kNotReady);
+  // Whatever the first write came to, the pulse keeps its time and its second write, so that the
+  // magnet is never left driven.
+  const DeviceResult started = portAccess_.WritePort(kDrawerPort, firstWidth, firstValue);
   pump_.Pause(kPulseMs);
-  portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
+  const DeviceResult ended = portAccess_.WritePort(kDrawerPort, PortAccess::kByte, secondValue);
   portAccess_.UnloadPortDriver();
+  if (!started.Succeeded()) return started;
+  if (!ended.Succeeded()) return DeviceResult::Failed("ending the pulse: " + ended.Why());
   return {};
 }
 
-std::string Drawers::OpenSharpDrawer(int32_t drawer) {
-  return library_->OpenDrawer(drawer) ? std::string()
-                                      : "the drawer library or its OpenDrawer is missing";
+DeviceResult Drawers::OpenSharpDrawer(int32_t drawer) {
+  if (!library_->OpenDrawer(drawer)) {
+    return DeviceResult::Failed("the drawer library or its OpenDrawer is missing");
+  }
+  return {};
 }
 
 }  // namespace kelvo

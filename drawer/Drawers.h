@@ -8,7 +8,7 @@
 #include "drawer/OposCashDrawer.h"
 #include "drawer/PortAccess.h"
 #include "drawer/ReceiptPrinterDrawer.h"
-#include "platform/BackgroundWork.h"
+#include "platform/DeviceResult.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/DrawerLibrary.h"
 #include "platform/MessagePump.h"
@@ -34,11 +34,15 @@ namespace kelvo {
 // the port driver's service only if the port module installed it itself. The port module is the
 // process's, but only the drawer thread touches it: its start is the thread's first work and its
 // shut-down the thread's last (StartPortAccess, StopPortAccess). With the port module not
-// ready a pulse does nothing, a missing drawer library makes the Sharp kinds do nothing, a printer
-// that is off or missing takes no kick, and an error inside a vendor's code (a fault included)
-// ends that call. Each opening, and each reason a drawer did not open, is recorded in the
-// diagnostic log; nothing is raised and nothing is shown to the operator.
-class Drawers : public BackgroundWork::Devices {
+// ready a pulse does nothing, a write the port driver refuses fails the opening (the pulse still
+// keeps its time and its second write), a missing drawer library makes the Sharp kinds do nothing,
+// a printer that is off or missing takes no kick, and an error inside a vendor's code (a fault
+// included) ends that call. Every kind's opening comes back here as its DeviceResult, a vendor's
+// fault as the exception it raised; Open, where the job ends, records it in the diagnostic log as
+// one line,
+// "<drawer> opened" or "<drawer> not opened: <why>". Nothing below it logs an opening's outcome,
+// nothing is raised and nothing is shown to the operator.
+class Drawers {
  public:
   static constexpr uint32_t kDrawerPort = 0x4B8;
   static constexpr uint32_t kPulseMs = 200;
@@ -59,9 +63,9 @@ class Drawers : public BackgroundWork::Devices {
   void StopPortAccess() { portAccess_.ShutDown(); }
 
  private:
-  // The failure's text of each kind; empty when the drawer opened.
-  std::string Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
-  std::string OpenSharpDrawer(int32_t drawer);
+  // The opening of each kind of the till's own drawers.
+  DeviceResult Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
+  DeviceResult OpenSharpDrawer(int32_t drawer);
 
   PortAccess& portAccess_;
   std::unique_ptr<DrawerLibrary> library_;

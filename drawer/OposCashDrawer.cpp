@@ -8,7 +8,7 @@ namespace kelvo {
 
 OposCashDrawer::~OposCashDrawer() { Discard(); }
 
-std::string OposCashDrawer::Open(const std::string& deviceName) {
+DeviceResult OposCashDrawer::Open(const std::string& deviceName) {
   try {
     return OpenDrawer(deviceName);
   } catch (const std::exception& error) {
@@ -20,11 +20,11 @@ std::string OposCashDrawer::Open(const std::string& deviceName) {
       } catch (const std::exception&) {
       }
     }
-    return error.what();
+    return DeviceResult::Failed(error.what());
   }
 }
 
-std::string OposCashDrawer::OpenDrawer(const std::string& name) {
+DeviceResult OposCashDrawer::OpenDrawer(const std::string& name) {
   if (!control_ || control_->Faulted() || openFailed_) {
     // A faulted control is never called again, not even to let it go. After an Open that failed,
     // a new control finds OPOS if it was installed meanwhile.
@@ -37,26 +37,28 @@ std::string OposCashDrawer::OpenDrawer(const std::string& name) {
     openName_.clear();
     if (const int32_t result = control_->Open(name); result != kOposSuccess) {
       openFailed_ = true;
-      return "Open answered " + OposResultText(result);
+      return DeviceResult::Failed("Open answered " + OposResultText(result));
     }
     openName_ = name;
   }
   if (const int32_t result = control_->ClaimDevice(kClaimTimeoutMs); result != kOposSuccess) {
     // A claim with a time-out that another program holds through it answers time-out, not
     // claimed: both mean the same to the shop.
-    if (result == kOposClaimed || result == kOposTimeout) return OposResultMeaning(kOposClaimed);
-    return "ClaimDevice answered " + OposResultText(result);
+    if (result == kOposClaimed || result == kOposTimeout) {
+      return DeviceResult::Failed(OposResultMeaning(kOposClaimed));
+    }
+    return DeviceResult::Failed("ClaimDevice answered " + OposResultText(result));
   }
-  std::string failure;
+  DeviceResult opened;
   control_->SetDeviceEnabled(true);
   if (const int32_t enabled = control_->ResultCode(); enabled != kOposSuccess) {
-    failure = "enabling answered " + OposResultText(enabled);
-  } else if (const int32_t opened = control_->OpenDrawer(); opened != kOposSuccess) {
-    failure = "OpenDrawer answered " + OposResultText(opened);
+    opened = DeviceResult::Failed("enabling answered " + OposResultText(enabled));
+  } else if (const int32_t result = control_->OpenDrawer(); result != kOposSuccess) {
+    opened = DeviceResult::Failed("OpenDrawer answered " + OposResultText(result));
   }
   control_->SetDeviceEnabled(false);
   control_->ReleaseDevice();
-  return failure;
+  return opened;
 }
 
 void OposCashDrawer::LetGo() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/CashDrawerControl.h"
+#include "platform/DeviceResult.h"
 
 namespace kelvo {
 
@@ -32,14 +33,16 @@ class OposCashDrawer {
   OposCashDrawer(const OposCashDrawer&) = delete;
   OposCashDrawer& operator=(const OposCashDrawer&) = delete;
 
-  // Opens the drawer of the OPOS device deviceName: the failure's text, empty when OpenDrawer
-  // succeeded. Raises nothing.
-  std::string Open(const std::string& deviceName);
+  // Opens the drawer of the OPOS device deviceName. Succeeds when OpenDrawer did; a failed result
+  // says which step failed and the control's answer ("Open answered 109 (...)", "claimed by
+  // another program"), or the text of an error the control raised, a fault in its code included.
+  // It is for the caller to log. Raises nothing.
+  DeviceResult Open(const std::string& deviceName);
   // Closes the device, if one is open, and lets go of the control. Raises nothing.
   void LetGo();
 
  private:
-  std::string OpenDrawer(const std::string& deviceName);
+  DeviceResult OpenDrawer(const std::string& deviceName);
   // Drops the control; a faulted one is left as it is, never called again, not even to end it.
   void Discard();
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/DeviceResult.h"
+
 namespace kelvo {
 
 namespace {
@@ -12,21 +14,22 @@ void PutLittleEndian(uint8_t* out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// Why what facts describes is not to be trusted with a driver: an owner other than
-// Administrators, SYSTEM or TrustedInstaller, or an ordinary account that may change it. Empty
-// when it is to be trusted.
-std::string WhyNotTrusted(const std::string& path, const PathFacts& facts) {
+// Whether what facts describes is to be trusted with a driver. Fails, saying why, for rights that
+// cannot be read, an owner other than Administrators, SYSTEM or TrustedInstaller, or an ordinary
+// account that may change it.
+DeviceResult TrustedWithDriver(const std::string& path, const PathFacts& facts) {
   if (!facts.found) {
-    return "Reading the rights of " + path + ": " +
-           (facts.errorText.empty() ? "not found" : facts.errorText);
+    return DeviceResult::Failed("Reading the rights of " + path + ": " +
+                                (facts.errorText.empty() ? "not found" : facts.errorText));
   }
   const std::string& owner = facts.security.owner;
   if (!IsTrustedAccount(owner, {})) {
-    return path + " is owned by " + (owner.empty() ? "nobody" : AccountText(owner)) +
-           ", not by Administrators, SYSTEM or TrustedInstaller";
+    return DeviceResult::Failed(path + " is owned by " +
+                                (owner.empty() ? "nobody" : AccountText(owner)) +
+                                ", not by Administrators, SYSTEM or TrustedInstaller");
   }
   const std::string account = OrdinaryAccountWith(facts.security, file_rights::kChange, {});
-  if (!account.empty()) return AccountText(account) + " may change " + path;
+  if (!account.empty()) return DeviceResult::Failed(AccountText(account) + " may change " + path);
   return {};
 }
 
@@ -64,29 +67,32 @@ void PortAccess::ShutDown() {
   UnloadPortDriver();
 }
 
-void PortAccess::WritePort(uint32_t port, int32_t width, uint32_t value) {
+DeviceResult PortAccess::WritePort(uint32_t port, int32_t width, uint32_t value) {
   if (portAccessDirect_) {
     const auto address = static_cast<uint16_t>(port);
     switch (width) {
       case kByte:
         output_.OutByte(address, static_cast<uint8_t>(value));
-        break;
+        return {};
       case kWord:
         output_.OutWord(address, static_cast<uint16_t>(value));
-        break;
+        return {};
       case kDoubleWord:
         output_.OutDoubleWord(address, value);
-        break;
+        return {};
       default:
-        break;
+        return DeviceResult::Failed("no port write has the width code " + std::to_string(width));
     }
-    return;
   }
-  if (!portAccessReady_) return;
+  if (!portAccessReady_) return DeviceResult::Failed(kNotReady);
   const PortWriteRequest request = MakePortWriteRequest(port, width, value);
   uint32_t bytesReturned = 0;
-  device_.Control(portDriverHandle_, kWriteRequestCode, request.data(),
-                  static_cast<uint32_t>(request.size()), nullptr, 0, bytesReturned);
+  if (!device_.Control(portDriverHandle_, kWriteRequestCode, request.data(),
+                       static_cast<uint32_t>(request.size()), nullptr, 0, bytesReturned)) {
+    return DeviceResult::Failed("the port driver refused the write: Error " +
+                                std::to_string(device_.LastError()));
+  }
+  return {};
 }
 
 void PortAccess::UnloadPortDriver() {
@@ -132,10 +138,10 @@ bool PortAccess::DriverFileTrusted() {
       folder[folder.size() - 2] != ':') {
     folder.pop_back();
   }
-  std::string reason = WhyNotTrusted(folder, security_.Examine(folder));
-  if (reason.empty()) reason = WhyNotTrusted(file, fileFacts);
-  if (reason.empty()) return true;
-  log_.Record("Port driver " + file + " not installed: " + reason);
+  DeviceResult trusted = TrustedWithDriver(folder, security_.Examine(folder));
+  if (trusted.Succeeded()) trusted = TrustedWithDriver(file, fileFacts);
+  if (trusted.Succeeded()) return true;
+  log_.Record("Port driver " + file + " not installed: " + trusted.Why());
   return false;
 }
 

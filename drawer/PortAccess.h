@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "drawer/ServiceRoutines.h"
+#include "platform/DeviceResult.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/FolderSecurity.h"
 #include "platform/PlatformInfo.h"
@@ -28,10 +29,10 @@ namespace kelvo {
 //   Driver       NT, the device opened (at once or      ready            requests on the handle
 //                after loading the driver)
 //   Unavailable  NT, neither                            not ready        nothing
-// Nothing is reported and nothing is raised: a write the module cannot make is dropped. The device
-// handle, once open, stays open for the life of the object, also after the service has been stopped
-// and removed, and keeps reaching the driver. Every call runs on the drawer thread, one at a
-// time.
+// Nothing is logged and nothing is raised: a write the module cannot make is dropped, and its
+// result says why, for the drawer that wrote it to log. The device handle, once open, stays open
+// for the life of the object, also after the service has been stopped and removed, and keeps
+// reaching the driver. Every call runs on the drawer thread, one at a time.
 //
 // The driver's service may be the shop's: the installer makes it, started with Windows, so that
 // the till's ordinary user never needs administrator rights. Such a service, or any that is there
@@ -81,10 +82,15 @@ class PortAccess {
   // once.
   void ShutDown();
 
+  // Why a write fails in the Unavailable state.
+  static constexpr char kNotReady[] = "no port access (the port driver is missing or refused)";
+
   // Writes value with the width code (kByte, kWord, kDoubleWord) to port. Direct: the low 8, 16
-  // or all 32 bits of value, and nothing for any other code. Driver: the request goes to the
-  // driver as it is, width unchecked; whether it worked is not looked at. Unavailable: nothing.
-  void WritePort(uint32_t port, int32_t width, uint32_t value);
+  // or all 32 bits of value; any other code writes nothing and fails. Driver: the request goes to
+  // the driver as it is, width unchecked, and fails, with the system's error number, when the
+  // driver refuses it ("the port driver refused the write: Error 31"). Unavailable: nothing, and
+  // fails (kNotReady).
+  DeviceResult WritePort(uint32_t port, int32_t width, uint32_t value);
   // On NT stops and removes the driver service the module created itself, ignoring failures; a
   // service it did not create is left alone. The state and the open handle stay as they are.
   void UnloadPortDriver();

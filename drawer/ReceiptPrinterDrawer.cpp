@@ -6,13 +6,13 @@ namespace {
 
 // Sends bytes to the COM port port ("COM3") at the choice's speed, 8 data bits, no parity, one
 // stop bit, DTR and RTS on and no handshake: what a receipt printer's serial interface and a
-// serial drawer trigger take out of the box. The empty text when every byte went out.
-std::string SendToComPort(SerialDevice& device, const DrawerChoice& choice,
-                          const std::string& bytes) {
+// serial drawer trigger take out of the box. Succeeds when every byte went out.
+DeviceResult SendToComPort(SerialDevice& device, const DrawerChoice& choice,
+                           const std::string& bytes) {
   if (!device.Open(ComDeviceName(choice.target))) {
     const std::string reason = device.OpenFailure();
-    return reason.empty() ? choice.target + " could not be opened"
-                          : "Opening " + choice.target + ": " + reason;
+    return DeviceResult::Failed(reason.empty() ? choice.target + " could not be opened"
+                                               : "Opening " + choice.target + ": " + reason);
   }
   SerialDevice::LineSettings line;
   line.baudRate = choice.bitsPerSecond;
@@ -20,18 +20,19 @@ std::string SendToComPort(SerialDevice& device, const DrawerChoice& choice,
   line.dtrControl = SerialDevice::DtrControl::kEnable;
   line.rtsControl = SerialDevice::RtsControl::kEnable;
   line.byteSize = 8;
-  std::string failure;
+  DeviceResult sent;
   uint32_t written = 0;
   if (!device.SetLineSettings(line) ||
       !device.SetTimeouts({.writeTotalConstant = ReceiptPrinterDrawer::kSerialWriteTimeoutMs})) {
-    failure = choice.target + " refused the line settings";
+    sent = DeviceResult::Failed(choice.target + " refused the line settings");
   } else if (!device.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), written) ||
              written != bytes.size()) {
-    failure = "the printer on " + choice.target + " took " + std::to_string(written) + " of " +
-              std::to_string(bytes.size()) + " bytes";
+    sent = DeviceResult::Failed("the printer on " + choice.target + " took " +
+                                std::to_string(written) + " of " + std::to_string(bytes.size()) +
+                                " bytes");
   }
   device.Close();
-  return failure;
+  return sent;
 }
 
 }  // namespace
@@ -41,29 +42,18 @@ std::string ReceiptPrinterDrawer::KickBytes(const DrawerChoice& choice) {
           static_cast<char>(choice.offSteps)};
 }
 
-std::string ReceiptPrinterDrawer::Open(const DrawerChoice& choice) {
+DeviceResult ReceiptPrinterDrawer::Open(const DrawerChoice& choice) {
   const std::string kick = KickBytes(choice);
-  std::string failure;
   switch (choice.kind) {
     case DrawerKind::kWindowsPrinter:
-      if (!spooler_.SendRaw(choice.target, kDocumentName, kick, failure) && failure.empty()) {
-        failure = "the spooler did not take the job";
-      }
-      break;
+      return spooler_.SendRaw(choice.target, kDocumentName, kick);
     case DrawerKind::kNetworkPrinter:
-      if (!network_.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs, failure) &&
-          failure.empty()) {
-        failure = "the printer did not take the kick";
-      }
-      break;
+      return network_.Send(choice.target, choice.networkPort, kick, kConnectTimeoutMs);
     case DrawerKind::kSerialPort:
-      failure = SendToComPort(serial_, choice, kick);
-      break;
+      return SendToComPort(serial_, choice, kick);
     default:
-      failure = "no receipt printer";
-      break;
+      return DeviceResult::Failed("no receipt printer");
   }
-  return failure;
 }
 
 }  // namespace kelvo

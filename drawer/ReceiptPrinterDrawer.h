@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drawer/DrawerKind.h"
+#include "platform/DeviceResult.h"
 #include "platform/NetworkSender.h"
 #include "platform/PrinterSpooler.h"
 #include "platform/SerialDevice.h"
@@ -36,8 +37,11 @@ class ReceiptPrinterDrawer {
   // The kick for a choice of one of the three printer kinds.
   static std::string KickBytes(const DrawerChoice& choice);
 
-  // Sends the kick; the failure's text, empty when the printer (or the spooler) took it.
-  std::string Open(const DrawerChoice& choice);
+  // Sends the kick. Succeeds when the printer (or, for a printer installed in Windows, the
+  // spooler) took it; a failed result says why, in the words of the spooler, the network sender
+  // or the COM port ("Opening COM4: Error 2: ...", "the printer on COM3 took 0 of 5 bytes"). It is
+  // for the caller to log. Raises nothing of its own.
+  DeviceResult Open(const DrawerChoice& choice);
 
  private:
   PrinterSpooler& spooler_;

@@ -10,8 +10,8 @@ DeadlineNetworkSender::DeadlineNetworkSender(std::unique_ptr<NameLookup> lookup,
                                              MessagePump& clock)
     : resolver_(std::move(lookup), clock), connector_(std::move(connector)), clock_(clock) {}
 
-bool DeadlineNetworkSender::Send(const std::string& host, uint16_t port, const std::string& bytes,
-                                 uint32_t timeoutMs, std::string& failure) {
+DeviceResult DeadlineNetworkSender::Send(const std::string& host, uint16_t port,
+                                         const std::string& bytes, uint32_t timeoutMs) {
   const uint32_t start = clock_.TickCount();
   // The milliseconds of the limit not yet spent (the tick count may wrap in between).
   const auto timeLeft = [&]() -> uint32_t {
@@ -26,17 +26,12 @@ bool DeadlineNetworkSender::Send(const std::string& host, uint16_t port, const s
     case NameResolver::Outcome::kFound:
       break;
     case NameResolver::Outcome::kNotFound:
-      failure = "finding " + host + ": " + why;
-      return false;
+      return DeviceResult::Failed("finding " + host + ": " + why);
     case NameResolver::Outcome::kNoAnswer:
-      failure = "finding " + host + ": " + noAnswer;
-      return false;
+      return DeviceResult::Failed("finding " + host + ": " + noAnswer);
   }
 
-  if (addresses.empty()) {
-    failure = "finding " + host + ": no address";
-    return false;
-  }
+  if (addresses.empty()) return DeviceResult::Failed("finding " + host + ": no address");
 
   const std::string where = HostAndPort(host, port);
   // Whether the last address tried ran out of time, or the limit did before the next (the name's
@@ -52,12 +47,11 @@ bool DeadlineNetworkSender::Send(const std::string& host, uint16_t port, const s
     const uint32_t share = left / untried + (left % untried != 0 ? 1 : 0);
     switch (connector_->Send(addresses[tried], port, bytes, share, why)) {
       case NetworkConnector::Outcome::kSent:
-        return true;
+        return {};
       case NetworkConnector::Outcome::kNotSent:
         // The printer took the connection: another address of it would not do better, and the
         // drawer may have had the kick already.
-        failure = "sending to " + where + ": " + why;
-        return false;
+        return DeviceResult::Failed("sending to " + where + ": " + why);
       case NetworkConnector::Outcome::kNoAnswer:
         outOfTime = true;
         break;
@@ -66,8 +60,7 @@ bool DeadlineNetworkSender::Send(const std::string& host, uint16_t port, const s
         break;
     }
   }
-  failure = "connecting to " + where + ": " + (outOfTime ? noAnswer : why);
-  return false;
+  return DeviceResult::Failed("connecting to " + where + ": " + (outOfTime ? noAnswer : why));
 }
 
 }  // namespace kelvo

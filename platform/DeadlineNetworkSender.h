@@ -31,8 +31,8 @@ class DeadlineNetworkSender : public NetworkSender {
   DeadlineNetworkSender(const DeadlineNetworkSender&) = delete;
   DeadlineNetworkSender& operator=(const DeadlineNetworkSender&) = delete;
 
-  bool Send(const std::string& host, uint16_t port, const std::string& bytes, uint32_t timeoutMs,
-            std::string& failure) override;
+  DeviceResult Send(const std::string& host, uint16_t port, const std::string& bytes,
+                    uint32_t timeoutMs) override;
 
  private:
   NameResolver resolver_;

@@ -5,10 +5,10 @@
 namespace kelvo {
 
 // A thread's clock and message queue; each thread that has windows, timers or COM objects has its
-// own (see BackgroundWork.h for the program's threads). The only places where other work of the
-// same thread can run inside an operation are the calls below that dispatch messages: a handler
-// dispatched from here may run anything of that thread (nested), so callers must not rely on state
-// that such a handler can change.
+// own (a worker thread too: see Worker.h). The only places where other work of the same thread can
+// run inside an operation are the calls below that dispatch messages: a handler dispatched from
+// here may run anything of that thread (nested), so callers must not rely on state that such a
+// handler can change.
 class MessagePump {
  public:
   virtual ~MessagePump() = default;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/DeviceResult.h"
+
 namespace kelvo {
 
 // A few bytes sent to a device on the network over a TCP connection of their own: find the host,
@@ -13,13 +15,14 @@ class NetworkSender {
   virtual ~NetworkSender() = default;
 
   // Finds host (a name or an address) and connects to it on port, both within timeoutMs together
-  // however many addresses the name has, sends bytes and closes the connection. True when every
-  // byte was handed to the connection; otherwise failure says what failed and why: the name
+  // however many addresses the name has, sends bytes and closes the connection. Succeeds when
+  // every byte was handed to the connection; a failed result says what failed and why: the name
   // ("finding kvitto.butik.lan: no answer within 300 ms", "finding kvitto.butik.lan: Error 11001:
   // No such host is known."), the connection ("connecting to 10.0.0.9:9100: no answer within
   // 300 ms", "connecting to 10.0.0.9:9100: Error 10061: ...") or the sending ("sending to ...").
-  virtual bool Send(const std::string& host, uint16_t port, const std::string& bytes,
-                    uint32_t timeoutMs, std::string& failure) = 0;
+  // Raises nothing of its own.
+  virtual DeviceResult Send(const std::string& host, uint16_t port, const std::string& bytes,
+                            uint32_t timeoutMs) = 0;
 };
 
 // A host and a port as the log writes them: "10.0.0.9:9100", "kvitto.butik.lan:9100", and an IPv6

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DeviceResult.h"
+
 namespace kelvo {
 
 // The operating system's print spooler, as far as a drawer on a receipt printer needs it: a few
@@ -18,11 +20,12 @@ class PrinterSpooler {
   virtual ~PrinterSpooler() = default;
 
   // Sends bytes to the printer as one job of raw data named document, unchanged by any driver.
-  // True when the spooler took the job; otherwise failure names the step that failed and the
+  // Succeeds when the spooler took the job; a failed result names the step that failed and the
   // system's reason ("OpenPrinter: Error 1801: The printer name is invalid."). A job the spooler
-  // took may still wait in its queue or fail at the printer: the spooler does not say.
-  virtual bool SendRaw(const std::string& printer, const std::string& document,
-                       const std::string& bytes, std::string& failure) = 0;
+  // took may still wait in its queue or fail at the printer: the spooler does not say. Raises
+  // nothing of its own.
+  virtual DeviceResult SendRaw(const std::string& printer, const std::string& document,
+                               const std::string& bytes) = 0;
 
   // The printers installed for this user, local and connected, in the spooler's order; empty when
   // there are none or the spooler cannot say.

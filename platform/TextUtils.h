@@ -27,14 +27,6 @@ std::string ExtractField(const std::string& text, int32_t n, char separator);
 // text with the letters A-Z in lower case; every other byte unchanged.
 std::string LowerCase(std::string text);
 
-// text padded with spaces or cut to exactly width characters; empty for width <= 0.
-std::string PadToWidth(int32_t width, const std::string& text);
-
-// text, in code page 1252, as UTF-8. The five bytes that code page 1252 leaves undefined (0x81,
-// 0x8D, 0x8F, 0x90, 0x9D) become the code points of the same number, as Windows' own conversion
-// makes them.
-std::string Utf8From1252(const std::string& text);
-
 // A whole decimal number that is all of text (with a leading minus for a signed type), or false.
 template <class Number>
 bool ParseWholeNumber(std::string_view text, Number& number) {

@@ -7,8 +7,9 @@
 
 namespace kelvo {
 
-// The program's one kind of timer. Every timer of the process runs on the one hidden window of
-// the timer host; ticks arrive as messages, so a tick runs only where messages are dispatched.
+// The program's one kind of timer. Every timer runs on the timer host of the thread that made it
+// (each thread with timers has one, with a hidden window of its own); ticks arrive as messages,
+// so a tick runs only where that thread dispatches its messages.
 // A timer belongs to the object that holds it: its destruction stops it, so an object that goes
 // away takes its timers with it, and nobody keeps the host's timer ids.
 //

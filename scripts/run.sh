@@ -7,13 +7,14 @@
 # after the demonstration. Installs the packages it needs first when some are missing.
 #
 # Usage: scripts/run.sh [--set epson|cd5220|lc|aedex] [--table 437|850|858|865]
-# shows the display of that command set (Epson by default) holding that character table (437 by
-# default, named in the identifier's /TECKEN= when given).
+# shows the display of that command set (Epson by default) holding that character table, named in
+# the identifier's /TECKEN=: 858 by default, the table with the euro sign that the demonstration's
+# prices carry (on 437, 850 and 865 a display shows the euro sign as a blank).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 set_name=epson
-table=""
+table=858
 while [ $# -gt 0 ]; do
   case "$1" in
     --set) set_name=${2:-}; shift 2 || { echo "run.sh: --set needs a value" >&2; exit 2; } ;;
@@ -29,7 +30,6 @@ case "$set_name" in
   *) echo "run.sh: --set needs epson, cd5220, lc or aedex" >&2; exit 2 ;;
 esac
 case "$table" in
-  "") ;;
   437 | 850 | 858 | 865) identifier="$identifier /TECKEN=$table" ;;
   *) echo "run.sh: --table needs 437, 850, 858 or 865" >&2; exit 2 ;;
 esac
@@ -77,7 +77,7 @@ fi
 # the script prints the display after each request.
 sim_log=/dev/stdout
 [ "$interactive" = 1 ] || sim_log="$WINE_ENV_DIR/vfd-sim.log"
-build/linux/vfd-sim --set "$set_name" --table "${table:-437}" --link "$WINEPREFIX/dosdevices/com1" \
+build/linux/vfd-sim --set "$set_name" --table "$table" --link "$WINEPREFIX/dosdevices/com1" \
   >"$sim_log" &
 sim_pid=$!
 show_display() { [ "$interactive" = 1 ] || tail -n 5 "$sim_log" | head -n 4; }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 namespace kelvo {
 
@@ -21,8 +20,6 @@ class CashDrawer {
   // The program's end: openings asked for before still run, later requests are logged as not
   // opened; the drawer lets go of its devices and its thread ends, then ended runs.
   virtual void End(std::function<void()> ended) = 0;
-  // What the drawer thread is busy with, for the log when it does not end.
-  virtual std::string Busy() = 0;
 };
 
 }  // namespace kelvo

@@ -25,7 +25,7 @@ int32_t Count(const std::string& text, char c) {
 
 }  // namespace
 
-std::string GetConfigDirectory(ConfigLocation location, ProcessInfo& process) {
+std::string ConfigDirectory(ConfigLocation location, ProcessInfo& process) {
   const std::string path = process.ModuleFileName();
   if (location == ConfigLocation::kPerUser) {
     if (path.find("kassa.exe") != std::string::npos) {
@@ -54,15 +54,15 @@ std::string ConfigFileName(ProcessInfo& process) {
   for (size_t i = 0; i < arguments.size() && i < 2; ++i) {
     if (LowerCase(arguments[i]) == "/server") perUser = true;
   }
-  return GetConfigDirectory(perUser ? ConfigLocation::kPerUser : ConfigLocation::kProgramDirectory,
-                            process) +
+  return ConfigDirectory(perUser ? ConfigLocation::kPerUser : ConfigLocation::kProgramDirectory,
+                         process) +
          kFileName;
 }
 
 std::string DiagnosticLogFileName(ProcessInfo& process) {
   std::string directory = ConfigFileName(process);
   directory.resize(directory.size() - (sizeof kFileName - 1));
-  if (directory.empty()) directory = GetConfigDirectory(ConfigLocation::kProgramDirectory, process);
+  if (directory.empty()) directory = ConfigDirectory(ConfigLocation::kProgramDirectory, process);
   return directory + "kelvovfd.log";
 }
 

@@ -25,7 +25,7 @@ enum class ConfigLocation {
 // "kassa.exe", the last of at least two command-line arguments with every "/" removed (empty
 // otherwise, so that the bare file name goes to the Windows directory). The result ends in a
 // backslash or is empty.
-std::string GetConfigDirectory(ConfigLocation location, ProcessInfo& process);
+std::string ConfigDirectory(ConfigLocation location, ProcessInfo& process);
 
 // The configuration file's full name: the per-user location when the first or second argument
 // is "/server" in any letter case, else the program's directory.

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 
@@ -19,8 +18,6 @@ class CustomerPage {
   virtual void Publish(const TwoRows& rows) = 0;
   // The program's end: every connection is closed and the page's thread ends, then ended runs.
   virtual void End(std::function<void()> ended) = 0;
-  // What the page's thread is busy with, for the log when it does not end.
-  virtual std::string Busy() = 0;
 };
 
 }  // namespace kelvo

@@ -16,13 +16,15 @@ TwoRows Greeting(const ServerState& state) {
 
 }  // namespace
 
-DisplayQueue::DisplayQueue(DisplayThread& display, Configuration& configuration, MirrorRows& mirror,
-                           ServerState& state, Dialogs& dialogs, TimerHost& timers)
+DisplayQueue::DisplayQueue(DisplayJobs& display, Configuration& configuration, MirrorRows& mirror,
+                           ServerState& state, Dialogs& dialogs, DiagnosticLog& log,
+                           TimerHost& timers)
     : display_(display),
       configuration_(configuration),
       mirror_(mirror),
       state_(state),
       dialogs_(dialogs),
+      loggedDialogs_(dialogs, log),
       testHold_(timers) {
   testHold_.SetOnTimer([this](Timer&) { TestFrameHeld(); });
 }
@@ -87,7 +89,7 @@ void DisplayQueue::Next() {
       const std::string text = std::move(errors_.front());
       errors_.pop_front();
       piece_ = Piece::kBox;
-      dialogs_.ShowErrorReport(text);
+      loggedDialogs_.ShowErrorReport(text);
       piece_ = Piece::kNone;
     } else if (testWaiting_) {
       const std::string identifier = std::move(*testWaiting_);
@@ -111,7 +113,7 @@ void DisplayQueue::StartSettings() {
   try {
     configuration_.ReadSettings();
   } catch (const std::exception& error) {
-    dialogs_.ShowErrorReport(error.what());
+    loggedDialogs_.ShowErrorReport(error.what());
     return PieceEnded();
   }
   settingsRead_ = true;
@@ -125,9 +127,9 @@ void DisplayQueue::Connected(const DisplayOutcome& outcome) {
   connecting_ = false;
   // Attempts ended by newer settings: those follow at once.
   if (ending_ || outcome.stopped) return PieceEnded();
-  if (!outcome.error.empty()) {
+  if (!outcome.result.Succeeded()) {
     // A control that raised an error while connecting: no failure box, no greeting.
-    dialogs_.ShowErrorReport(outcome.error);
+    dialogs_.ShowErrorReport(outcome.result.Why());
     return PieceEnded();
   }
   if (!outcome.connected) {
@@ -146,7 +148,7 @@ void DisplayQueue::Connected(const DisplayOutcome& outcome) {
     greeting_ = false;
     // Rows that came meanwhile are on the mirror already: it does not go back to the greeting.
     const bool newerRows = newestRows_ && mirrored_ == newestRows_;
-    if (!ending_ && !shown.stopped && shown.error.empty() && !newerRows) Mirror(greeting);
+    if (!ending_ && !shown.stopped && shown.result.Succeeded() && !newerRows) Mirror(greeting);
     Shown(shown);
   });
 }
@@ -166,8 +168,8 @@ void DisplayQueue::Mirror(const TwoRows& rows) {
 }
 
 void DisplayQueue::Shown(const DisplayOutcome& outcome) {
-  if (!ending_ && !outcome.stopped && !outcome.error.empty()) {
-    dialogs_.ShowErrorReport(outcome.error);
+  if (!ending_ && !outcome.stopped && !outcome.result.Succeeded()) {
+    dialogs_.ShowErrorReport(outcome.result.Why());
   }
   PieceEnded();
 }
@@ -197,8 +199,8 @@ bool DisplayQueue::TestStepWentOn(const DisplayOutcome& outcome) {
     PieceEnded();
     return false;
   }
-  if (!outcome.error.empty()) {
-    dialogs_.ShowErrorReport(outcome.error);
+  if (!outcome.result.Succeeded()) {
+    dialogs_.ShowErrorReport(outcome.result.Why());
     PieceEnded();
     return false;
   }
@@ -227,7 +229,7 @@ void DisplayQueue::TestFrameShown(const DisplayOutcome& outcome) {
   try {
     testHold_.Start(kTestPatternHoldMs);
   } catch (const std::exception& error) {
-    dialogs_.ShowErrorReport(error.what());
+    loggedDialogs_.ShowErrorReport(error.what());
     PieceEnded();
   }
 }

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayThread.h"
-#include "display/TwoRows.h"
+#include "display/DisplayJobs.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/Dialogs.h"
+#include "platform/LoggedDialogs.h"
 #include "platform/StopSignal.h"
 #include "platform/Timer.h"
 #include "platform/TimerHost.h"
+#include "rows/TwoRows.h"
 #include "server/Configuration.h"
 #include "server/MirrorRows.h"
 #include "server/ServerState.h"
@@ -51,14 +53,20 @@ namespace kelvo {
 //   mirror following them at once as ever.
 // - An error the display thread reports outside any piece (a timer of the serial display's).
 // An error of a piece is shown in the standard error report. A box belongs to its piece: the next
-// piece waits until it is closed, so boxes never stack.
+// piece waits until it is closed, so boxes never stack. The display's failures (a connection that
+// failed, an error a display raised) are logged once where the display thread's work ended, so
+// their boxes are not logged again; the queue's own errors (the settings could not be read, the
+// window thread has no timer left, an error the display thread reported) are logged with their
+// boxes.
 class DisplayQueue {
  public:
   static constexpr char kConnectionFailure[] = "Kunde inte ansluta till vovovozudar!";
 
   // timers: the window thread's, for the test pattern's frames.
-  DisplayQueue(DisplayThread& display, Configuration& configuration, MirrorRows& mirror,
-               ServerState& state, Dialogs& dialogs, TimerHost& timers);
+  // dialogs: boxes that the log does not record (the display's failures are logged already);
+  // log: the queue's own errors.
+  DisplayQueue(DisplayJobs& display, Configuration& configuration, MirrorRows& mirror,
+               ServerState& state, Dialogs& dialogs, DiagnosticLog& log, TimerHost& timers);
   DisplayQueue(const DisplayQueue&) = delete;
   DisplayQueue& operator=(const DisplayQueue&) = delete;
 
@@ -74,8 +82,6 @@ class DisplayQueue {
   // and the display thread lets go of the display and ends; ended runs on the window's thread once
   // it has.
   void End(std::function<void()> ended);
-  // What the display thread is busy with, for the log when it does not end.
-  std::string Busy() { return display_.Busy(); }
 
   // No piece is in progress and none waits.
   bool Idle() const {
@@ -116,11 +122,12 @@ class DisplayQueue {
   // Rows of the display, not of a request: the mirror is left as it is.
   void ShowOnDisplayOnly(const TwoRows& rows);
 
-  DisplayThread& display_;
+  DisplayJobs& display_;
   Configuration& configuration_;
   MirrorRows& mirror_;
   ServerState& state_;
   Dialogs& dialogs_;
+  LoggedDialogs loggedDialogs_;
 
   Piece piece_ = Piece::kNone;
   StopSignal stop_;  // of the job out on the display thread

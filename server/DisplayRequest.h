@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 #include "server/RequestWire.h"
 
 namespace kelvo {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "display/RowLayout.h"
-#include "platform/TextUtils.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 
@@ -34,8 +33,8 @@ std::string JsonString(const std::string& text) {
 PageRows BlankPageRows() { return {std::string(kRowWidth, ' '), std::string(kRowWidth, ' ')}; }
 
 PageRows PageRowsOf(const TwoRows& rows) {
-  return {Utf8From1252(ShownRowText(rows.layout, rows.row1)),
-          Utf8From1252(ShownRowText(rows.layout, rows.row2))};
+  return {LayOutRow(rows.layout, rows.row1, RowKind::kWebPage).text,
+          LayOutRow(rows.layout, rows.row2, RowKind::kWebPage).text};
 }
 
 std::string PageRowsJson(const PageRows& rows) {

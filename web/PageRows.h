@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 
-// The two rows as the web page shows them: what the customer sees on the display (ShownRowText:
-// 20 characters each, blanks included, centred and laid out as there), in UTF-8, the letters
-// converted from code page 1252 as they are (not to the display's own code page).
+// The two rows as the web page shows them: what the customer sees on the serial display (each row
+// laid out for RowKind::kWebPage: 20 characters, blanks included, centred and laid out as there),
+// in UTF-8, the letters converted from code page 1252 as they are (not to the display's own code
+// page).
 struct PageRows {
   std::string row1;
   std::string row2;

@@ -12,18 +12,14 @@ namespace kelvo {
 void WebPage::Start(const std::optional<WebPageSettings>& settings) {
   if (!settings || serving_) return;
   try {
-    work_.Run(
-        "serving the web page",
-        [mailbox = mailbox_, settings = *settings, &log = log_](BackgroundWork::Devices&) {
-          try {
-            WebServer server(*mailbox, log);
-            server.Serve(settings);
-          } catch (const std::exception& error) {
-            // No sockets to be had (the system's socket library would not start, say).
-            log.Record(std::string("Web page not served: ") + error.what());
-          }
-        },
-        nullptr);
+    worker_.Run("serving the web page", [settings = *settings, &log = log_](WebServer& server) {
+      try {
+        server.Serve(settings);
+      } catch (const std::exception& error) {
+        // No sockets to be had (the system's socket library would not start, say).
+        log.Record(std::string("Web page not served: ") + error.what());
+      }
+    });
     serving_ = true;
   } catch (const KelvoError& error) {
     log_.Record(std::string("Web page not served: ") + error.what());
@@ -31,12 +27,12 @@ void WebPage::Start(const std::optional<WebPageSettings>& settings) {
 }
 
 void WebPage::Publish(const TwoRows& rows) {
-  if (serving_) mailbox_->Put(PageRowsOf(rows));
+  if (serving_) mailbox_.Put(PageRowsOf(rows));
 }
 
 void WebPage::End(std::function<void()> ended) {
-  mailbox_->Close();
-  work_.Finish(std::move(ended));
+  mailbox_.Close();
+  worker_.Finish(std::move(ended));
 }
 
 }  // namespace kelvo

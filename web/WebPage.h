@@ -1,29 +1,30 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string>
 
-#include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/Worker.h"
 #include "server/CustomerPage.h"
 #include "server/WebPageSettings.h"
 #include "web/PageMailbox.h"
 
 namespace kelvo {
 
-// The web page of the rows, on the window's thread: it starts the page's server on its own thread
-// (a BackgroundWork whose one job serves until the end; the server, its sockets and its clients are
-// made, used and let go of there) and hands it the newest rows as values, through a mailbox, never
-// waiting for it or its clients. Without settings nothing listens, and the rows go nowhere.
+class WebServer;
+
+// The web page of the rows, on the window's thread: the page's server is the device of a thread of
+// its own (a worker whose one job serves until the end; the server, its sockets and its clients
+// are made, used and let go of there), and the page hands it the newest rows as values, through
+// the mailbox the server takes them from, never waiting for it or its clients. Without settings
+// nothing listens, and the rows go nowhere.
 class WebPage : public CustomerPage {
  public:
-  // work's devices are not used: the server is made by its job, on its thread.
-  WebPage(BackgroundWork& work, DiagnosticLog& log) : work_(work), log_(log) {}
+  WebPage(Worker<WebServer>& worker, PageMailbox& mailbox, DiagnosticLog& log)
+      : worker_(worker), mailbox_(mailbox), log_(log) {}
   // Tells the server to end, should the program go without its end (an error at start-up), so that
   // the thread's end is not waited for in vain.
-  ~WebPage() override { mailbox_->Close(); }
+  ~WebPage() override { mailbox_.Close(); }
   WebPage(const WebPage&) = delete;
   WebPage& operator=(const WebPage&) = delete;
 
@@ -33,12 +34,11 @@ class WebPage : public CustomerPage {
 
   void Publish(const TwoRows& rows) override;
   void End(std::function<void()> ended) override;
-  std::string Busy() override { return work_.Busy(); }
 
  private:
-  BackgroundWork& work_;
+  Worker<WebServer>& worker_;
+  PageMailbox& mailbox_;
   DiagnosticLog& log_;
-  std::shared_ptr<PageMailbox> mailbox_ = std::make_shared<PageMailbox>();
   bool serving_ = false;
 };
 

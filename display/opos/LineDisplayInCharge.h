@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/DisplayInCharge.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "platform/LineDisplayControl.h"
 
 namespace kelvo {

@@ -1,10 +1,10 @@
 #include "display/opos/OposRows.h"
 
-#include "display/DisplayCharset.h"
-#include "display/RowLayout.h"
 #include "display/opos/StoppingLineDisplay.h"
 #include "platform/MessageWait.h"
 #include "platform/VendorFault.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 
@@ -19,34 +19,25 @@ constexpr int32_t kMarqueeWalk = 0;
 constexpr int32_t kMarqueeUnitWaitMs = 100;
 constexpr int32_t kScrollUnits = 20;
 
-void StaticRow(LineDisplayControl& control, const DisplayRow& row, int32_t deviceRow) {
-  const int32_t column = row.centred ? CentringColumn(row.text.size()) : 0;
-  control.DisplayTextAt(deviceRow, column, ConvertDisplayText(row.text.substr(0, kRowWidth)),
-                        kNormal);
-}
-
-// A marquee window: wide enough for the whole text behind a 19-character viewport.
-int32_t MarqueeWindowWidth(const std::string& text) {
-  return text.size() < kRowWidth ? static_cast<int32_t>(kRowWidth)
-                                 : static_cast<int32_t>(text.size()) + 16;
-}
-
-void StartMarquee(LineDisplayControl& control, int32_t deviceRow, const std::string& text) {
-  control.CreateWindow(deviceRow, 0, 1, kViewportWidth, 1, MarqueeWindowWidth(text));
-  control.SetMarqueeFormat(kMarqueeWalk);
-  control.SetMarqueeType(kMarqueeInit);
-  control.SetMarqueeRepeatWait(0);
-  control.SetMarqueeUnitWait(kMarqueeUnitWaitMs);
-  control.DisplayText(ConvertDisplayText(text), kNormal);
+// Label/value rows: row 2 first, with no blanking and no wait.
+void ShowLabelValueRows(LineDisplayControl& control, const TwoRows& rows) {
+  IgnoringReportedErrors([&] { control.DestroyWindow(); });
+  control.ClearText();
+  const LaidOutRow row1 = LayOutRow(rows.layout, rows.row1, RowKind::kOposControl);
+  const LaidOutRow row2 = LayOutRow(rows.layout, rows.row2, RowKind::kOposControl);
+  control.DisplayTextAt(1, row2.column, row2.text, kNormal);
+  control.DisplayTextAt(0, row1.column, row1.text, kNormal);
 }
 
 }  // namespace
 
-void ShowTextRowsOnControl(LineDisplayControl& device, MessagePump& pump, const TwoRows& rows,
-                           const StopSignal& stop) {
+void ShowRowsOnControl(LineDisplayControl& device, MessagePump& pump, const TwoRows& rows,
+                       const StopSignal& stop) {
   StoppingLineDisplay control(device, stop);
-  // Blanking: overwrite whatever the display shows, including text a service object keeps
-  // outside its window, and give the device time before the new rows.
+  if (rows.layout == TwoRows::Layout::kLabelValues) return ShowLabelValueRows(control, rows);
+
+  // Rows of text. Blanking: overwrite whatever the display shows, including text a service object
+  // keeps outside its window, and give the device time before the new rows.
   IgnoringReportedErrors([&] {
     control.ClearText();
     control.DisplayText(std::string(34, ' '), kNormal);
@@ -57,28 +48,32 @@ void ShowTextRowsOnControl(LineDisplayControl& device, MessagePump& pump, const 
   });
   control.ClearText();
 
-  if (rows.row1.scrolling) {
-    StaticRow(control, rows.row2, 1);
-    StartMarquee(control, 0, rows.row1.text);
-    control.SetMarqueeType(kMarqueeLeft);
-  } else if (rows.row2.scrolling) {
-    StaticRow(control, rows.row1, 0);
-    StartMarquee(control, 1, rows.row2.text);
-    control.ScrollText(kMarqueeLeft, kScrollUnits);
-    control.SetMarqueeType(kMarqueeLeft);
-  } else {
-    StaticRow(control, rows.row1, 0);
-    StaticRow(control, rows.row2, 1);
+  // At most one row scrolls, row 1 when both are asked to. The others stay where they are, row 1
+  // first, centred as asked even when asked to scroll too.
+  const DisplayRow* const deviceRows[] = {&rows.row1, &rows.row2};
+  const int32_t marqueeRow = rows.row1.scrolling ? 0 : rows.row2.scrolling ? 1 : -1;
+  for (int32_t deviceRow = 0; deviceRow < 2; ++deviceRow) {
+    if (deviceRow == marqueeRow) continue;
+    const DisplayRow& row = *deviceRows[deviceRow];
+    const LaidOutRow laidOut =
+        LayOutRow(TwoRows::Layout::kTexts, TextRow(row.text, row.centred), RowKind::kOposControl);
+    control.DisplayTextAt(deviceRow, laidOut.column, laidOut.text, kNormal);
   }
-}
+  if (marqueeRow < 0) return;
 
-void ShowLabelValueRowsOnControl(LineDisplayControl& device, const TwoRows& rows,
-                                 const StopSignal& stop) {
-  StoppingLineDisplay control(device, stop);
-  IgnoringReportedErrors([&] { control.DestroyWindow(); });
-  control.ClearText();
-  control.DisplayTextAt(1, 0, ConvertDisplayText(LabelValueText(rows.row2)), kNormal);
-  control.DisplayTextAt(0, 0, ConvertDisplayText(LabelValueText(rows.row1)), kNormal);
+  // The marquee: a window wide enough for the whole text behind a 19-character viewport, which
+  // the text walks through from the right, again and again.
+  const std::string& text = deviceRows[marqueeRow]->text;
+  const auto windowWidth =
+      static_cast<int32_t>(text.size() < kRowWidth ? kRowWidth : text.size() + 16);
+  control.CreateWindow(marqueeRow, 0, 1, kViewportWidth, 1, windowWidth);
+  control.SetMarqueeFormat(kMarqueeWalk);
+  control.SetMarqueeType(kMarqueeInit);
+  control.SetMarqueeRepeatWait(0);
+  control.SetMarqueeUnitWait(kMarqueeUnitWaitMs);
+  control.DisplayText(DisplayRowText(text), kNormal);
+  if (marqueeRow == 1) control.ScrollText(kMarqueeLeft, kScrollUnits);
+  control.SetMarqueeType(kMarqueeLeft);
 }
 
 }  // namespace kelvo

@@ -1,7 +1,7 @@
 #include "display/serial/SerialCommandSet.h"
 
-#include "display/RowLayout.h"
 #include "display/serial/HexText.h"
+#include "rows/RowLayout.h"
 
 namespace kelvo {
 

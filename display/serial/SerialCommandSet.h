@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "display/CharacterTable.h"
+#include "rows/CharacterTable.h"
 
 namespace kelvo {
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "display/DisplayCharset.h"
-#include "display/RowLayout.h"
 #include "platform/KelvoError.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 
@@ -106,6 +107,19 @@ void SerialDisplay::WriteRows() {
   }
 }
 
+void SerialDisplay::Show(const SerialRows& rows) {
+  row1_ = rows.row1;
+  row2_ = rows.row2;
+  row1Centred_ = rows.row1Centred;
+  row2Centred_ = rows.row2Centred;
+  row1Scrolling_ = rows.scrolling == SerialRows::Scrolling::kRow1;
+  row2Scrolling_ = rows.scrolling == SerialRows::Scrolling::kRow2;
+  // The clearing and the new rows reach the display in one write.
+  Frame frame(*this);
+  ClearDisplay();
+  WriteRows();
+}
+
 void SerialDisplay::DrawRows() {
   Frame frame(*this);
   writing_ = true;
@@ -202,23 +216,16 @@ void SerialDisplay::BeginRow(int row) {
 void SerialDisplay::WriteRow(int row) {
   std::string& text = row == 1 ? row1_ : row2_;
   if (text.empty()) return;
-  int32_t column = 0;
-  if (row == 1 ? row1Centered_ : row2Centered_) {
-    if (text.size() > kRowWidth) text.resize(kRowWidth);
-    column = CentringColumn(text.size());
-  }
-  const std::string bytes = DisplayRowText(text.substr(0, kRowWidth), commandSet_.Table());
-  if (commandSet_.WritesWholeLines()) {
-    // The whole line: blanks before a centred row and after the text.
-    std::string line = std::string(column > 0 ? column - 1 : 0, ' ') + bytes;
-    line.resize(kRowWidth, ' ');
-    Send(commandSet_.Line(row, line));
-    return;
-  }
-  // Column 0: the row fills (nearly) the whole width and starts where the row's cursor command
-  // left the cursor.
-  if (column > 0) Send(commandSet_.CursorTo(column, row));
-  Send(bytes);
+  const bool centred = row == 1 ? row1Centred_ : row2Centred_;
+  if (centred && text.size() > kRowWidth) text.resize(kRowWidth);
+  const bool wholeLines = commandSet_.WritesWholeLines();
+  const LaidOutRow laidOut =
+      LayOutRow(TwoRows::Layout::kTexts, TextRow(text, centred),
+                wholeLines ? RowKind::kSerialLine : RowKind::kSerialCursor, commandSet_.Table());
+  if (wholeLines) return Send(commandSet_.Line(row, laidOut.text));
+  // Column 0: the text starts where the row's cursor command left the cursor.
+  if (laidOut.column > 0) Send(commandSet_.CursorTo(laidOut.column, row));
+  Send(laidOut.text);
 }
 
 void SerialDisplay::StartMarquee(int32_t& scrollPos) {

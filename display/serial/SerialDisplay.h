@@ -11,22 +11,25 @@
 #include "platform/SerialDevice.h"
 #include "platform/Timer.h"
 #include "platform/TimerHost.h"
+#include "rows/SerialRows.h"
 
 namespace kelvo {
 
 // A customer display with two rows of 20 characters on a serial port, driven with its own command
 // set (SerialCommandSet: Epson unless set, whose ESC @, FF, US $ c r, US MD3 and CAN the comments
 // below name; the other sets send their own bytes for the same steps). It holds the two row
-// texts and their centring and scrolling flags; WriteRows puts them on the display, and at most
-// one row runs as a marquee, one character per tick of a timer, in the display's horizontal
-// scroll mode (a set without one has the row's window written anew at each tick). Every character
-// of a row goes out through DisplayRowText for the set's character table: a control byte in a row
-// text shows as a blank and never commands the display.
+// texts and their centring and scrolling flags; WriteRows puts them on the display, Show sets them
+// all from one value and writes them, and at most one row runs as a marquee, one character per
+// tick of a timer, in the display's horizontal scroll mode (a set without one has the row's window
+// written anew at each tick). A row that stays is laid out by LayOutRow (RowKind::kSerialCursor,
+// or kSerialLine for a set that writes whole lines) for the set's character table, and the
+// marquee's characters go out through DisplayRowText: a control byte in a row text shows as a
+// blank and never commands the display.
 //
-// Everything one operation sends goes to the port in one write: a frame (WriteRows, or a caller's
-// Frame around ClearDisplay and WriteRows). Each write is a system call, on a USB adapter a USB
-// transfer of its own and under Wine a round trip to the Wine server. The bytes on the line are
-// the same as if each command went out alone; the marquee's one-character ticks are single
+// Everything one operation sends goes to the port in one write: a frame (Show, WriteRows, or a
+// caller's Frame around ClearDisplay and WriteRows). Each write is a system call, on a USB adapter
+// a USB transfer of its own and under Wine a round trip to the Wine server. The bytes on the line
+// are the same as if each command went out alone; the marquee's one-character ticks are single
 // writes.
 //
 // A line that goes away (a USB adapter pulled, a display switched off with its adapter) heals by
@@ -120,15 +123,19 @@ class SerialDisplay {
   // centres it (a centred row longer than 20 characters is cut to 20 in its property first). Only
   // its first 20 characters go out; the scrolling row is neither centred nor cut.
   void WriteRows();
+  // Sets the row texts, their centring and which row scrolls from rows (whether or not the display
+  // is connected, as the setters do), then clears the display and writes the rows (ClearDisplay,
+  // WriteRows) in one frame.
+  void Show(const SerialRows& rows);
 
   const std::string& Row1() const { return row1_; }
   void SetRow1(const std::string& text) { row1_ = text; }
   const std::string& Row2() const { return row2_; }
   void SetRow2(const std::string& text) { row2_ = text; }
-  bool Row1Centered() const { return row1Centered_; }
-  void SetRow1Centered(bool centered) { row1Centered_ = centered; }
-  bool Row2Centered() const { return row2Centered_; }
-  void SetRow2Centered(bool centered) { row2Centered_ = centered; }
+  bool Row1Centered() const { return row1Centred_; }
+  void SetRow1Centered(bool centred) { row1Centred_ = centred; }
+  bool Row2Centered() const { return row2Centred_; }
+  void SetRow2Centered(bool centred) { row2Centred_ = centred; }
   // At most one row scrolls: setting one true sets the other false.
   bool Row1Scrolling() const { return row1Scrolling_; }
   void SetRow1Scrolling(bool scrolling);
@@ -176,8 +183,8 @@ class SerialDisplay {
   std::string connectFailure_;
   std::string row1_;
   std::string row2_;
-  bool row1Centered_ = false;
-  bool row2Centered_ = false;
+  bool row1Centred_ = false;
+  bool row2Centred_ = false;
   bool row1Scrolling_ = false;
   bool row2Scrolling_ = false;
   int32_t scrollInterval_ = 150;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <exception>
-#include <map>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,79 +25,78 @@ namespace kelvo {
 namespace {
 
 // Messages of the owner's window.
-constexpr UINT kJobDone = WM_APP + 1;  // wParam: the job's number
-constexpr UINT kEnded = WM_APP + 2;    // the thread has ended
-constexpr UINT kErrors = WM_APP + 3;   // errors wait to be reported
+constexpr UINT kTaskDone = WM_APP + 1;  // a task waits to be completed
+constexpr UINT kEnded = WM_APP + 2;     // the thread has ended
+constexpr UINT kErrors = WM_APP + 3;    // errors wait to be reported
 
 }  // namespace
 
 // What the worker thread and the owner's thread share. The thread holds it too, so that what it
-// touches is there for as long as it runs, whatever becomes of the object.
+// touches is there for as long as it runs, whatever becomes of the object. A task is in one of
+// its queues at a time: waiting for the thread, or done and waiting for the owner.
 struct Win32BackgroundWork::Shared {
   struct Queued {
-    uint32_t number;
     const char* what;
-    Job job;
+    std::unique_ptr<Task> task;
   };
 
   std::mutex mutex;
   std::condition_variable changed;                                  // the thread has ended
-  UniqueHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a job came, or the finish
-  std::deque<Queued> jobs;
-  bool finishing = false;  // no more jobs are taken; the thread ends once those given have run
+  UniqueHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a task came, or the finish
+  std::deque<Queued> waiting;
+  std::deque<std::unique_ptr<Task>> done;
+  bool finishing = false;  // no more tasks are taken; the thread ends once those given have run
   bool ended = false;
-  const char* running = nullptr;                 // the job that runs
-  std::atomic<const char*> vendorCall{nullptr};  // the vendor's call the job is in
+  const char* running = nullptr;                 // the task that runs
+  std::atomic<const char*> vendorCall{nullptr};  // the vendor's call the task is in
   std::deque<std::string> errors;
   HWND window = nullptr;  // the owner's window; none once the object is going
 
   void Wake() { SetEvent(wake.get()); }
 
   // Under the mutex.
-  void Post(UINT message, WPARAM wParam) {
-    if (window != nullptr) PostMessageW(window, message, wParam, 0);
+  void Post(UINT message) {
+    if (window != nullptr) PostMessageW(window, message, 0, 0);
   }
 
   void Report(const std::string& text) {
     std::lock_guard lock(mutex);
     errors.push_back(text);
-    Post(kErrors, 0);
+    Post(kErrors);
   }
 
-  // One job after another until told to finish and none is left. Between jobs the thread hands out
-  // its messages, as a thread in a COM apartment must (a control's own windows live there), and
-  // its timers tick.
-  void Work(MessagePump& pump, Devices* devices) {
+  // One task after another until told to finish and none is left. Between tasks the thread hands
+  // out its messages, as a thread in a COM apartment must (a control's own windows live there),
+  // and its timers tick.
+  void Work(MessagePump& pump) {
     std::unique_lock lock(mutex);
     for (;;) {
-      while (jobs.empty() && !finishing) {
+      while (waiting.empty() && !finishing) {
         lock.unlock();
         const HANDLE event = wake.get();
         MsgWaitForMultipleObjectsEx(1, &event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         pump.ProcessMessages();
         lock.lock();
       }
-      if (jobs.empty()) return;
-      Queued queued = std::move(jobs.front());
-      jobs.pop_front();
+      if (waiting.empty()) return;
+      Queued queued = std::move(waiting.front());
+      waiting.pop_front();
       running = queued.what;
       lock.unlock();
-      if (devices != nullptr) {
-        try {
-          queued.job(*devices);
-        } catch (...) {
-        }
+      try {
+        queued.task->Work();
+      } catch (...) {
       }
-      queued.job = nullptr;  // what the job holds is let go of on this thread
       lock.lock();
       running = nullptr;
-      Post(kJobDone, queued.number);
+      done.push_back(std::move(queued.task));
+      Post(kTaskDone);
     }
   }
 
   // The thread's whole life: its apartment, queue, timers and devices are made here and let go of
   // here, in the reverse order.
-  static void Thread(std::shared_ptr<Shared> shared, MakeDevices makeDevices, Apartment apartment) {
+  static void Thread(std::shared_ptr<Shared> shared, Owner& owner, Apartment apartment) {
     {
       // Devices that find no apartment (COM would not start) are closed devices, as on a till
       // without OPOS.
@@ -106,26 +105,25 @@ struct Win32BackgroundWork::Shared {
       WatchVendorCalls(&shared->vendorCall);
       Win32MessagePump pump;
       std::optional<Win32TimerHost> timers;
-      std::unique_ptr<Devices> devices;
       try {
         timers.emplace([shared](const std::string& text) { shared->Report(text); });
-        devices = makeDevices(pump, *timers);
+        owner.Make(pump, *timers);
       } catch (const std::exception& error) {
         shared->Report(error.what());
       }
-      shared->Work(pump, devices.get());
-      devices.reset();
+      shared->Work(pump);
+      owner.Destroy();
       timers.reset();
       WatchVendorCalls(nullptr);
     }
     std::lock_guard lock(shared->mutex);
     shared->ended = true;
-    shared->Post(kEnded, 0);
+    shared->Post(kEnded);
     shared->changed.notify_all();
   }
 };
 
-// The owner's side: where completions, the end and errors are delivered.
+// The owner's side: where tasks are completed, the end is told and errors are reported.
 class Win32BackgroundWork::OwnerWindow : public Window {
  public:
   OwnerWindow(std::shared_ptr<Shared> shared, ErrorReport onError)
@@ -133,16 +131,13 @@ class Win32BackgroundWork::OwnerWindow : public Window {
     Create({.name = L"KelvoBackgroundWork"}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
   }
 
-  void Expect(uint32_t number, Completion completion) {
-    if (completion) completions_.emplace(number, std::move(completion));
-  }
-  void ExpectEnd(Completion ended) { ended_ = std::move(ended); }
+  void ExpectEnd(std::function<void()> ended) { ended_ = std::move(ended); }
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case kJobDone:
-        return OnJobDone(static_cast<uint32_t>(wParam));
+      case kTaskDone:
+        return OnTaskDone();
       case kEnded:
         return OnEnded();
       case kErrors:
@@ -152,17 +147,20 @@ class Win32BackgroundWork::OwnerWindow : public Window {
     }
   }
 
-  LRESULT OnJobDone(uint32_t number) {
-    auto found = completions_.find(number);
-    if (found == completions_.end()) return 0;
-    const Completion completion = std::move(found->second);
-    completions_.erase(found);
-    completion();
+  LRESULT OnTaskDone() {
+    std::unique_ptr<Task> task;
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (shared_->done.empty()) return 0;
+      task = std::move(shared_->done.front());
+      shared_->done.pop_front();
+    }
+    task->Complete();
     return 0;
   }
 
   LRESULT OnEnded() {
-    if (Completion ended = std::exchange(ended_, nullptr)) ended();
+    if (std::function<void()> ended = std::exchange(ended_, nullptr)) ended();
     return 0;
   }
 
@@ -181,15 +179,14 @@ class Win32BackgroundWork::OwnerWindow : public Window {
 
   std::shared_ptr<Shared> shared_;
   ErrorReport onError_;
-  std::map<uint32_t, Completion> completions_;
-  Completion ended_;
+  std::function<void()> ended_;
 };
 
-Win32BackgroundWork::Win32BackgroundWork(MakeDevices makeDevices, ErrorReport onError,
-                                         Apartment apartment, Start start)
+Win32BackgroundWork::Win32BackgroundWork(Owner& owner, ErrorReport onError, Apartment apartment,
+                                         Start start)
     : shared_(std::make_shared<Shared>()),
       window_(std::make_unique<OwnerWindow>(shared_, std::move(onError))),
-      makeDevices_(std::move(makeDevices)),
+      owner_(owner),
       apartment_(apartment) {
   shared_->window = window_->Handle();
   if (start == Start::kAtOnce) StartThread();
@@ -201,26 +198,26 @@ Win32BackgroundWork::~Win32BackgroundWork() {
   shared_->window = nullptr;
   if (!shared_->finishing) {
     shared_->finishing = true;
-    shared_->jobs.clear();
+    shared_->waiting.clear();
   }
   shared_->Wake();
   const bool ended = shared_->changed.wait_for(lock, std::chrono::milliseconds(kFinishTimeoutMs),
                                                [this] { return shared_->ended; });
   lock.unlock();
-  // Stuck in a job: its devices, and whatever they refer to, are still in use.
+  // Stuck in a task: its devices, and whatever they refer to, are still in use.
   if (!ended) EndProcessNow(1);
   worker_.join();
 }
 
 void Win32BackgroundWork::StartThread() {
   try {
-    worker_ = std::thread(&Shared::Thread, shared_, makeDevices_, apartment_);
+    worker_ = std::thread(&Shared::Thread, shared_, std::ref(owner_), apartment_);
   } catch (const std::system_error& error) {
     throw KelvoError(std::string("Starting a thread: ") + error.what());
   }
 }
 
-void Win32BackgroundWork::Run(const char* what, Job job, Completion completion) {
+void Win32BackgroundWork::Run(const char* what, std::unique_ptr<Task> task) {
   {
     std::lock_guard lock(shared_->mutex);
     if (shared_->finishing) return;
@@ -228,14 +225,12 @@ void Win32BackgroundWork::Run(const char* what, Job job, Completion completion) 
   if (!worker_.joinable()) StartThread();
   {
     std::lock_guard lock(shared_->mutex);
-    const uint32_t number = ++lastNumber_;
-    window_->Expect(number, std::move(completion));
-    shared_->jobs.push_back({number, what, std::move(job)});
+    shared_->waiting.push_back({what, std::move(task)});
   }
   shared_->Wake();
 }
 
-void Win32BackgroundWork::Finish(Completion ended) {
+void Win32BackgroundWork::Finish(std::function<void()> ended) {
   {
     std::lock_guard lock(shared_->mutex);
     if (shared_->finishing) return;
@@ -244,7 +239,7 @@ void Win32BackgroundWork::Finish(Completion ended) {
     if (!worker_.joinable()) {
       // Never started: nothing to let go of.
       shared_->ended = true;
-      shared_->Post(kEnded, 0);
+      shared_->Post(kEnded);
       return;
     }
   }

@@ -17,7 +17,9 @@ bool Find(HMODULE module, const char* name, Function& function) {
 }
 
 // The failure of a spooler call, read before anything else can change the last error.
-std::string CallFailed(const char* call) { return LastWin32Failure(call).what(); }
+DeviceResult CallFailed(const char* call) {
+  return DeviceResult::Failed(LastWin32Failure(call).what());
+}
 
 // A printer opened for one job, closed with the spooler's own call.
 class OpenedPrinter {
@@ -34,21 +36,15 @@ class OpenedPrinter {
 
 }  // namespace
 
-bool Win32PrinterSpooler::Load(std::string& failure) {
-  if (enumPrinters_ != nullptr) return true;
+DeviceResult Win32PrinterSpooler::Load() {
+  if (enumPrinters_ != nullptr) return {};
   if (!module_) {
     wchar_t folder[MAX_PATH];
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
-      failure = CallFailed("GetSystemDirectory");
-      return false;
-    }
+    if (length == 0 || length >= MAX_PATH) return CallFailed("GetSystemDirectory");
     const std::wstring path = std::wstring(folder, length) + L"\\winspool.drv";
     module_.reset(LoadLibraryExW(path.c_str(), nullptr, 0));
-    if (!module_) {
-      failure = CallFailed("Loading winspool.drv");
-      return false;
-    }
+    if (!module_) return CallFailed("Loading winspool.drv");
   }
   const HMODULE module = module_.get();
   if (!Find(module, "OpenPrinterW", openPrinter_) || !Find(module, "StartDocPrinterW", startDoc_) ||
@@ -57,56 +53,48 @@ bool Win32PrinterSpooler::Load(std::string& failure) {
       !Find(module, "AbortPrinter", abort_) || !Find(module, "ClosePrinter", close_) ||
       !Find(module, "EnumPrintersW", enumPrinters_)) {
     enumPrinters_ = nullptr;
-    failure = "winspool.drv lacks the printing calls";
-    return false;
+    return DeviceResult::Failed("winspool.drv lacks the printing calls");
   }
-  return true;
+  return {};
 }
 
-bool Win32PrinterSpooler::SendRaw(const std::string& printer, const std::string& document,
-                                  const std::string& bytes, std::string& failure) {
-  if (!Load(failure)) return false;
+DeviceResult Win32PrinterSpooler::SendRaw(const std::string& printer, const std::string& document,
+                                          const std::string& bytes) {
+  if (DeviceResult loaded = Load(); !loaded.Succeeded()) return loaded;
   std::wstring name = WideFrom1252(printer);
   HANDLE handle = nullptr;
-  if (!openPrinter_(name.data(), &handle, nullptr)) {
-    failure = CallFailed("OpenPrinter");
-    return false;
-  }
+  if (!openPrinter_(name.data(), &handle, nullptr)) return CallFailed("OpenPrinter");
   OpenedPrinter opened(handle, close_);
   std::wstring documentName = WideFrom1252(document);
   wchar_t raw[] = L"RAW";
   DOC_INFO_1W info{documentName.data(), nullptr, raw};
   if (startDoc_(handle, 1, reinterpret_cast<BYTE*>(&info)) == 0) {
-    failure = CallFailed("StartDocPrinter");
-    return false;
+    return CallFailed("StartDocPrinter");
   }
   DWORD written = 0;
+  DeviceResult job;
   if (!startPage_(handle)) {
-    failure = CallFailed("StartPagePrinter");
+    job = CallFailed("StartPagePrinter");
   } else if (!write_(handle, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()),
                      &written)) {
-    failure = CallFailed("WritePrinter");
+    job = CallFailed("WritePrinter");
   } else if (written != bytes.size()) {
-    failure = "WritePrinter took " + std::to_string(written) + " of " +
-              std::to_string(bytes.size()) + " bytes";
+    job = DeviceResult::Failed("WritePrinter took " + std::to_string(written) + " of " +
+                               std::to_string(bytes.size()) + " bytes");
   } else if (!endPage_(handle)) {
-    failure = CallFailed("EndPagePrinter");
+    job = CallFailed("EndPagePrinter");
   }
-  if (!failure.empty()) {
+  if (!job.Succeeded()) {
     // Half a job is no job: the spooler drops it.
     abort_(handle);
-    return false;
+    return job;
   }
-  if (!endDoc_(handle)) {
-    failure = CallFailed("EndDocPrinter");
-    return false;
-  }
-  return true;
+  if (!endDoc_(handle)) return CallFailed("EndDocPrinter");
+  return {};
 }
 
 std::vector<std::string> Win32PrinterSpooler::InstalledPrinters() {
-  std::string failure;
-  if (!Load(failure)) return {};
+  if (!Load().Succeeded()) return {};
   const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   DWORD needed = 0;
   DWORD returned = 0;

@@ -16,13 +16,13 @@ namespace kelvo {
 // (tens to hundreds of milliseconds), nor wait for a spooler that hangs.
 class Win32PrinterSpooler : public PrinterSpooler {
  public:
-  bool SendRaw(const std::string& printer, const std::string& document, const std::string& bytes,
-               std::string& failure) override;
+  DeviceResult SendRaw(const std::string& printer, const std::string& document,
+                       const std::string& bytes) override;
   std::vector<std::string> InstalledPrinters() override;
 
  private:
-  // Loads winspool.drv and its functions; false (with failure's text) when it cannot.
-  bool Load(std::string& failure);
+  // Loads winspool.drv and its functions; fails, saying why, when it cannot.
+  DeviceResult Load();
 
   UniqueModule module_;
   decltype(&OpenPrinterW) openPrinter_ = nullptr;

@@ -2,7 +2,7 @@
 # A drawer request (code 3) with the drawer kind SHARPUPV5500D2 calls OpenDrawer(2) of the Sharp
 # drawer library VctDrawUPV5500.DLL beside the program, once per request, with the display
 # connected and after its connection failed. Without the library the program starts, the request
-# does nothing, nothing is shown and the server keeps answering.
+# does nothing but say why in the log, nothing is shown and the server keeps answering.
 . "$(dirname "$0")/lib.sh" "$1"
 
 prepare_app "$E2E_BIN/stand-in/VctDrawUPV5500.DLL"
@@ -55,5 +55,7 @@ check "still answering" 0 send 1 Kelvo Vovovozudar
 kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server is gone"
 no_boxes
 expect_calls ""
+expect "each request without the library logged once, with why" 2 \
+  events_matching 'Sharp drawer 2 not opened: the drawer library or its OpenDrawer is missing'
 
 finish

@@ -108,6 +108,10 @@ e2e_checks=$((e2e_checks + 1))
 [ ! -s "$KELVO_OPOS_LOG" ] || fail "the faulted control was called again: $(cat "$KELVO_OPOS_LOG")"
 no_boxes
 stop_server
-logged "Error shown to the operator: DisplayTextAt avbröts: fel 0xC0000005 i leverantörens kod på adress 0x[0-9A-F]{8}"
+logged "Display control faulted: DisplayTextAt avbröts: fel 0xC0000005 i leverantörens kod på adress 0x[0-9A-F]{8}; it is not used again until the display is connected anew"
+# One fault, one line: the error report that showed it is not logged a second time.
+e2e_checks=$((e2e_checks + 1))
+faults=$(iconv -f CP1252 -t UTF-8 "$log" | grep -c 'DisplayTextAt avbröts' || true)
+[ "$faults" = 1 ] || fail "the fault is in the log $faults times"
 
 finish

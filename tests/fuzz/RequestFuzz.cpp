@@ -23,21 +23,21 @@
 #include <string_view>
 #include <vector>
 
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 #include "display/Displays.h"
 #include "display/serial/SerialDisplay.h"
-#include "display/serial/VirtualDisplay.h"
 #include "server/DisplayRequest.h"
 #include "server/RequestIntake.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/FakeWorker.h"
 #include "tests/support/MemoryProfileStore.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {
@@ -62,7 +62,6 @@ struct MirrorAndDrawer : MirrorRows, CashDrawer {
   void OpenCashDrawer() override { ++opened; }
   void SettingsRead() override {}
   void End(std::function<void()> ended) override { ended(); }
-  std::string Busy() override { return {}; }
 
   int opened = 0;
 };
@@ -141,17 +140,17 @@ void Run(const uint8_t* data, size_t size) {
 
   FakeMessagePump window;
   FakeSerialDevice* device = nullptr;
-  FakeBackgroundWork work(
+  FakeWorker<Displays> work(
       window,
       [&](MessagePump& pump, TimerHost& timers) {
-        auto serial = std::make_unique<FakeSerialDevice>(static_cast<FakeMessagePump&>(pump));
+        auto serial = std::make_unique<FakeSerialDevice>(work.thread.pump);
         device = serial.get();
         return std::make_unique<Displays>(
             std::move(serial), std::make_unique<FakeLineDisplay>(),
             [] { return std::make_unique<FakeLineDisplay>(); }, pump, timers, NoDiagnosticLog());
       },
       (setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
-  DisplayThread display(work);
+  DisplayJobs display(work, NoDiagnosticLog());
   MemoryProfileStore store;
   const std::string file = "C:\\Pos\\KELVOVFD.INI";
   store.WriteString(file, "LCD", "ID", "Epson kompatibel comport 1");
@@ -164,7 +163,8 @@ void Run(const uint8_t* data, size_t size) {
   FakeDialogs dialogs;
   MirrorAndDrawer mirror;
   FakeTimerHost windowTimers(window);
-  DisplayQueue queue(display, configuration, mirror, state, dialogs, windowTimers);
+  DisplayQueue queue(display, configuration, mirror, state, dialogs, NoDiagnosticLog(),
+                     windowTimers);
   RequestIntake intake(state, queue, mirror);
 
   queue.LoadSettings();
@@ -212,12 +212,12 @@ void Run(const uint8_t* data, size_t size) {
   uint64_t end = arrival + 1000;
   if (trouble == kUnplugged) end = std::max<uint64_t>(end, 20u * plugInAt) + kReopenTriesMs;
   window.RunFor(end);
-  work.pump.RunFor(end);
+  work.thread.pump.RunFor(end);
 
   KELVO_FUZZ_CHECK(mirror.opened == drawerRequests, "the drawer did not open once per request 3");
   const std::vector<std::string> stretches = device->WrittenPerOpening();
-  work.EndNow();
-  KELVO_FUZZ_CHECK(work.timers.RunningCount() == 0, "a timer of the display outlives it");
+  work.thread.EndNow();
+  KELVO_FUZZ_CHECK(work.thread.timers.RunningCount() == 0, "a timer of the display outlives it");
   for (const std::string& stretch : stretches) {
     CheckStretch(stretch, state.displayActive ? std::string_view() : "KelvoVvzudar ");
   }

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayCharset.h"
 #include "display/serial/HexText.h"
 #include "platform/TextUtils.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 namespace kelvo {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "display/serial/VirtualDisplay.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/DisplayInCharge.h"
-#include "display/opos/SharpDisplayFrames.h"
+#include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/KelvoError.h"
 #include "tests/support/FakeLineDisplay.h"
@@ -26,7 +26,7 @@ struct DisplayDevices {
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
   FakeSerialDevice serial{pump};
-  SerialDisplay vfd{serial, pump, timers};
+  SerialDisplay serialDisplay{serial, pump, timers};
   FakeLineDisplay opos;
   std::vector<FakeLineDisplay*> sharpControls;
   bool sharpCreationFails = false;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayThread.h"
+#include "display/DisplayJobs.h"
 #include "display/Displays.h"
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeLineDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/FakeWorker.h"
 #include "tests/support/RecordingLog.h"
 
 namespace kelvo {
@@ -18,33 +18,34 @@ namespace kelvo {
 // The display thread of the server on fakes: the worker (work, on the window thread's pump) whose
 // devices are Displays over a fake serial device, a fake OPOS control and fake Sharp controls,
 // made at once and reachable through the pointers below for the test to script; and the window's
-// side of it, the DisplayThread, with the window thread's timers. The displays' events go to log.
+// side of it, the DisplayJobs, with the window thread's timers. The displays' events go to log.
 struct DisplayThreadDevices {
   DisplayThreadDevices() { work.devices(); }
-  ~DisplayThreadDevices() { work.EndNow(); }
+  ~DisplayThreadDevices() { work.thread.EndNow(); }
   DisplayThreadDevices(const DisplayThreadDevices&) = delete;
   DisplayThreadDevices& operator=(const DisplayThreadDevices&) = delete;
 
-  Displays& displays() { return static_cast<Displays&>(*work.devices()); }
+  Displays& displays() { return *work.devices(); }
 
   FakeMessagePump pump;  // the window's thread
   FakeTimerHost windowTimers{pump};
   RecordingLog log;
-  FakeBackgroundWork work{pump, [this](MessagePump& workerPump, TimerHost& timers) {
-                            auto madeSerial = std::make_unique<FakeSerialDevice>(work.pump);
-                            auto madeOpos = std::make_unique<FakeLineDisplay>();
-                            serial = madeSerial.get();
-                            opos = madeOpos.get();
-                            return std::make_unique<Displays>(
-                                std::move(madeSerial), std::move(madeOpos),
-                                [this] {
-                                  auto control = std::make_unique<FakeLineDisplay>();
-                                  sharpControls.push_back(control.get());
-                                  return control;
-                                },
-                                workerPump, timers, log);
-                          }};
-  DisplayThread display{work};
+  FakeWorker<Displays> work{pump, [this](MessagePump& workerPump, TimerHost& timers) {
+                              auto madeSerial =
+                                  std::make_unique<FakeSerialDevice>(work.thread.pump);
+                              auto madeOpos = std::make_unique<FakeLineDisplay>();
+                              serial = madeSerial.get();
+                              opos = madeOpos.get();
+                              return std::make_unique<Displays>(
+                                  std::move(madeSerial), std::move(madeOpos),
+                                  [this] {
+                                    auto control = std::make_unique<FakeLineDisplay>();
+                                    sharpControls.push_back(control.get());
+                                    return control;
+                                  },
+                                  workerPump, timers, log);
+                            }};
+  DisplayJobs display{work, log};
 
   // Made with the display thread's devices.
   FakeSerialDevice* serial = nullptr;

@@ -7,26 +7,26 @@
 
 namespace kelvo {
 
-FakeBackgroundWork::FakeBackgroundWork(FakeMessagePump& owner, MakeDevices makeDevices,
+FakeBackgroundWork::FakeBackgroundWork(FakeMessagePump& ownerPump, Owner& owner,
                                        uint32_t workerStartTick)
-    : pump(workerStartTick), timers(pump), owner_(owner), makeDevices_(std::move(makeDevices)) {}
+    : pump(workerStartTick), timers(pump), ownerPump_(ownerPump), owner_(owner) {}
 
 FakeBackgroundWork::~FakeBackgroundWork() {
   // The devices go before the worker's timers and pump, as on a real worker thread.
-  devices_.reset();
+  if (!ended_) EndThread();
 }
 
-void FakeBackgroundWork::Run(const char* what, Job job, Completion completion) {
+void FakeBackgroundWork::Run(const char* what, std::unique_ptr<Task> task) {
   if (finishing_) return;
   if (refuseRuns > 0) {
     --refuseRuns;
     throw KelvoError("Starting a thread: Resource temporarily unavailable");
   }
-  items_.push_back({what, std::move(job), std::move(completion)});
+  items_.push_back({what, std::move(task), nullptr});
   if (!held) Schedule();
 }
 
-void FakeBackgroundWork::Finish(Completion ended) {
+void FakeBackgroundWork::Finish(std::function<void()> ended) {
   if (finishing_) return;
   finishing_ = true;
   items_.push_back({nullptr, nullptr, std::move(ended)});
@@ -34,57 +34,64 @@ void FakeBackgroundWork::Finish(Completion ended) {
 }
 
 std::string FakeBackgroundWork::Busy() {
-  if (running_ != nullptr) return running_;
-  if (held && !items_.empty() && items_.front().what != nullptr) return items_.front().what;
-  return {};
+  const char* task = running_;
+  if (task == nullptr && held && !items_.empty()) task = items_.front().what;
+  if (task == nullptr) return {};
+  return vendorCall != nullptr ? vendorCall : task;
 }
 
-BackgroundWork::Devices* FakeBackgroundWork::devices() {
-  if (!devices_ && !ended_ && makeDevices_)
-    devices_ = std::exchange(makeDevices_, nullptr)(pump, timers);
-  return devices_.get();
+void FakeBackgroundWork::Start() {
+  if (started_ || ended_) return;
+  started_ = true;
+  owner_.Make(pump, timers);
 }
 
 void FakeBackgroundWork::EndNow() {
   items_.clear();
   finishing_ = true;
-  devices_.reset();
-  ended_ = true;
+  EndThread();
 }
 
 bool FakeBackgroundWork::RunNext() {
   if (items_.empty()) return false;
-  Step(owner_.Now());
+  Step(ownerPump_.Now());
   return true;
 }
 
 void FakeBackgroundWork::Schedule() {
   // One item after another on the one worker thread: each starts when the one before has ended.
-  const uint64_t start = std::max(owner_.Now(), freeAt_);
+  const uint64_t start = std::max(ownerPump_.Now(), freeAt_);
   freeAt_ = start + jobMs;
-  owner_.PostAt(start, [this, end = freeAt_] { Step(end); });
+  ownerPump_.PostAt(start, [this, end = freeAt_] { Step(end); });
 }
 
 void FakeBackgroundWork::Step(uint64_t completionAt) {
   if (items_.empty()) return;  // ended meanwhile (EndNow)
-  if (pump.Now() < owner_.Now()) pump.RunFor(owner_.Now() - pump.Now());
+  if (pump.Now() < ownerPump_.Now()) pump.RunFor(ownerPump_.Now() - pump.Now());
   Item item = std::move(items_.front());
   items_.pop_front();
   if (item.what == nullptr) {
-    devices_.reset();
-    ended_ = true;
-  } else {
-    ++jobsRun;
-    running_ = item.what;
-    inJob_ = true;
-    try {
-      if (devices() != nullptr && item.job) item.job(*devices_);
-    } catch (...) {
-    }
-    inJob_ = false;
-    running_ = nullptr;
+    EndThread();
+    if (item.ended) ownerPump_.PostAt(completionAt, std::move(item.ended));
+    return;
   }
-  if (item.completion) owner_.PostAt(completionAt, std::move(item.completion));
+  ++jobsRun;
+  running_ = item.what;
+  inJob_ = true;
+  try {
+    Start();
+    item.task->Work();
+  } catch (...) {
+  }
+  inJob_ = false;
+  running_ = nullptr;
+  ownerPump_.PostAt(completionAt,
+                    [task = std::shared_ptr<Task>(std::move(item.task))] { task->Complete(); });
+}
+
+void FakeBackgroundWork::EndThread() {
+  owner_.Destroy();
+  ended_ = true;
 }
 
 }  // namespace kelvo

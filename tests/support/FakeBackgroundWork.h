@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,27 +12,30 @@
 
 namespace kelvo {
 
-// A worker thread on virtual time, for tests that never sleep. The worker has a clock and queue of
-// its own (pump) with timers on it, as a real worker thread has; its devices are made on them when
-// first needed (its first job, or devices()). The owner is the test's window thread, the pump
-// given.
+// A worker thread on virtual time, for tests that never sleep (FakeWorker gives it its devices).
+// The worker has a clock and queue of its own (pump) with timers on it, as a real worker thread
+// has; its owner makes its devices on them when first needed (its first task, or Start). The
+// owner's thread is the test's window thread, the pump given.
 //
-// Two ways to run the jobs:
-// - automatic (the default): each job runs when its turn comes, as a message of the owner's pump
+// Two ways to run the tasks:
+// - automatic (the default): each task runs when its turn comes, as a message of the owner's pump
 //   (at once when nothing runs), and takes jobMs of the owner's time without blocking it; its
 //   completion is a message of the owner's pump at the end of that time.
-// - held: jobs wait until the test runs them with RunNext, one at a time; the oldest one counts as
-//   the job in progress (Busy names it). Its completion is a message of the owner's pump at the
-//   owner's time of that moment. A job that is never run is a call that never returns.
-// Work of the owner that is to happen while a job runs (another thread meanwhile) is done from
-// inside the job through the fake devices it calls. Time passes for an idle worker as for its
-// owner: before each job, the worker's clock catches up with the owner's, its timers ticking
-// meanwhile as an idle worker thread's do. (A job's own waits may leave the worker's clock ahead.)
+// - held: tasks wait until the test runs them with RunNext, one at a time; the oldest one counts as
+//   the task in progress (Busy names it). Its completion is a message of the owner's pump at the
+//   owner's time of that moment. A task that is never run is a call that never returns.
+// Work of the owner that is to happen while a task runs (another thread meanwhile) is done from
+// inside the task through the fake devices it calls. Time passes for an idle worker as for its
+// owner: before each task, the worker's clock catches up with the owner's, its timers ticking
+// meanwhile as an idle worker thread's do. (A task's own waits may leave the worker's clock ahead.)
 class FakeBackgroundWork : public BackgroundWork {
  public:
-  // The worker's tick count starts at workerStartTick (near 2^32 to see it wrap).
-  FakeBackgroundWork(FakeMessagePump& owner, MakeDevices makeDevices, uint32_t workerStartTick = 0);
+  // The worker's tick count starts at workerStartTick (near 2^32 to see it wrap). The owner of the
+  // devices must outlive the object.
+  FakeBackgroundWork(FakeMessagePump& ownerPump, Owner& owner, uint32_t workerStartTick = 0);
   ~FakeBackgroundWork() override;
+  FakeBackgroundWork(const FakeBackgroundWork&) = delete;
+  FakeBackgroundWork& operator=(const FakeBackgroundWork&) = delete;
 
   // The worker thread's own clock and queue, and its timers.
   FakeMessagePump pump;
@@ -42,45 +46,49 @@ class FakeBackgroundWork : public BackgroundWork {
   // The next this many Runs fail as when the system has no thread left to start.
   int refuseRuns = 0;
   int jobsRun = 0;
+  // The vendor's call the task in progress is in (a string literal), which Busy names as the
+  // program's threads name theirs; none: the task's own name.
+  const char* vendorCall = nullptr;
 
-  void Run(const char* what, Job job, Completion completion) override;
-  void Finish(Completion ended) override;
+  void Run(const char* what, std::unique_ptr<Task> task) override;
+  void Finish(std::function<void()> ended) override;
   std::string Busy() override;
 
-  // Held: runs the oldest job waiting (or the thread's end, once it is its turn); false when
+  // The thread starts now: its devices are made, unless they are already or it has ended.
+  void Start();
+  // Held: runs the oldest task waiting (or the thread's end, once it is its turn); false when
   // nothing waits.
   bool RunNext();
-  // Held: runs every job waiting, those the jobs give included.
+  // Held: runs every task waiting, those the tasks give included.
   void RunAll() {
     while (RunNext()) {
     }
   }
   size_t Waiting() const { return items_.size(); }
-  // The devices, made now if they are not yet; none once the thread has ended.
-  Devices* devices();
   bool Ended() const { return ended_; }
-  // The thread ends now: jobs still waiting are dropped and the devices destroyed. For a fixture
+  // The thread ends now: tasks still waiting are dropped and the devices destroyed. For a fixture
   // whose devices refer to its other members, before those go.
   void EndNow();
-  // Whether a job of this worker is running now: for fake devices that check the thread they are
+  // Whether a task of this worker is running now: for fake devices that check the thread they are
   // called on.
   bool InJob() const { return inJob_; }
 
  private:
   struct Item {
     const char* what;  // none: the thread's end
-    Job job;
-    Completion completion;
+    std::unique_ptr<Task> task;
+    std::function<void()> ended;
   };
 
   void Schedule();
   void Step(uint64_t completionAt);
+  void EndThread();
 
-  FakeMessagePump& owner_;
-  MakeDevices makeDevices_;
-  std::unique_ptr<Devices> devices_;
+  FakeMessagePump& ownerPump_;
+  Owner& owner_;
   std::deque<Item> items_;
   uint64_t freeAt_ = 0;
+  bool started_ = false;
   bool finishing_ = false;
   bool ended_ = false;
   bool inJob_ = false;

@@ -26,24 +26,23 @@ class FakeNetworkSender : public NetworkSender {
   std::vector<std::string> silent;
   std::vector<Delivery> deliveries;
 
-  bool Send(const std::string& host, uint16_t port, const std::string& bytes, uint32_t timeoutMs,
-            std::string& failure) override {
+  DeviceResult Send(const std::string& host, uint16_t port, const std::string& bytes,
+                    uint32_t timeoutMs) override {
     const std::string address = HostAndPort(host, port);
     for (const std::string& off : silent) {
       if (off == host) {
-        failure =
-            "connecting to " + address + ": no answer within " + std::to_string(timeoutMs) + " ms";
-        return false;
+        return DeviceResult::Failed("connecting to " + address + ": no answer within " +
+                                    std::to_string(timeoutMs) + " ms");
       }
     }
     for (const std::string& listener : listening) {
       if (listener == address) {
         deliveries.push_back({host, port, bytes, timeoutMs});
-        return true;
+        return {};
       }
     }
-    failure = "connecting to " + address + ": Error 10061: the connection was refused";
-    return false;
+    return DeviceResult::Failed("connecting to " + address +
+                                ": Error 10061: the connection was refused");
   }
 };
 

@@ -48,11 +48,16 @@ bool FakePortDevice::Control(Handle device, uint32_t controlCode, const void* in
   bytesReturned = 0;
   // Only handles this device gave out reach it.
   const bool known = device >= kFirstHandle && device < nextHandle_;
-  if (!known) log_.lastError = kErrorInvalidHandle;
-  log_.Record(call + (known ? " -> true" : " -> failed 6"));
+  uint32_t error = known ? 0 : kErrorInvalidHandle;
+  if (known && !controlErrors.empty()) {
+    error = controlErrors.front();
+    controlErrors.pop_front();
+  }
+  if (error != 0) log_.lastError = error;
+  log_.Record(call + (error == 0 ? " -> true" : " -> failed " + std::to_string(error)));
   requests_.push_back(Request{device, controlCode, std::move(inputBytes), output != nullptr,
                               outputSize, log_.Entries().back().atMs});
-  return known;
+  return error == 0;
 }
 
 void FakePortDevice::ClearLastError() {

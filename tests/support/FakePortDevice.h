@@ -41,6 +41,10 @@ class FakePortDevice : public PortDevice {
   // the last error as it was, 183 (already exists) opens and sets it, any other code fails with
   // it. Once the list is used up every open works.
   std::deque<uint32_t> openErrors;
+  // The outcome of the coming control requests on a handle the device gave out, in order: 0 works,
+  // any other code fails with it (a driver that refuses the request). Once the list is used up
+  // every request works.
+  std::deque<uint32_t> controlErrors;
 
   // --- Record ---
   const std::vector<Request>& Requests() const { return requests_; }

@@ -23,18 +23,14 @@ class FakePrinterSpooler : public PrinterSpooler {
   // When not empty, the spooler refuses every job with this failure (a printer paused, say).
   std::string refusal;
 
-  bool SendRaw(const std::string& printer, const std::string& document, const std::string& bytes,
-               std::string& failure) override {
+  DeviceResult SendRaw(const std::string& printer, const std::string& document,
+                       const std::string& bytes) override {
     if (std::find(printers.begin(), printers.end(), printer) == printers.end()) {
-      failure = "OpenPrinter: Error 1801: The printer name is invalid.";
-      return false;
+      return DeviceResult::Failed("OpenPrinter: Error 1801: The printer name is invalid.");
     }
-    if (!refusal.empty()) {
-      failure = refusal;
-      return false;
-    }
+    if (!refusal.empty()) return DeviceResult::Failed(refusal);
     jobs.push_back({printer, document, bytes});
-    return true;
+    return {};
   }
 
   std::vector<std::string> InstalledPrinters() override { return printers; }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "display/TwoRows.h"
+#include "rows/TwoRows.h"
 
 namespace kelvo {
 

@@ -18,13 +18,13 @@
 namespace kelvo {
 namespace {
 
-TEST(GetConfigDirectory, ProgramDirectoryAndPerUserLocation) {
+TEST(ConfigDirectory, ProgramDirectoryAndPerUserLocation) {
   FakeProcessInfo process;
   process.moduleFileName = "C:\\Pos\\server.exe";
-  EXPECT_EQ(GetConfigDirectory(ConfigLocation::kProgramDirectory, process), "C:\\Pos\\");
+  EXPECT_EQ(ConfigDirectory(ConfigLocation::kProgramDirectory, process), "C:\\Pos\\");
   EXPECT_EQ(ConfigFileName(process), "C:\\Pos\\KELVOVFD.INI");
   process.moduleFileName = "server.exe";
-  EXPECT_EQ(GetConfigDirectory(ConfigLocation::kProgramDirectory, process), "");
+  EXPECT_EQ(ConfigDirectory(ConfigLocation::kProgramDirectory, process), "");
 
   process.moduleFileName = "C:\\Pos\\server.exe";
   const struct {
@@ -38,11 +38,11 @@ TEST(GetConfigDirectory, ProgramDirectoryAndPerUserLocation) {
   };
   for (const auto& u : users) {
     process.userName = u.user;
-    EXPECT_EQ(GetConfigDirectory(ConfigLocation::kPerUser, process), u.expected) << u.user;
+    EXPECT_EQ(ConfigDirectory(ConfigLocation::kPerUser, process), u.expected) << u.user;
   }
 }
 
-TEST(GetConfigDirectory, TheCashRegisterProgramNamesItsOwnDirectory) {
+TEST(ConfigDirectory, TheCashRegisterProgramNamesItsOwnDirectory) {
   FakeProcessInfo process;
   process.moduleFileName = "C:\\Kassa\\kassa.exe";
   process.arguments = {"/server"};

@@ -24,12 +24,11 @@ class DeadlineNetworkSenderTest : public ::testing::Test {
  protected:
   static constexpr uint32_t kLimitMs = 300;
 
-  // Sends the kick to host on port 9100; the failure's text, empty when it went.
+  // Sends the kick to host on port 9100; why it failed, empty when it went.
   std::string Send(const std::string& host) {
-    std::string failure;
-    const bool sent = sender.Send(host, 9100, kick, kLimitMs, failure);
-    EXPECT_EQ(sent, failure.empty()) << failure;
-    return failure;
+    const DeviceResult sent = sender.Send(host, 9100, kick, kLimitMs);
+    EXPECT_EQ(sent.Succeeded(), sent.Why().empty()) << sent.Why();
+    return sent.Why();
   }
   // The time-out each connection attempt was given, in order.
   std::vector<uint32_t> Shares() const {
@@ -193,10 +192,9 @@ TEST_F(DeadlineNetworkSenderTest, TheTimeLeftGoesToTheAddressesInTurn) {
     }
     FakeNetworkConnector& net = *connector;
     DeadlineNetworkSender caseSender(std::move(resolver), std::move(connector), caseClock);
-    std::string failure;
-    EXPECT_EQ(caseSender.Send("kvitto.butik.lan", 9100, kick, kLimitMs, failure),
-              c.failure.empty());
-    EXPECT_EQ(failure, c.failure);
+    const DeviceResult sent = caseSender.Send("kvitto.butik.lan", 9100, kick, kLimitMs);
+    EXPECT_EQ(sent.Succeeded(), c.failure.empty());
+    EXPECT_EQ(sent.Why(), c.failure);
     std::vector<uint32_t> shares;
     for (const auto& attempt : net.attempts) {
       shares.push_back(attempt.connectTimeoutMs);

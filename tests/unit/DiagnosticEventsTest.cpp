@@ -72,20 +72,20 @@ TEST_F(DiagnosticEventsTest, ErrorsAndFailuresShownToTheOperatorAreRecordedQuest
 
 TEST_F(DiagnosticEventsTest, ALostLineIsReportedOnceWhenLostAndOnceWhenBack) {
   Events events;
-  vfd.OnLineLost = [&](SerialDisplay&) { events.push_back("lost"); };
-  vfd.OnLineRestored = [&](SerialDisplay&) { events.push_back("restored"); };
-  vfd.SetPortNumber(1);
-  vfd.Connect();
-  ASSERT_TRUE(vfd.Connected());
+  serialDisplay.OnLineLost = [&](SerialDisplay&) { events.push_back("lost"); };
+  serialDisplay.OnLineRestored = [&](SerialDisplay&) { events.push_back("restored"); };
+  serialDisplay.SetPortNumber(1);
+  serialDisplay.Connect();
+  ASSERT_TRUE(serialDisplay.Connected());
   serial.Unplug();
   for (int i = 0; i < 5; ++i) {
-    vfd.SetRow1("Summa");
-    vfd.WriteRows();
+    serialDisplay.SetRow1("Summa");
+    serialDisplay.WriteRows();
     pump.RunFor(1500);
   }
   serial.PlugIn();
   pump.RunFor(2000);
-  vfd.WriteRows();
+  serialDisplay.WriteRows();
   EXPECT_EQ(events, (Events{"lost", "restored"}));
 }
 

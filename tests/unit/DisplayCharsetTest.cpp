@@ -1,4 +1,4 @@
-#include "display/DisplayCharset.h"
+#include "rows/DisplayCharset.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,10 @@ TEST(ConvertDisplayText, EveryCodePage1252ByteInEachTable) {
 TEST(DisplayRowText, ControlBytesAreBlanksAndTheRestIsConvertedForTheTable) {
   EXPECT_EQ(DisplayRowText("\x1B@\x0C\x7F\xE9\x80", CharacterTable::k858), " @  \x82\xD5");
   EXPECT_EQ(DisplayRowText("\x1B@\x0C\x7F\xE9\x80"), " @  \x82 ");
+}
+
+TEST(Utf8From1252, TheUndefinedBytesKeepTheirNumbers) {
+  EXPECT_EQ(Utf8From1252("\x81\x8D\x9F\xA0\xFF"), "\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\xBF");
 }
 
 }  // namespace

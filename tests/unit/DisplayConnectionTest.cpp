@@ -25,13 +25,13 @@ std::optional<int32_t> OpenFails(const std::string& call) {
 class DisplayConnectionTest : public ::testing::Test, protected DisplayDevices {
  protected:
   RecordingLog log;
-  DisplayConnection connection{inCharge, pump, opos, vfd, sharpFrames, log};
+  DisplayConnection connection{inCharge, pump, opos, serialDisplay, sharpFrames, log};
 };
 
 TEST_F(DisplayConnectionTest, SerialIdentifiersGiveThePortNumber) {
   EXPECT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 10"));
   EXPECT_EQ(serial.OpenedName(), "\\\\.\\COM10");
-  EXPECT_TRUE(vfd.Connected());
+  EXPECT_TRUE(serialDisplay.Connected());
   EXPECT_TRUE(opos.calls.empty());
   EXPECT_EQ(inCharge, Display::kSerial);
 }
@@ -52,7 +52,8 @@ TEST_F(DisplayConnectionTest, ASerialIdentifierGivesTheCommandSetSpeedAndTable) 
   ASSERT_FALSE(serial.LineSettingsWritten().empty());
   EXPECT_EQ(serial.LineSettingsWritten().back().baudRate, 19200u);
   EXPECT_EQ(serial.Written(), "\x1B@\x1B\x11");
-  EXPECT_EQ(vfd.CommandSet(), SerialCommandSet(CommandSetKind::kCd5220, CharacterTable::k858));
+  EXPECT_EQ(serialDisplay.CommandSet(),
+            SerialCommandSet(CommandSetKind::kCd5220, CharacterTable::k858));
 
   // The same port in another set is a new connection: closed and opened with the new settings.
   EXPECT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 3"));
@@ -64,7 +65,7 @@ TEST_F(DisplayConnectionTest, ASerialIdentifierGivesTheCommandSetSpeedAndTable) 
 TEST_F(DisplayConnectionTest, OptionsItDoesNotUnderstandLeaveTheDisplayUnconnectedAndSayWhy) {
   EXPECT_TRUE(connection.ConnectDisplay("Epson kompatibel comport 3"));
   EXPECT_FALSE(connection.ConnectDisplay("Epson kompatibel comport 3 /TECKEN=1252"));
-  EXPECT_FALSE(vfd.Connected());
+  EXPECT_FALSE(serialDisplay.Connected());
   EXPECT_EQ(inCharge, Display::kNone);
   EXPECT_EQ(log.events.back(),
             "Display \"Epson kompatibel comport 3 /TECKEN=1252\" not connected: unknown character "
@@ -74,7 +75,7 @@ TEST_F(DisplayConnectionTest, OptionsItDoesNotUnderstandLeaveTheDisplayUnconnect
 TEST_F(DisplayConnectionTest, APortThatCannotBeOpenedFails) {
   serial.FailOpen(true);
   EXPECT_FALSE(connection.ConnectDisplay("Epson kompatibel comport 9"));
-  EXPECT_FALSE(vfd.Connected());
+  EXPECT_FALSE(serialDisplay.Connected());
 }
 
 TEST_F(DisplayConnectionTest, OposDeviceThatNeverOpensTriesTwentyTimesOverFourSeconds) {
@@ -116,7 +117,7 @@ TEST_F(DisplayConnectionTest, TheSharpLoopDoesNotDispatch) {
     control = made.get();
     return made;
   }};
-  DisplayConnection sharpConnection{inCharge, pump, opos, vfd, failingFrames};
+  DisplayConnection sharpConnection{inCharge, pump, opos, serialDisplay, failingFrames};
   EXPECT_FALSE(sharpConnection.ConnectDisplay("sharp"));
   EXPECT_EQ(std::count(control->calls.begin(), control->calls.end(), "Open(sharp)"), 20);
   EXPECT_EQ(pump.Now(), 0u);
@@ -217,7 +218,7 @@ TEST_F(DisplayConnectionTest, ConnectingASharpDisplayAgainReleasesThePreviousFra
     };
     return control;
   }};
-  DisplayConnection sharp{inCharge, pump, opos, vfd, frames};
+  DisplayConnection sharp{inCharge, pump, opos, serialDisplay, frames};
   ASSERT_TRUE(sharp.ConnectDisplay("sharp"));
   events.clear();
   EXPECT_TRUE(sharp.ConnectDisplay("sharp"));
@@ -264,9 +265,10 @@ TEST(DisplaySwitchTest, TheOldDisplayIsLetGoAndOnlyTheNewOneReceivesRows) {
     FakeSerialDevice& serial = devices.serial;
     FakeLineDisplay& opos = devices.opos;
     const std::vector<FakeLineDisplay*>& frames = devices.sharpControls;
-    DisplayConnection connection{devices.inCharge, devices.pump, opos, devices.vfd,
+    DisplayConnection connection{devices.inCharge, devices.pump, opos, devices.serialDisplay,
                                  devices.sharpFrames};
-    DisplayRouter router{devices.inCharge, devices.pump, opos, devices.vfd, devices.sharpFrames};
+    DisplayRouter router{devices.inCharge, devices.pump, opos, devices.serialDisplay,
+                         devices.sharpFrames};
 
     ASSERT_TRUE(connection.ConnectDisplay(c.from));
     FakeLineDisplay* oldFrame = frames.empty() ? nullptr : frames.back();
@@ -318,9 +320,6 @@ TEST_F(DisplayConnectionTest, AFaultWhileLettingGoEndsTheConnectionWithoutCallin
   EXPECT_THROW(connection.ConnectDisplay("Unit1"), VendorFault);
   EXPECT_EQ(opos.calls, (Calls{"DeviceEnabled=false", "Release"}));
   EXPECT_EQ(inCharge, Display::kNone);
-  ASSERT_EQ(log.events.size(), 3u);
-  EXPECT_TRUE(log.events[1].starts_with("Display control faulted while it was let go of: Release"))
-      << log.events[1];
 
   // The next connection opens it anew, without letting go of it first.
   opos.script = nullptr;
@@ -370,14 +369,16 @@ TEST_F(DisplayConnectionTest, EachConnectionIsLoggedWithWhyItFailed) {
              "Display \"Epson kompatibel comport 2\" connected"}));
 }
 
-TEST_F(DisplayConnectionTest, AControlErrorIsLoggedAndStillReachesTheCaller) {
+// An error a control raises while connecting reaches the caller, where the job ends and it is
+// logged (see DisplayFailuresTest): nothing is logged here, and no display is in charge.
+TEST_F(DisplayConnectionTest, AControlErrorReachesTheCallerUnlogged) {
   opos.script = [](const std::string& call) -> std::optional<int32_t> {
     if (call.starts_with("Claim(")) throw KelvoError("Claim avbr\xF6ts: fel 0xC0000005");
     return std::nullopt;
   };
   EXPECT_THROW(connection.ConnectDisplay("LineDisplay1"), KelvoError);
-  EXPECT_EQ(log.events,
-            Calls{"Display \"LineDisplay1\" not connected: Claim avbr\xF6ts: fel 0xC0000005"});
+  EXPECT_TRUE(log.events.empty());
+  EXPECT_EQ(inCharge, Display::kNone);
 }
 
 }  // namespace

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayCharset.h"
 #include "display/TestPattern.h"
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
-#include "platform/TextUtils.h"
+#include "rows/DisplayCharset.h"
+#include "rows/RowLayout.h"
 #include "tests/support/DisplayThreadDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/MemoryProfileStore.h"
 #include "tests/support/TestRows.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {
@@ -90,7 +90,7 @@ class DisplayQueueTest : public ::testing::Test, protected DisplayThreadDevices 
   Configuration configuration{store, process, fields, state};
   MirrorRecorder mirror;
   FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs, windowTimers};
+  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
 };
 
 // Loading comes first: the configuration, the connection on the display thread, the greeting on
@@ -99,23 +99,23 @@ class DisplayQueueTest : public ::testing::Test, protected DisplayThreadDevices 
 TEST_F(DisplayQueueTest, LoadingConnectsThenGreetsAndTheNewestRowsThatWaitedFollow) {
   Show("Tidig", "rad");
   EXPECT_TRUE(mirror.shown.empty());
-  work.held = true;
+  work.thread.held = true;
   SetIdentifier("Kelvo OPOS");
   queue.LoadSettings();
   EXPECT_EQ(fields.displayIdentifier, "Kelvo OPOS") << "read at once";
-  EXPECT_EQ(work.Busy(), "connecting the display");
+  EXPECT_EQ(work.thread.Busy(), "connecting the display");
   Show("Under", "anslutningen");
   Show("Nyast", "rader");
   EXPECT_TRUE(mirror.shown.empty());
-  work.RunNext();  // the connection
+  work.thread.RunNext();  // the connection
   pump.RunFor(0);
   EXPECT_TRUE(mirror.shown.empty()) << "the display greets first";
-  work.RunNext();  // the greeting, then the newest rows on the mirror at once
+  work.thread.RunNext();  // the greeting, then the newest rows on the mirror at once
   pump.RunFor(0);
   EXPECT_EQ(mirror.shown, (Calls{"Kelvo|Vovovozudar", "Nyast|rader"}));
-  work.RunNext();  // the newest rows
+  work.thread.RunNext();  // the newest rows
   pump.RunFor(0);
-  EXPECT_EQ(work.Waiting(), 0u);
+  EXPECT_EQ(work.thread.Waiting(), 0u);
   EXPECT_EQ(mirror.shown, (Calls{"Kelvo|Vovovozudar", "Nyast|rader"}));
   EXPECT_EQ(TopRowsWritten(*opos), (Calls{"Kelvo", "Nyast"}));
   EXPECT_TRUE(dialogs.shown.empty());
@@ -125,17 +125,17 @@ TEST_F(DisplayQueueTest, LoadingConnectsThenGreetsAndTheNewestRowsThatWaitedFoll
 // Once the greeting is under way the mirror follows requests at once again, and does not go back
 // to the greeting when the display has written it.
 TEST_F(DisplayQueueTest, RowsDuringTheGreetingReachTheMirrorAtOnceAndStayThere) {
-  work.held = true;
+  work.thread.held = true;
   SetIdentifier("Kelvo OPOS");
   queue.LoadSettings();
-  work.RunNext();  // the connection
+  work.thread.RunNext();  // the connection
   pump.RunFor(0);
-  EXPECT_EQ(work.Busy(), "showing rows") << "the greeting";
+  EXPECT_EQ(work.thread.Busy(), "showing rows") << "the greeting";
   Show("Under", "h\xE4lsningen");
   EXPECT_EQ(mirror.shown, Calls{"Under|h\xE4lsningen"});
-  work.RunAll();
+  work.thread.RunAll();
   pump.RunFor(0);
-  work.RunAll();
+  work.thread.RunAll();
   EXPECT_EQ(mirror.shown, Calls{"Under|h\xE4lsningen"});
   EXPECT_EQ(TopRowsWritten(*opos), (Calls{"Kelvo", "Under"}));
 }
@@ -145,15 +145,15 @@ TEST_F(DisplayQueueTest, RowsDuringTheGreetingReachTheMirrorAtOnceAndStayThere) 
 TEST_F(DisplayQueueTest, RowsCollapseToTheNewestAcrossTheThreadsAndTheMirrorFollowsAtOnce) {
   Load("Kelvo OPOS");
   opos->calls.clear();
-  work.held = true;
+  work.thread.held = true;
   Show("1", "A");
   Show("2", "B");
   Show("3", "C");
   EXPECT_EQ(mirror.shown, (Calls{"1|A", "2|B", "3|C"}));
-  EXPECT_EQ(work.Waiting(), 1u) << "one piece out; the others wait on the window's side";
-  work.RunNext();
+  EXPECT_EQ(work.thread.Waiting(), 1u) << "one piece out; the others wait on the window's side";
+  work.thread.RunNext();
   pump.RunFor(0);
-  work.RunNext();
+  work.thread.RunNext();
   pump.RunFor(0);
   EXPECT_EQ(TopRowsWritten(*opos), (Calls{"1", "3"}));
   EXPECT_EQ(mirror.shown.back(), "3|C");
@@ -165,12 +165,12 @@ TEST_F(DisplayQueueTest, RowsCollapseToTheNewestAcrossTheThreadsAndTheMirrorFoll
 TEST_F(DisplayQueueTest, RowsWaitingWhileTheSettingsAreSavedEndOnTheDisplayAfterTheGreeting) {
   Load("Kelvo OPOS");
   opos->calls.clear();
-  work.held = true;
+  work.thread.held = true;
   Show("1", "A");  // out on the display thread
   Show("2", "B");  // waits
   queue.LoadSettings();
-  work.held = false;
-  work.RunAll();
+  work.thread.held = false;
+  work.thread.RunAll();
   pump.RunFor(10000);
   EXPECT_EQ(TopRowsWritten(*opos), (Calls{"1", "Kelvo", "2"}));
   EXPECT_EQ(mirror.shown.back(), "2|B");
@@ -231,7 +231,7 @@ TEST_F(DisplayQueueTest, SavingDuringTheAttemptsEndsThemAndConnectsTheNewSetting
             (Calls{"Display \"Kelvo OPOS\" not connected: the attempts were ended (newer "
                    "settings, or the program's end)",
                    "Display \"Epson kompatibel comport 3\" connected"}));
-  EXPECT_LT(work.pump.Now(), 1000u) << "the attempts did not run on";
+  EXPECT_LT(work.thread.pump.Now(), 1000u) << "the attempts did not run on";
 }
 
 // A display that does not connect: the "Fel" box, with the display still active while it is
@@ -273,7 +273,7 @@ TEST_F(DisplayQueueTest, AnErrorWhileConnectingIsReportedAndTheRestIsLeftOut) {
 TEST_F(DisplayQueueTest, WorkThatCannotStartIsReportedAndTheNextPieceGoesOut) {
   Load("Kelvo OPOS");
   opos->calls.clear();
-  work.refuseRuns = 1;
+  work.thread.refuseRuns = 1;
   Show("1", "A");
   EXPECT_EQ(dialogs.shown,
             Calls{"Error report: Starting a thread: Resource temporarily unavailable"});
@@ -311,7 +311,7 @@ TEST_F(DisplayQueueTest, TheEndDuringTheAttemptsEndsThemAndLetsGo) {
   queue.LoadSettings();
   pump.RunFor(10000);
   EXPECT_TRUE(ended);
-  EXPECT_TRUE(work.Ended());
+  EXPECT_TRUE(work.thread.Ended());
   EXPECT_EQ(Calls(seen.begin() + static_cast<std::ptrdiff_t>(endAt), seen.end()),
             (Calls{"DeviceEnabled=false", "Release", "Close"}));
   EXPECT_TRUE(dialogs.shown.empty());
@@ -417,7 +417,7 @@ TEST_F(DisplayQueueTest, ANewTestSavingOrTheEndDuringThePatternWins) {
   queue.End([&] { ended = true; });
   pump.RunFor(0);
   EXPECT_TRUE(ended);
-  EXPECT_TRUE(work.Ended());
+  EXPECT_TRUE(work.thread.Ended());
   EXPECT_TRUE(dialogs.shown.empty());
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "rows/RowLayout.h"
+
 namespace kelvo {
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
 #include "platform/VendorFault.h"
 #include "tests/support/DisplayDevices.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/TestRows.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {
@@ -22,9 +22,9 @@ class DisplayRouterTest : public ::testing::Test, protected DisplayDevices {
   DisplayRouterTest() { inCharge = DisplayInCharge::kOpos; }
 
   void ConnectSerial() {
-    vfd.SetPortNumber(3);
-    vfd.Connect();
-    ASSERT_TRUE(vfd.Connected());
+    serialDisplay.SetPortNumber(3);
+    serialDisplay.Connect();
+    ASSERT_TRUE(serialDisplay.Connected());
     inCharge = DisplayInCharge::kSerial;
   }
   // What the serial display shows after everything written so far.
@@ -35,7 +35,7 @@ class DisplayRouterTest : public ::testing::Test, protected DisplayDevices {
   }
   std::string SerialSince(size_t from) { return serial.Written().substr(from); }
 
-  DisplayRouter router{inCharge, pump, opos, vfd, sharpFrames};
+  DisplayRouter router{inCharge, pump, opos, serialDisplay, sharpFrames};
   StopSignal stop;
 };
 
@@ -67,7 +67,9 @@ TEST_F(DisplayRouterTest, LabelValueRowShapes) {
       {"Summa", "123,50", "Summa         123,50"},
       {"En mycket l\xE5ng etikett", "5,00", "En mycket l\xE5ng  5,00"},
       {"Borta", std::string(19, '9'), " " + std::string(19, '9')},
-      {"Borta", std::string(22, '8'), " " + std::string(22, '8')},
+      // A value longer than the row shows its start, cut to the row's 20 characters as on the
+      // serial display.
+      {"Borta", std::string(22, '8'), " " + std::string(19, '8')},
   };
   for (const auto& c : cases) {
     opos.calls.clear();
@@ -85,8 +87,8 @@ TEST_F(DisplayRouterTest, BothScrollingFlagsScrollRow2OnTheSerialDisplay) {
   const size_t start = serial.Written().size();
   router.Show(Texts(Row("Rad ett", false, true), Row("Rullar", false, true)), stop);
   EXPECT_EQ(SerialSince(start), "\x0C\x1B@\x0C\x1F$\x01\x01Rad ett\x1F\x03\x1F$\x01\x02");
-  EXPECT_FALSE(vfd.Row1Scrolling());
-  EXPECT_TRUE(vfd.Row2Scrolling());
+  EXPECT_FALSE(serialDisplay.Row1Scrolling());
+  EXPECT_TRUE(serialDisplay.Row2Scrolling());
   pump.RunFor(150 * 3);
   EXPECT_EQ(SerialSince(start).substr(SerialSince(start).size() - 3), "Rul");
 }
@@ -121,31 +123,26 @@ TEST_F(DisplayRouterTest, RowsGoToTheDisplayInChargeAlone) {
 }
 
 // A fault inside the control's code is no ordinary error of the control: the blanking does not
-// swallow it, it is logged and ends the request, and the faulted control is not called again until
-// it is connected anew (its next Open).
-TEST_F(DisplayRouterTest, AFaultedControlIsLoggedOnceAndNotCalledAgainUntilOpenedAnew) {
-  RecordingLog log;
-  DisplayRouter logged{inCharge, pump, opos, vfd, sharpFrames, log};
+// swallow it, it ends the request and reaches the caller (where the job ends and it is logged, see
+// DisplayFailuresTest), and the faulted control is not called again until it is connected anew (its
+// next Open).
+TEST_F(DisplayRouterTest, AFaultedControlIsNotCalledAgainUntilOpenedAnew) {
   opos.script = [](const std::string& call) -> std::optional<int32_t> {
     if (call.starts_with("DisplayText(")) throw VendorFault("DisplayText", 0xC0000005, 0x10001000);
     return std::nullopt;
   };
-  EXPECT_THROW(logged.Show(Texts(Row("a"), Row("b")), stop), VendorFault);
+  EXPECT_THROW(router.Show(Texts(Row("a"), Row("b")), stop), VendorFault);
   EXPECT_EQ(opos.calls, (Calls{"ClearText", "DisplayText(                                  ,0)"}));
-  ASSERT_EQ(log.events.size(), 1u);
-  EXPECT_TRUE(log.events[0].starts_with("Display control faulted: DisplayText avbr\xF6ts"))
-      << log.events[0];
 
   opos.calls.clear();
-  EXPECT_NO_THROW(logged.Show(Texts(Row("c"), Row("d")), stop));
-  EXPECT_NO_THROW(logged.Show(LabelValues("e", "1", "f", "2"), stop));
+  EXPECT_NO_THROW(router.Show(Texts(Row("c"), Row("d")), stop));
+  EXPECT_NO_THROW(router.Show(LabelValues("e", "1", "f", "2"), stop));
   EXPECT_TRUE(opos.calls.empty());
-  EXPECT_EQ(log.events.size(), 1u);
 
   opos.script = nullptr;
   opos.Open("Unit1");
   opos.calls.clear();
-  logged.Show(LabelValues("e", "1", "f", "2"), stop);
+  router.Show(LabelValues("e", "1", "f", "2"), stop);
   EXPECT_EQ(opos.calls.size(), 4u);
 }
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "server/ProgramEnd.h"
+#include "app/ProgramEnd.h"
+#include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
 #include "tests/support/DrawerDevices.h"
 
 namespace kelvo {
@@ -125,7 +130,7 @@ TEST_F(DrawerOpenerTest, APulseIsTwoWrites200MsApartOnTheDrawerThreadWhateverThe
   pump.RunFor(2000);
 
   EXPECT_EQ(DrawerCalls(system), (Calls{kWriteWord12, kWriteByte1}));
-  EXPECT_EQ(work.jobsRun, 1);
+  EXPECT_EQ(work.thread.jobsRun, 1);
   ASSERT_EQ(device.Requests().size(), 2u);
   EXPECT_EQ(device.Requests()[1].atMs - device.Requests()[0].atMs, 200u);
   const Calls calls = LoggedCalls(system);
@@ -169,29 +174,29 @@ TEST_F(DrawerOpenerTest, WithThePortModuleNotReadyAPulseDoesNothing) {
     drawer.OpenCashDrawer();
   }
   pump.RunFor(0);
-  EXPECT_EQ(work.pump.Now(), 0u) << "no wait either";
+  EXPECT_EQ(work.thread.pump.Now(), 0u) << "no wait either";
   EXPECT_TRUE(system.Calls().empty());
 }
 
 // The library is called on the drawer thread, and however long it holds the call, the window's
 // thread waits for none of it.
 TEST_F(DrawerOpenerTest, TheLibrarysCallRunsOnTheDrawerThread) {
-  work.jobMs = 200;
+  work.thread.jobMs = 200;
   settings.drawerKind = "SHARPUPV5500D2";
   drawer.OpenCashDrawer();
   EXPECT_TRUE(DrawerCalls(system).empty());
   EXPECT_EQ(pump.Now(), 0u);
   pump.RunFor(1);
-  EXPECT_EQ(work.jobsRun, 1);
+  EXPECT_EQ(work.thread.jobsRun, 1);
   EXPECT_EQ(DrawerCalls(system), (Calls{"OpenDrawer(2)"}));
 }
 
 // The receipt printer and OPOS kinds: each opening goes to its device on the drawer thread, and
 // its outcome is logged with the reason a drawer did not open; nothing is ever raised.
 TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
-  work.jobMs = 30;
+  work.thread.jobMs = 30;
   spooler->printers = {"Kvitto"};
-  network->listening = {"10.0.0.5:9100"};
+  network->devices["10.0.0.5"] = FakeNetworkConnector::Device::kPrinter;
   const auto open = [&](const std::string& kind) {
     settings.drawerKind = kind;
     EXPECT_NO_THROW(drawer.OpenCashDrawer());
@@ -208,8 +213,7 @@ TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
     return std::nullopt;
   };
   // The control is let go of (as at the end); the next opening makes a new one.
-  RunOn<Drawers>(
-      work, "letting go", [](Drawers& drawers) { drawers.LetGo(); }, nullptr);
+  work.Run("letting go", [](Drawers& drawers) { drawers.LetGo(); });
   open("OPOS:Kassa");
   EXPECT_EQ(log.events,
             (Calls{"Drawer on printer \"Kvitto\" opened",
@@ -225,7 +229,7 @@ TEST_F(DrawerOpenerTest, PrintersAndOposDrawersOpenAndSayWhyNot) {
 // A network printer at an IPv6 address: in brackets it opens, and the log writes it so; without
 // them the text is no drawer kind, and the log says how to write it.
 TEST_F(DrawerOpenerTest, AnIpv6PrinterIsWrittenInBrackets) {
-  network->listening = {"[fd00::12]:9100", "[fd00::12]:50"};
+  network->devices["fd00::12"] = FakeNetworkConnector::Device::kPrinter;
   for (const char* kind : {"N\xC4TSKRIVARE:[fd00::12]", "N\xC4TSKRIVARE:[fd00::12]:50",
                            "N\xC4TSKRIVARE:fd00::12:50"}) {
     settings.drawerKind = kind;
@@ -237,15 +241,17 @@ TEST_F(DrawerOpenerTest, AnIpv6PrinterIsWrittenInBrackets) {
                    "Drawer not opened: \"N\xC4TSKRIVARE:fd00::12:50\" is no drawer kind: an IPv6 "
                    "address goes in brackets, as in N\xC4TSKRIVARE:[fd00::12] or "
                    "N\xC4TSKRIVARE:[fd00::12]:9100"}));
-  ASSERT_EQ(network->deliveries.size(), 2u);
-  EXPECT_EQ(network->deliveries[0].host, "fd00::12");
+  ASSERT_EQ(network->bytesReceived.size(), 2u);
+  EXPECT_EQ(network->attempts[0].address, "fd00::12");
+  EXPECT_EQ(network->attempts[0].port, 9100);
+  EXPECT_EQ(network->attempts[1].port, 50);
 }
 
 // A drawer thread that cannot be started (no thread left) fails that opening, logged and never
 // shown; the next request opens the drawer.
 TEST_F(DrawerOpenerTest, AnOpeningThatCannotStartIsLoggedAndTheNextOneOpens) {
   settings.drawerKind = "SHARPUPV5500D1";
-  work.refuseRuns = 1;
+  work.thread.refuseRuns = 1;
   EXPECT_NO_THROW(Open());
   Open();
   EXPECT_EQ(system.Calls(), Calls{"OpenDrawer(1)"});
@@ -254,11 +260,166 @@ TEST_F(DrawerOpenerTest, AnOpeningThatCannotStartIsLoggedAndTheNextOneOpens) {
                                "Sharp drawer 1 opened"}));
 }
 
+// A drawer thread that cannot be started fails the request it was wanted for, with one line: the
+// port module's start-up, which a request gives the thread first when it has not had it, is part
+// of that request, and no drawer is opened without it. The next request starts the module, then
+// opens the drawer.
+TEST_F(DrawerOpenerTest, AThreadThatCannotStartFailsTheRequestWithOneLine) {
+  platform.platformId = 1;  // direct port output
+  settings.drawerKind = "OLIVETTI";
+  work.thread.refuseRuns = 2;  // the program's start-up, then the first request
+  drawer.StartUp();
+  Open();
+  Open();
+  const std::string noThread = "Starting a thread: Resource temporarily unavailable";
+  EXPECT_EQ(log.events, (Calls{"Port driver not started: " + noThread,
+                               "Drawer not opened: " + noThread, "OLIVETTI drawer opened"}));
+  EXPECT_EQ(system.Calls(), (Calls{"out8(0x4B8, 0x1)", "out8(0x4B8, 0x0)"}));
+}
+
 TEST_F(DrawerOpenerTest, AMissingDrawerLibraryOpensNothingAndRaisesNothing) {
   library->present = false;
   settings.drawerKind = "SHARPUPV5500D2";
   EXPECT_NO_THROW(Open());
   EXPECT_TRUE(system.Calls().empty());
+}
+
+// Every way a drawer of each kind can fail to open, from the request to the drawer thread's end
+// of the job: each is one line of the log, which names the drawer and says why, and nothing else
+// is logged for it.
+TEST(DrawerFailures, EachIsOneLineThatNamesTheDrawerAndTheReason) {
+  using Device = FakeNetworkConnector::Device;
+  using Script = FakeCashDrawerControl::Script;
+  const auto answering = [](const std::string& failing, int32_t result) -> Script {
+    return [failing, result](const std::string& call) -> std::optional<int32_t> {
+      if (call.starts_with(failing)) return result;
+      return std::nullopt;
+    };
+  };
+  const std::string fault = VendorFault("OpenDrawer", 0xC0000005, 0x6E0C1977).what();
+  const struct {
+    const char* kind;
+    std::function<void(DrawerDevices&)> failure;
+    std::string line;
+  } cases[] = {
+      {"OLIVETTI",
+       [](DrawerDevices& d) {
+         d.platform.platformId = PlatformInfo::kPlatformNT;
+         d.device.openErrors = {2};
+         d.services.Fail(FakeServiceControl::Step::kStart, 1114);
+       },
+       "OLIVETTI drawer not opened: no port access (the port driver is missing or refused)"},
+      {"OLIVETTIVX",
+       [](DrawerDevices& d) {
+         // The driver's device is not there, not even once the driver is installed and started.
+         d.platform.platformId = PlatformInfo::kPlatformNT;
+         d.device.openErrors = {2, 2};
+       },
+       "OLIVETTIVX drawer not opened: no port access (the port driver is missing or refused)"},
+      {"OLIVETTI",
+       [](DrawerDevices& d) {
+         d.platform.platformId = PlatformInfo::kPlatformNT;
+         d.device.controlErrors = {31};  // the driver refuses the write that starts the pulse
+       },
+       "OLIVETTI drawer not opened: the port driver refused the write: Error 31"},
+      {"OLIVETTIVX",
+       [](DrawerDevices& d) {
+         d.platform.platformId = PlatformInfo::kPlatformNT;
+         d.device.controlErrors = {0, 1};  // and the one that ends it
+       },
+       "OLIVETTIVX drawer not opened: ending the pulse: the port driver refused the write: Error "
+       "1"},
+      {"SHARPUPV5500D1", [](DrawerDevices& d) { d.library->present = false; },
+       "Sharp drawer 1 not opened: the drawer library or its OpenDrawer is missing"},
+      {"SHARPUPV5500D2", [&fault](DrawerDevices& d) { d.library->fault = fault; },
+       "Sharp drawer 2 not opened: " + fault},
+      {"SKRIVARE:Borta", [](DrawerDevices&) {},
+       "Drawer on printer \"Borta\" not opened: OpenPrinter: Error 1801: The printer name is "
+       "invalid."},
+      {"SKRIVARE:Kvitto",
+       [](DrawerDevices& d) {
+         d.spooler->printers = {"Kvitto"};
+         d.spooler->refusal = "StartDocPrinter: Error 1906: The printer has been deleted.";
+       },
+       "Drawer on printer \"Kvitto\" not opened: StartDocPrinter: Error 1906: The printer has "
+       "been deleted."},
+      {"N\xC4TSKRIVARE:kvito.butik.lan", [](DrawerDevices&) {},
+       "Drawer on network printer kvito.butik.lan:9100 not opened: finding kvito.butik.lan: Error "
+       "11001: No such host is known."},
+      {"N\xC4TSKRIVARE:kvitto.butik.lan",
+       [](DrawerDevices& d) {
+         d.names->names["kvitto.butik.lan"] = {.addresses = {"10.0.0.5"},
+                                               .answerAfterMs = FakeNameLookup::kNever};
+       },
+       "Drawer on network printer kvitto.butik.lan:9100 not opened: finding kvitto.butik.lan: no "
+       "answer within 300 ms"},
+      {"N\xC4TSKRIVARE:10.0.0.6", [](DrawerDevices&) {},
+       "Drawer on network printer 10.0.0.6:9100 not opened: connecting to 10.0.0.6:9100: Error "
+       "10061: the connection was refused"},
+      {"N\xC4TSKRIVARE:kvitto.butik.lan:9101",
+       [](DrawerDevices& d) {
+         d.names->names["kvitto.butik.lan"] = {.addresses = {"fd00::12", "10.0.0.9"}};
+         d.network->devices = {{"fd00::12", Device::kOff}, {"10.0.0.9", Device::kOff}};
+       },
+       "Drawer on network printer kvitto.butik.lan:9101 not opened: connecting to "
+       "kvitto.butik.lan:9101: no answer within 300 ms"},
+      {"N\xC4TSKRIVARE:[fd00::12]",
+       [](DrawerDevices& d) { d.network->devices["fd00::12"] = Device::kTakesNoBytes; },
+       "Drawer on network printer [fd00::12]:9100 not opened: sending to [fd00::12]:9100: Error "
+       "10054: the connection was reset"},
+      {"SERIELL:COM4", [](DrawerDevices& d) { d.serial->FailOpen(true); },
+       "Drawer on COM4 not opened: Opening COM4: Error 2: The system cannot find the file "
+       "specified."},
+      {"SERIELL:COM3", [](DrawerDevices& d) { d.serial->FailLineSettings(true); },
+       "Drawer on COM3 not opened: COM3 refused the line settings"},
+      {"SERIELL:COM3", [](DrawerDevices& d) { d.serial->StallWrites(); },
+       "Drawer on COM3 not opened: the printer on COM3 took 0 of 5 bytes"},
+      {"OPOS:Kassa", [&](DrawerDevices& d) { d.oposScript = answering("Open(", 109); },
+       "OPOS drawer \"Kassa\" not opened: Open answered 109 (no such device in the OPOS set-up)"},
+      {"OPOS:Kassa", [&](DrawerDevices& d) { d.oposScript = answering("ClaimDevice", 102); },
+       "OPOS drawer \"Kassa\" not opened: claimed by another program"},
+      {"OPOS:Kassa", [&](DrawerDevices& d) { d.oposScript = answering("OpenDrawer", 111); },
+       "OPOS drawer \"Kassa\" not opened: OpenDrawer answered 111 (the device failed)"},
+      {"OPOS:Kassa",
+       [](DrawerDevices& d) {
+         d.oposScript = [](const std::string& call) -> std::optional<int32_t> {
+           if (call == "OpenDrawer") throw KelvoError("OpenDrawer: Power off");
+           return std::nullopt;
+         };
+       },
+       "OPOS drawer \"Kassa\" not opened: OpenDrawer: Power off"},
+      {"OPOS:Kassa",
+       [](DrawerDevices& d) {
+         d.oposScript = [](const std::string& call) -> std::optional<int32_t> {
+           if (call == "OpenDrawer") throw VendorFault("OpenDrawer", 0xC0000005, 0x10001000);
+           return std::nullopt;
+         };
+       },
+       "OPOS drawer \"Kassa\" not opened: OpenDrawer avbr\xF6ts: fel 0xC0000005 i "
+       "leverant\xF6rens kod p\xE5 adress 0x10001000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    // A control that faulted is never destroyed by its owner, as a real one's code is never
+    // called again: the test does it once the drawers are gone.
+    std::vector<std::unique_ptr<FakeCashDrawerControl>> faulted;
+    {
+      DrawerDevices d;
+      d.platform.platformId = 1;  // direct port output, unless the case wants the driver
+      c.failure(d);
+      d.drawer.SettingsRead();
+      d.drawer.StartUp();
+      d.pump.RunFor(10);
+      d.log.events.clear();
+      d.settings.drawerKind = c.kind;
+      d.drawer.OpenCashDrawer();
+      d.pump.RunFor(1000);
+      EXPECT_EQ(d.log.events, std::vector<std::string>{c.line});
+      for (FakeCashDrawerControl* control : d.oposControls) {
+        if (control->Faulted()) faulted.emplace_back(control);
+      }
+    }
+  }
 }
 
 // Before the settings have been read the kind is not known: requests are kept, each opens once
@@ -281,7 +442,7 @@ TEST(DrawerOpenerStart, RequestsBeforeTheSettingsAreReadAreKept) {
 TEST_F(DrawerOpenerTest, TheEndFinishesThePulsesAskedForAndOpensNoneAfterwards) {
   platform.platformId = 1;
   portAccess.StartUp();
-  work.held = true;
+  work.thread.held = true;
   Calls oposCalls;  // outlive the control, which letting go destroys
   oposScript = [&oposCalls](const std::string& call) -> std::optional<int32_t> {
     oposCalls.push_back(call);
@@ -294,11 +455,11 @@ TEST_F(DrawerOpenerTest, TheEndFinishesThePulsesAskedForAndOpensNoneAfterwards) 
   bool ended = false;
   drawer.End([&] { ended = true; });
   drawer.OpenCashDrawer();
-  EXPECT_EQ(drawer.Busy(), "opening the drawer") << "the first opening counts as in progress";
-  work.RunAll();
+  EXPECT_EQ(work.thread.Busy(), "opening the drawer") << "the first opening counts as in progress";
+  work.thread.RunAll();
   pump.RunFor(0);
   EXPECT_TRUE(ended);
-  EXPECT_TRUE(work.Ended());
+  EXPECT_TRUE(work.thread.Ended());
   EXPECT_EQ(system.Calls(), (Calls{"out8(0x4B8, 0x1)", "out8(0x4B8, 0x0)"}));
   ASSERT_EQ(oposControls.size(), 1u);
   EXPECT_EQ(oposCalls.back(), "Close") << "let go of";
@@ -317,7 +478,7 @@ TEST_F(DrawerOpenerTest, OnlyTheDrawerThreadTouchesThePortModule) {
     drawers.drawer.SettingsRead();
     std::vector<std::string> offThread;
     drawers.system.onRecord = [&](const std::string& call) {
-      if (!drawers.work.InJob()) offThread.push_back(call);
+      if (!drawers.work.thread.InJob()) offThread.push_back(call);
     };
     drawers.device.openErrors = {2};  // the driver is missing until the module installs it
     drawers.drawer.StartUp();
@@ -325,7 +486,7 @@ TEST_F(DrawerOpenerTest, OnlyTheDrawerThreadTouchesThePortModule) {
     ASSERT_TRUE(drawers.portAccess.PortAccessReady());
     EXPECT_EQ(drawers.services.Services().size(), 1u) << "the module's own service";
     if (stuck) {
-      drawers.work.held = true;
+      drawers.work.thread.held = true;
       drawers.settings.drawerKind = "SHARPUPV5500D1";
       drawers.drawer.OpenCashDrawer();  // never returns
     }
@@ -333,7 +494,7 @@ TEST_F(DrawerOpenerTest, OnlyTheDrawerThreadTouchesThePortModule) {
     ProgramEnd end(drawers.pump, drawers.log);
     end.Add({"drawer",
              [&drawers](std::function<void()> ended) { drawers.drawer.End(std::move(ended)); },
-             [&drawers] { return drawers.drawer.Busy(); }, "The port driver"});
+             drawers.work.Thread(), "The port driver"});
     end.Run();
     EXPECT_EQ(end.ThreadsEnded(), !stuck);
     EXPECT_EQ(drawers.services.Services().empty(), !stuck) << "removed as the thread's last work";

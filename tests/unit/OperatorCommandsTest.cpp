@@ -125,7 +125,7 @@ struct Program {
   SettingsFields settings;
   ServerState state;
   Configuration configuration{store, process, settings, state};
-  DisplayQueue queue{displays.display, configuration, mirror, state, dialogs, timers};
+  DisplayQueue queue{displays.display, configuration, mirror, state, dialogs, displays.log, timers};
   TrayIcon tray{area, app, timers, pump, true};
   std::unique_ptr<OperatorCommands> form;
 };

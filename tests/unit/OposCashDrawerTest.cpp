@@ -16,8 +16,12 @@ using Calls = std::vector<std::string>;
 
 class OposCashDrawerTest : public ::testing::Test {
  protected:
-  // Opens the drawer of device; the failure's text.
-  std::string Open(const std::string& device) { return drawer.Open(device); }
+  // Opens the drawer of device; why it failed, empty when it opened.
+  std::string Open(const std::string& device) { return Why(drawer.Open(device)); }
+  static std::string Why(const DeviceResult& opened) {
+    EXPECT_EQ(opened.Succeeded(), opened.Why().empty()) << opened.Why();
+    return opened.Why();
+  }
   void LetGo() { drawer.LetGo(); }
 
   FakeCashDrawerControl::Script script;
@@ -131,7 +135,7 @@ TEST_F(OposCashDrawerTest, FailuresSayWhy) {
       controls.push_back(control.get());
       return control;
     }};
-    EXPECT_EQ(fresh.Open("Kassa"), c.failure);
+    EXPECT_EQ(Why(fresh.Open("Kassa")), c.failure);
     ASSERT_EQ(controls.size(), 1u);
     EXPECT_FALSE(controls[0]->IsClaimed()) << "never left claimed";
     EXPECT_EQ(controls[0]->drawersOpened, 0);

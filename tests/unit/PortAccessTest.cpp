@@ -307,7 +307,9 @@ TEST_F(PortAccessTest, OffNTNoServiceIsTouchedAndWritesGoToThePortWithEachWidth)
   EXPECT_TRUE(log.Calls().empty());
 
   for (int32_t width : {0, 1, 2, 3, -1, 0x7FFFFFFF}) {
-    portAccess.WritePort(0x123404B8, width, 0xA1B2C3D4);
+    EXPECT_EQ(portAccess.WritePort(0x123404B8, width, 0xA1B2C3D4).Succeeded(),
+              width <= 2 && width >= 0)
+        << width;
   }
   portAccess.ShutDown();
   EXPECT_EQ(log.Calls(),
@@ -329,9 +331,13 @@ TEST_F(PortAccessTest, DriverWritesSendTheTwelveByteRequestOnTheOpenHandle) {
       {0x4B8, -1, 0, {0xB8, 0x04, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
       {0x4B8, 7, 0, {0xB8, 0x04, 0, 0, 0x07, 0, 0, 0, 0, 0, 0, 0}},
   };
-  for (const auto& c : cases) portAccess.WritePort(c.port, c.width, c.value);
+  for (const auto& c : cases)
+    EXPECT_TRUE(portAccess.WritePort(c.port, c.width, c.value).Succeeded());
+  // A request the driver refuses fails the write, with the system's error.
+  device.controlErrors = {1};
+  EXPECT_EQ(portAccess.WritePort(0x4B8, 0, 1).Why(), "the port driver refused the write: Error 1");
 
-  ASSERT_EQ(device.Requests().size(), std::size(cases));
+  ASSERT_EQ(device.Requests().size(), std::size(cases) + 1);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     const FakePortDevice::Request& request = device.Requests()[i];
@@ -345,7 +351,7 @@ TEST_F(PortAccessTest, DriverWritesSendTheTwelveByteRequestOnTheOpenHandle) {
 }
 
 TEST_F(PortAccessTest, WritesBeforeStartUpAreDropped) {
-  portAccess.WritePort(0x4B8, PortAccess::kByte, 1);
+  EXPECT_EQ(portAccess.WritePort(0x4B8, PortAccess::kByte, 1).Why(), PortAccess::kNotReady);
   EXPECT_TRUE(log.Calls().empty());
 }
 

@@ -1,4 +1,4 @@
-#include "server/ProgramEnd.h"
+#include "app/ProgramEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,10 @@
 #include "server/CustomerPage.h"
 #include "server/DisplayQueue.h"
 #include "tests/support/DisplayThreadDevices.h"
-#include "tests/support/FakeBackgroundWork.h"
 #include "tests/support/FakeDialogs.h"
+#include "tests/support/FakePrinterSpooler.h"
 #include "tests/support/FakeProcessInfo.h"
+#include "tests/support/FakeWorker.h"
 #include "tests/support/MemoryProfileStore.h"
 
 namespace kelvo {
@@ -22,48 +23,56 @@ namespace {
 
 using Events = std::vector<std::string>;
 
+// What the threads of the drawer and the page below own: nothing the test looks at.
+struct NoDevices {};
+
+std::unique_ptr<NoDevices> MakeNoDevices(MessagePump&, TimerHost&) {
+  return std::make_unique<NoDevices>();
+}
+
 // A drawer whose thread takes 200 ms of the window's time for each opening asked for and for its
 // end, all recorded in one list with what else happens at the end.
 struct SlowDrawer : CashDrawer {
-  SlowDrawer(FakeMessagePump& p, Events& e) : pump(p), events(e) {}
+  SlowDrawer(FakeMessagePump& p, Events& e) : pump(p), events(e) { work.thread.jobMs = 200; }
 
   FakeMessagePump& pump;
   Events& events;
-  uint64_t freeAt = 0;
-  bool stuck = false;  // its thread never comes back
+  FakeWorker<NoDevices> work{pump, MakeNoDevices};
 
-  void OpenCashDrawer() override { Later("drawer opened", nullptr); }
+  void OpenCashDrawer() override {
+    work.Run(
+        "opening the drawer", [](NoDevices&) {}, [this] { Record("drawer opened"); });
+  }
   void SettingsRead() override {}
-  void End(std::function<void()> ended) override { Later("drawer let go", std::move(ended)); }
-  std::string Busy() override { return stuck ? "OpenDrawer" : ""; }
-
-  void Later(const std::string& event, std::function<void()> then) {
-    if (stuck) return;
-    freeAt = std::max(freeAt, pump.Now()) + 200;
-    pump.PostAt(freeAt, [this, event, then] {
-      events.push_back(event + " at " + std::to_string(pump.Now()));
-      if (then) then();
+  void End(std::function<void()> ended) override {
+    work.Finish([this, ended] {
+      Record("drawer let go");
+      ended();
     });
+  }
+  void Record(const std::string& event) {
+    events.push_back(event + " at " + std::to_string(pump.Now()));
   }
 };
 
 // A web page whose thread closes its connections and ends 100 ms after it is told to.
 struct ClosingPage : CustomerPage {
-  ClosingPage(FakeMessagePump& p, Events& e) : pump(p), events(e) {}
+  ClosingPage(FakeMessagePump& p, Events& e) : pump(p), events(e) { work.thread.jobMs = 100; }
 
   FakeMessagePump& pump;
   Events& events;
-  bool stuck = false;
+  FakeWorker<NoDevices> work{pump, MakeNoDevices};
 
+  void Serve() {
+    work.Run("serving the web page", [](NoDevices&) {});
+  }
   void Publish(const TwoRows&) override {}
   void End(std::function<void()> ended) override {
-    if (stuck) return;
-    pump.PostAt(pump.Now() + 100, [this, ended] {
+    work.Finish([this, ended] {
       events.push_back("page closed at " + std::to_string(pump.Now()));
       ended();
     });
   }
-  std::string Busy() override { return stuck ? "serving the web page" : ""; }
 };
 
 // The end, with the display thread on fakes, a slow drawer, and the shell's steps, the display's
@@ -73,11 +82,11 @@ class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
   // The threads, as the program's composition adds them.
   ProgramEndTest() {
     end.Add({"display", [this](std::function<void()> ended) { queue.End(std::move(ended)); },
-             [this] { return queue.Busy(); }, ""});
+             work.Thread(), ""});
     end.Add({"drawer", [this](std::function<void()> ended) { drawer.End(std::move(ended)); },
-             [this] { return drawer.Busy(); }, ""});
+             drawer.work.Thread(), ""});
     end.Add({"web page", [this](std::function<void()> ended) { page.End(std::move(ended)); },
-             [this] { return page.Busy(); }, ""});
+             page.work.Thread(), ""});
     end.AddShellStep([this] { events.push_back("shell"); });
   }
   void Connect(const std::string& identifier) {
@@ -95,7 +104,7 @@ class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
     void ShowRows(const TwoRows&) override {}
   } mirror;
   FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs, windowTimers};
+  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
   SlowDrawer drawer{pump, events};
   ClosingPage page{pump, events};
   ProgramEnd end{pump, log, [this] { events.push_back("log finished"); }};
@@ -115,7 +124,7 @@ TEST_F(ProgramEndTest, DrawersOpenTheDisplayIsLetGoOfThenTheShellGoesAndTheEndIs
   EXPECT_EQ(log.events.back(), "Ended");
   EXPECT_TRUE(end.Done());
   EXPECT_TRUE(end.ThreadsEnded());
-  EXPECT_TRUE(work.Ended());
+  EXPECT_TRUE(work.thread.Ended());
 
   end.Run();  // once only
   EXPECT_EQ(events.size(), 6u);
@@ -149,10 +158,14 @@ TEST_F(ProgramEndTest, AFaultWhileTheDisplayIsLetGoOfIsLoggedAndTheEndGoesOn) {
 // the log, goes on with the shell's steps and "Ended", and says that a thread did not end.
 TEST_F(ProgramEndTest, AThreadStuckInACallIsNamedAndTheEndGoesOnWithoutIt) {
   Connect("Unit1");
-  work.held = true;
+  work.thread.held = true;
   display.Show(TwoRows{}, StopSignal(), [](const DisplayOutcome&) {});
-  drawer.stuck = true;
-  page.stuck = true;
+  // The drawer's thread in the drawer library's call, the page's in its serving.
+  drawer.work.thread.held = true;
+  drawer.work.thread.vendorCall = "OpenDrawer";
+  drawer.OpenCashDrawer();
+  page.work.thread.held = true;
+  page.Serve();
   end.Run();
   EXPECT_EQ(pump.Now(), 1000u + ProgramEnd::kEndTimeoutMs);
   EXPECT_FALSE(end.ThreadsEnded());
@@ -188,18 +201,18 @@ TEST_F(ProgramEndTest, TheListsThreadIsEndedAndOneStuckInTheSpoolerIsNamed) {
   Connect("Unit1");
   for (const bool stuck : {false, true}) {
     SCOPED_TRACE(stuck ? "stuck" : "ends");
-    FakeBackgroundWork lists(
-        pump, [](MessagePump&, TimerHost&) { return std::make_unique<BackgroundWork::Devices>(); });
-    lists.held = stuck;
-    lists.Run(
-        "listing the printers", [](BackgroundWork::Devices&) {}, nullptr);
+    FakeWorker<FakePrinterSpooler> lists(
+        pump, [](MessagePump&, TimerHost&) { return std::make_unique<FakePrinterSpooler>(); });
+    lists.thread.held = stuck;
+    lists.Run("listing the printers",
+              [](FakePrinterSpooler& spooler) { return spooler.InstalledPrinters(); });
     ProgramEnd listsEnd(pump, log);
     listsEnd.Add({"printer list",
                   [&lists](std::function<void()> ended) { lists.Finish(std::move(ended)); },
-                  [&lists] { return lists.Busy(); }, ""});
+                  lists.Thread(), ""});
     listsEnd.Run();
     EXPECT_EQ(listsEnd.ThreadsEnded(), !stuck);
-    EXPECT_EQ(lists.Ended(), !stuck);
+    EXPECT_EQ(lists.thread.Ended(), !stuck);
     const Events tail(log.events.end() - 2, log.events.end());
     EXPECT_EQ(tail, (Events{stuck ? "The printer list thread did not end: listing the printers "
                                     "did not return"

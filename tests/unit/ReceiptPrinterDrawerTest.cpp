@@ -31,8 +31,12 @@ TEST(ReceiptPrinterDrawerTest, TheKickIsEscPWithTheConnectorAndThePulse) {
 
 class ReceiptPrinterDrawerRoutes : public ::testing::Test {
  protected:
-  // Sends the kick for text; the failure's text.
-  std::string Open(const std::string& text) { return drawer.Open(ParseDrawerChoice(text)); }
+  // Sends the kick for text; why it failed, empty when the printer took it.
+  std::string Open(const std::string& text) {
+    const DeviceResult sent = drawer.Open(ParseDrawerChoice(text));
+    EXPECT_EQ(sent.Succeeded(), sent.Why().empty()) << sent.Why();
+    return sent.Why();
+  }
 
   const std::string kick{'\x1B', 'p', '\x00', '\x19', '\xFA'};
   FakeMessagePump pump;

@@ -29,7 +29,6 @@ struct Recorder : MirrorRows, CashDrawer {
   void OpenCashDrawer() override { calls.push_back("drawer at " + std::to_string(pump.Now())); }
   void SettingsRead() override {}
   void End(std::function<void()> ended) override { ended(); }
-  std::string Busy() override { return {}; }
 };
 
 // The cash register's requests on the window's thread, with the display thread on fakes (an OPOS
@@ -71,7 +70,7 @@ class RequestIntakeTest : public ::testing::Test, protected DisplayThreadDevices
   Configuration configuration{store, process, fields, state};
   FakeDialogs dialogs;
   Recorder rec{pump};
-  DisplayQueue queue{display, configuration, rec, state, dialogs, windowTimers};
+  DisplayQueue queue{display, configuration, rec, state, dialogs, log, windowTimers};
   RequestIntake intake{state, queue, rec};
 };
 
@@ -118,7 +117,7 @@ TEST_F(RequestIntakeTest, DrawerOpensOnceAndOtherCodesDoNothing) {
 // A burst while the display works (each piece takes 100 ms of the window's time) ends on its
 // newest rows on the display and the mirror; the drawer request in it opens at once.
 TEST_F(RequestIntakeTest, ABurstWhileTheDisplayWorksEndsOnTheNewestAndTheDrawerDoesNotWait) {
-  work.jobMs = 100;
+  work.thread.jobMs = 100;
   SendAt(20, 1,
          "2\xA4"
          "B");
@@ -137,7 +136,7 @@ TEST_F(RequestIntakeTest, ABurstWhileTheDisplayWorksEndsOnTheNewestAndTheDrawerD
 // A display that never answers (its thread stuck in a call): the mirror still follows every
 // request and every drawer request opens at once.
 TEST_F(RequestIntakeTest, ADisplayThatNeverAnswersHoldsNoOtherRequest) {
-  work.held = true;
+  work.thread.held = true;
   Send(1, "Fastnar\xA4nu");
   for (int i = 1; i <= 3; ++i) {
     SendAt(pump.Now() + 10, 3, "");
@@ -147,7 +146,7 @@ TEST_F(RequestIntakeTest, ADisplayThatNeverAnswersHoldsNoOtherRequest) {
   EXPECT_EQ(rec.calls,
             (Calls{"mirror Fastnar|nu", "drawer at 10", "mirror Summa 1,00|Tack ", "drawer at 110",
                    "mirror Summa 2,00|Tack ", "drawer at 210", "mirror Summa 3,00|Tack "}));
-  EXPECT_EQ(work.Waiting(), 1u) << "only the stuck piece is out; the rows wait for it";
+  EXPECT_EQ(work.thread.Waiting(), 1u) << "only the stuck piece is out; the rows wait for it";
 }
 
 }  // namespace

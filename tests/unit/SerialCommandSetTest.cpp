@@ -8,10 +8,10 @@
 #include <string>
 
 #include "display/serial/SerialDisplay.h"
-#include "display/serial/VirtualDisplay.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {
@@ -33,15 +33,15 @@ class CommandSetTest : public ::testing::Test {
  protected:
   // Connects a display of kind with table (none: the display's own); returns the start-up bytes.
   std::string Connect(Kind kind, std::optional<CharacterTable> table = std::nullopt) {
-    vfd_.SetCommandSet(SerialCommandSet(kind, table));
-    vfd_.Connect();
-    EXPECT_TRUE(vfd_.Connected());
+    serialDisplay_.SetCommandSet(SerialCommandSet(kind, table));
+    serialDisplay_.Connect();
+    EXPECT_TRUE(serialDisplay_.Connected());
     return TakeSent();
   }
   // Lets go of the display, so that the next Connect starts a new one; what was sent so far is
   // left out of what Shown reads.
   void Restart() {
-    vfd_.Disconnect();
+    serialDisplay_.Disconnect();
     start_ = seen_ = device_.Written().size();
   }
   std::string TakeSent() {
@@ -57,19 +57,19 @@ class CommandSetTest : public ::testing::Test {
     return {display.Row(1), display.Row(2)};
   }
   void Show(const std::string& row1, bool centred1, const std::string& row2, bool centred2) {
-    SerialDisplay::Frame frame(vfd_);
-    vfd_.ClearDisplay();
-    vfd_.SetRow1(row1);
-    vfd_.SetRow1Centered(centred1);
-    vfd_.SetRow2(row2);
-    vfd_.SetRow2Centered(centred2);
-    vfd_.WriteRows();
+    SerialDisplay::Frame frame(serialDisplay_);
+    serialDisplay_.ClearDisplay();
+    serialDisplay_.SetRow1(row1);
+    serialDisplay_.SetRow1Centered(centred1);
+    serialDisplay_.SetRow2(row2);
+    serialDisplay_.SetRow2Centered(centred2);
+    serialDisplay_.WriteRows();
   }
 
   FakeMessagePump pump_;
   FakeTimerHost timers_{pump_};
   FakeSerialDevice device_{pump_};
-  SerialDisplay vfd_{device_, pump_, timers_};
+  SerialDisplay serialDisplay_{device_, pump_, timers_};
   size_t seen_ = 0;
   size_t start_ = 0;
 };
@@ -101,7 +101,7 @@ TEST_F(CommandSetTest, StartUpClearingAndFramesInEachSet) {
     SCOPED_TRACE(SerialCommandSet::NameOf(c.kind));
     Restart();
     EXPECT_EQ(Connect(c.kind), c.startUp);
-    vfd_.ClearDisplay();
+    serialDisplay_.ClearDisplay();
     EXPECT_EQ(TakeSent(), c.clear);
     Show("Kelvo", true, "R\xE4kna ok", true);
     EXPECT_EQ(TakeSent(), c.clear + c.centred);
@@ -169,10 +169,10 @@ TEST_F(CommandSetTest, TheMarqueeWithoutAScrollModeWritesTheRowAnew) {
     SCOPED_TRACE(SerialCommandSet::NameOf(kind));
     Restart();
     Connect(kind);
-    vfd_.SetRow1("Fast");
-    vfd_.SetRow2("Rullande text");
-    vfd_.SetRow2Scrolling(true);
-    vfd_.WriteRows();
+    serialDisplay_.SetRow1("Fast");
+    serialDisplay_.SetRow2("Rullande text");
+    serialDisplay_.SetRow2Scrolling(true);
+    serialDisplay_.WriteRows();
     TakeSent();
     VirtualDisplay display(kind);
     pump_.RunFor(150 * 3);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {
@@ -35,8 +35,8 @@ constexpr int kPollTimer = 0;
 class SerialDisplayTest : public ::testing::Test {
  protected:
   void Connect() {
-    vfd_->Connect();
-    ASSERT_TRUE(vfd_->Connected());
+    serialDisplay_->Connect();
+    ASSERT_TRUE(serialDisplay_->Connected());
     TakeSent();
   }
 
@@ -57,34 +57,37 @@ class SerialDisplayTest : public ::testing::Test {
   FakeMessagePump pump_;
   FakeTimerHost timers_{pump_};
   FakeSerialDevice device_{pump_};
-  std::unique_ptr<SerialDisplay> vfd_ = std::make_unique<SerialDisplay>(device_, pump_, timers_);
+  std::unique_ptr<SerialDisplay> serialDisplay_ =
+      std::make_unique<SerialDisplay>(device_, pump_, timers_);
   VirtualDisplay display_;
   size_t seen_ = 0;
 };
 
 TEST_F(SerialDisplayTest, ScrollingFlagsExcludeEachOther) {
-  EXPECT_FALSE(vfd_->Row1Scrolling());
-  EXPECT_FALSE(vfd_->Row2Scrolling());
-  vfd_->SetRow1Scrolling(true);
-  vfd_->SetRow2Scrolling(true);
-  EXPECT_FALSE(vfd_->Row1Scrolling());
-  EXPECT_TRUE(vfd_->Row2Scrolling());
-  vfd_->SetRow1Scrolling(false);
-  EXPECT_TRUE(vfd_->Row2Scrolling()) << "clearing one flag leaves the other";
-  vfd_->SetRow1Scrolling(true);
-  EXPECT_FALSE(vfd_->Row2Scrolling());
+  EXPECT_FALSE(serialDisplay_->Row1Scrolling());
+  EXPECT_FALSE(serialDisplay_->Row2Scrolling());
+  serialDisplay_->SetRow1Scrolling(true);
+  serialDisplay_->SetRow2Scrolling(true);
+  EXPECT_FALSE(serialDisplay_->Row1Scrolling());
+  EXPECT_TRUE(serialDisplay_->Row2Scrolling());
+  serialDisplay_->SetRow1Scrolling(false);
+  EXPECT_TRUE(serialDisplay_->Row2Scrolling()) << "clearing one flag leaves the other";
+  serialDisplay_->SetRow1Scrolling(true);
+  EXPECT_FALSE(serialDisplay_->Row2Scrolling());
 }
 
 TEST_F(SerialDisplayTest, ConnectOpensTheComportInitialisesTheDisplayAndFiresTheEvent) {
   std::vector<std::string> events;
-  vfd_->OnConnectAttempt = [&](SerialDisplay& sender) {
+  serialDisplay_->OnConnectAttempt = [&](SerialDisplay& sender) {
     events.push_back(sender.Connected() ? "connect (connected)" : "connect");
   };
-  vfd_->OnFailure = [&](SerialDisplay&, const std::string& message) { events.push_back(message); };
-  vfd_->SetPortNumber(7);
-  vfd_->Connect();
+  serialDisplay_->OnFailure = [&](SerialDisplay&, const std::string& message) {
+    events.push_back(message);
+  };
+  serialDisplay_->SetPortNumber(7);
+  serialDisplay_->Connect();
 
-  EXPECT_TRUE(vfd_->Connected());
+  EXPECT_TRUE(serialDisplay_->Connected());
   EXPECT_EQ(device_.OpenedName(), "\\\\.\\COM7");
   ASSERT_FALSE(device_.LineSettingsWritten().empty());
   EXPECT_EQ(device_.LineSettingsWritten().back().baudRate, 9600u);
@@ -94,55 +97,57 @@ TEST_F(SerialDisplayTest, ConnectOpensTheComportInitialisesTheDisplayAndFiresThe
   EXPECT_EQ(events, std::vector<std::string>{"connect"});
 
   // Connecting again changes nothing: no bytes, no event.
-  vfd_->Connect();
+  serialDisplay_->Connect();
   EXPECT_EQ(TakeSent(), "");
   EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(SerialDisplayTest, AFailedConnectIsReportedAndLeavesTheComponentSilent) {
   std::vector<std::string> events;
-  vfd_->OnConnectAttempt = [&](SerialDisplay&) { events.push_back("connect"); };
-  vfd_->OnFailure = [&](SerialDisplay&, const std::string& message) { events.push_back(message); };
+  serialDisplay_->OnConnectAttempt = [&](SerialDisplay&) { events.push_back("connect"); };
+  serialDisplay_->OnFailure = [&](SerialDisplay&, const std::string& message) {
+    events.push_back(message);
+  };
   device_.FailOpen(true);
-  vfd_->Connect();
+  serialDisplay_->Connect();
 
-  EXPECT_FALSE(vfd_->Connected());
+  EXPECT_FALSE(serialDisplay_->Connected());
   EXPECT_EQ(events,
             (std::vector<std::string>{"connect", "Not able to connect to display on comport: 1"}));
-  vfd_->SetRow1("Kelvo");
-  vfd_->ClearDisplay();
-  vfd_->InitDisplay();
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("Kelvo");
+  serialDisplay_->ClearDisplay();
+  serialDisplay_->InitDisplay();
+  serialDisplay_->WriteRows();
   EXPECT_EQ(device_.Written(), "");
   EXPECT_EQ(timers_.RunningCount(), 0);
 
   // The port was fixed by the first attempt: a new Comport neither moves it nor the message.
-  vfd_->SetPortNumber(3);
-  vfd_->Connect();
+  serialDisplay_->SetPortNumber(3);
+  serialDisplay_->Connect();
   EXPECT_EQ(events.back(), "Not able to connect to display on comport: 1");
   device_.FailOpen(false);
-  vfd_->Connect();
-  EXPECT_TRUE(vfd_->Connected());
+  serialDisplay_->Connect();
+  EXPECT_TRUE(serialDisplay_->Connected());
   EXPECT_EQ(device_.OpenedName(), "\\\\.\\COM1");
   EXPECT_EQ(TakeSent(), kInit);
 }
 
 TEST_F(SerialDisplayTest, AnErrorRaisedInsideConnectGoesToTheFailEventNotTheCaller) {
   std::vector<std::string> failures;
-  vfd_->OnConnectAttempt = [](SerialDisplay&) { throw KelvoError("handler failed"); };
-  vfd_->OnFailure = [&](SerialDisplay&, const std::string& message) {
+  serialDisplay_->OnConnectAttempt = [](SerialDisplay&) { throw KelvoError("handler failed"); };
+  serialDisplay_->OnFailure = [&](SerialDisplay&, const std::string& message) {
     failures.push_back(message);
   };
-  EXPECT_NO_THROW(vfd_->Connect());
+  EXPECT_NO_THROW(serialDisplay_->Connect());
   EXPECT_EQ(failures, std::vector<std::string>{"handler failed"});
-  EXPECT_FALSE(vfd_->Connected());
+  EXPECT_FALSE(serialDisplay_->Connected());
   EXPECT_EQ(device_.Written(), "");
 }
 
 struct RowsCase {
   const char* name;
   std::string row1, row2;
-  bool centered1, centered2;
+  bool centred1, centred2;
   std::string expectedBytes;
   std::string shown1, shown2;  // what the display shows afterwards (raw display bytes)
 };
@@ -176,11 +181,11 @@ TEST_F(SerialDisplayTest, WriteRowsWithoutScrolling) {
   Connect();
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    vfd_->SetRow1(c.row1);
-    vfd_->SetRow2(c.row2);
-    vfd_->SetRow1Centered(c.centered1);
-    vfd_->SetRow2Centered(c.centered2);
-    vfd_->WriteRows();
+    serialDisplay_->SetRow1(c.row1);
+    serialDisplay_->SetRow2(c.row2);
+    serialDisplay_->SetRow1Centered(c.centred1);
+    serialDisplay_->SetRow2Centered(c.centred2);
+    serialDisplay_->WriteRows();
     EXPECT_EQ(TakeSent(), c.expectedBytes);
     EXPECT_EQ(display_.RawRow(1), Pad(c.shown1));
     EXPECT_EQ(display_.RawRow(2), Pad(c.shown2));
@@ -194,9 +199,9 @@ TEST_F(SerialDisplayTest, WriteRowsWithoutScrolling) {
 TEST_F(SerialDisplayTest, AFrameIsOneWrite) {
   Connect();
   size_t before = device_.WriteRequests().size();
-  vfd_->SetRow1("abc");
-  vfd_->SetRow1Centered(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("abc");
+  serialDisplay_->SetRow1Centered(true);
+  serialDisplay_->WriteRows();
   EXPECT_EQ(std::vector<uint32_t>(device_.WriteRequests().begin() + before,
                                   device_.WriteRequests().end()),
             std::vector<uint32_t>{18});
@@ -204,24 +209,48 @@ TEST_F(SerialDisplayTest, AFrameIsOneWrite) {
 
   before = device_.WriteRequests().size();
   {
-    SerialDisplay::Frame frame(*vfd_);
-    vfd_->ClearDisplay();
-    vfd_->SetRow2("de");
-    vfd_->WriteRows();
+    SerialDisplay::Frame frame(*serialDisplay_);
+    serialDisplay_->ClearDisplay();
+    serialDisplay_->SetRow2("de");
+    serialDisplay_->WriteRows();
     EXPECT_EQ(device_.WriteRequests().size(), before);  // nothing yet
   }
   EXPECT_EQ(device_.WriteRequests().size(), before + 1);
   EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + At(8, 1) + "abc" + kRow2 + "de");
 }
 
+// Show takes a frame as one value: the row texts, their centring and which row scrolls replace
+// what the properties held, and the clearing and the rows go out in one write.
+TEST_F(SerialDisplayTest, ShowWritesOneFrameOfTheClearingAndTheRows) {
+  Connect();
+  serialDisplay_->SetRow1Scrolling(true);
+  serialDisplay_->SetRow2Centered(true);
+  const size_t before = device_.WriteRequests().size();
+  serialDisplay_->Show({"Kelvo", "Tack", true, false, SerialRows::Scrolling::kRow2});
+  EXPECT_EQ(device_.WriteRequests().size(), before + 1);
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + At(8, 1) + "Kelvo" + kScroll + kRow2);
+  EXPECT_TRUE(serialDisplay_->Row1Centered());
+  EXPECT_FALSE(serialDisplay_->Row2Centered());
+  EXPECT_FALSE(serialDisplay_->Row1Scrolling());
+  EXPECT_TRUE(serialDisplay_->Row2Scrolling());
+  EXPECT_EQ(Ticks(4), "Tack");
+  EXPECT_EQ(display_.Row(1), Pad("       Kelvo"));
+  EXPECT_EQ(display_.Row(2), Pad("Tack"));
+
+  serialDisplay_->Show({"Summa", "", false, false, SerialRows::Scrolling::kNone});
+  EXPECT_EQ(TakeSent(), kFF + kInit + kFF + kRow1 + "Summa" + kRow2);
+  EXPECT_EQ(timers_.RunningCount(), kPollTimer);
+  EXPECT_EQ(display_.Row(2), Pad(""));
+}
+
 // A control byte in a row text is a blank on the display: it neither commands the display nor
 // takes away a column from the centring.
 TEST_F(SerialDisplayTest, ControlBytesInARowAreBlanks) {
   Connect();
-  vfd_->SetRow1("A\x1B@B\x0C\xE4\x7F");
-  vfd_->SetRow1Centered(true);
-  vfd_->SetRow2("\x18\x1F\x24\x01\x01X");
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("A\x1B@B\x0C\xE4\x7F");
+  serialDisplay_->SetRow1Centered(true);
+  serialDisplay_->SetRow2("\x18\x1F\x24\x01\x01X");
+  serialDisplay_->WriteRows();
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + At(6, 1) + "A @B \x84 " + kRow2 + "  $  X");
   EXPECT_EQ(display_.Row(1), "     A @B \xC3\xA4         ");  // the virtual display shows UTF-8
   EXPECT_EQ(display_.Row(2), Pad("  $  X"));
@@ -230,31 +259,31 @@ TEST_F(SerialDisplayTest, ControlBytesInARowAreBlanks) {
 TEST_F(SerialDisplayTest, ACentredRowLongerThan20IsCutInItsPropertyAnUncentredOneOnlyOnTheWire) {
   Connect();
   const std::string text = "Kvitto nummer 1234567";  // 21 characters
-  vfd_->SetRow2(text + "xxxx");
-  vfd_->SetRow2Centered(true);
-  vfd_->WriteRows();
-  EXPECT_EQ(vfd_->Row2(), text.substr(0, 20));
+  serialDisplay_->SetRow2(text + "xxxx");
+  serialDisplay_->SetRow2Centered(true);
+  serialDisplay_->WriteRows();
+  EXPECT_EQ(serialDisplay_->Row2(), text.substr(0, 20));
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + text.substr(0, 20));
 
-  vfd_->SetRow2(text + "xxxx");
-  vfd_->SetRow2Centered(false);
-  vfd_->WriteRows();
-  EXPECT_EQ(vfd_->Row2(), text + "xxxx");
+  serialDisplay_->SetRow2(text + "xxxx");
+  serialDisplay_->SetRow2Centered(false);
+  serialDisplay_->WriteRows();
+  EXPECT_EQ(serialDisplay_->Row2(), text + "xxxx");
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + text.substr(0, 20));
   EXPECT_EQ(display_.Row(2), text.substr(0, 20));
 }
 
 TEST_F(SerialDisplayTest, Row2MarqueeAfterACentredRow1) {
   Connect();
-  vfd_->SetRow1("Kelvo");
-  vfd_->SetRow1Centered(true);
-  vfd_->SetRow2("Vovovozudar");
-  vfd_->SetRow2Centered(true);  // the scrolling row is never centred
-  vfd_->SetRow2Scrolling(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("Kelvo");
+  serialDisplay_->SetRow1Centered(true);
+  serialDisplay_->SetRow2("Vovovozudar");
+  serialDisplay_->SetRow2Centered(true);  // the scrolling row is never centred
+  serialDisplay_->SetRow2Scrolling(true);
+  serialDisplay_->WriteRows();
 
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + At(8, 1) + "Kelvo" + kScroll + kRow2);
-  EXPECT_EQ(vfd_->Row2(), "Vovovozudar" + std::string(19, ' '));
+  EXPECT_EQ(serialDisplay_->Row2(), "Vovovozudar" + std::string(19, ' '));
   EXPECT_EQ(Ticks(1), "V");
   EXPECT_EQ(Ticks(10), "ovovozudar");
   EXPECT_EQ(display_.Row(1), Pad("       Kelvo"));
@@ -267,10 +296,10 @@ TEST_F(SerialDisplayTest, Row2MarqueeAfterACentredRow1) {
 
 TEST_F(SerialDisplayTest, Row1MarqueeRunsTheTextAnd19BlanksThenStartsAgainWithCan) {
   Connect();
-  vfd_->SetRow1("Kelvo");
-  vfd_->SetRow2("Summa 12,50");
-  vfd_->SetRow1Scrolling(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("Kelvo");
+  serialDisplay_->SetRow2("Summa 12,50");
+  serialDisplay_->SetRow1Scrolling(true);
+  serialDisplay_->WriteRows();
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + "Summa 12,50" + kRow1 + kScroll);
 
   EXPECT_EQ(Ticks(24), "Kelvo" + std::string(19, ' '));
@@ -284,15 +313,15 @@ TEST_F(SerialDisplayTest, Row1MarqueeRunsTheTextAnd19BlanksThenStartsAgainWithCa
 
 TEST_F(SerialDisplayTest, MarqueeTimerPeriodIsTakenWhenTheMarqueeStarts) {
   Connect();
-  vfd_->SetRow2("ab");
-  vfd_->SetRow2Scrolling(true);
-  vfd_->SetScrollInterval(100);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow2("ab");
+  serialDisplay_->SetRow2Scrolling(true);
+  serialDisplay_->SetScrollInterval(100);
+  serialDisplay_->WriteRows();
   TakeSent();
-  vfd_->SetScrollInterval(40);
+  serialDisplay_->SetScrollInterval(40);
   pump_.RunFor(299);
   EXPECT_EQ(TakeSent(), "ab") << "a running marquee keeps its period";
-  vfd_->WriteRows();
+  serialDisplay_->WriteRows();
   TakeSent();
   pump_.RunFor(120);
   EXPECT_EQ(TakeSent(), "ab ") << "three ticks of 40 ms";
@@ -300,26 +329,26 @@ TEST_F(SerialDisplayTest, MarqueeTimerPeriodIsTakenWhenTheMarqueeStarts) {
 
 TEST_F(SerialDisplayTest, AnEmptyScrollingRowBecomesBlanksAndBlanksAddUpOverWrites) {
   Connect();
-  vfd_->SetRow1Scrolling(true);
-  vfd_->WriteRows();
-  EXPECT_EQ(vfd_->Row1(), std::string(19, ' '));
+  serialDisplay_->SetRow1Scrolling(true);
+  serialDisplay_->WriteRows();
+  EXPECT_EQ(serialDisplay_->Row1(), std::string(19, ' '));
   TakeSent();
   EXPECT_EQ(Ticks(2), "  ");
 
-  vfd_->SetRow1("Kelvo");
-  vfd_->WriteRows();
-  vfd_->WriteRows();
-  EXPECT_EQ(vfd_->Row1(), "Kelvo" + std::string(38, ' '));
+  serialDisplay_->SetRow1("Kelvo");
+  serialDisplay_->WriteRows();
+  serialDisplay_->WriteRows();
+  EXPECT_EQ(serialDisplay_->Row1(), "Kelvo" + std::string(38, ' '));
 }
 
 TEST_F(SerialDisplayTest, EmptyingTheScrollingRowStopsTheMarqueeAtTheNextTick) {
   Connect();
-  vfd_->SetRow2("Vovovozudar");
-  vfd_->SetRow2Scrolling(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow2("Vovovozudar");
+  serialDisplay_->SetRow2Scrolling(true);
+  serialDisplay_->WriteRows();
   TakeSent();
   EXPECT_EQ(Ticks(3), "Vov");
-  vfd_->SetRow2("");
+  serialDisplay_->SetRow2("");
   EXPECT_EQ(Ticks(1), "");
   EXPECT_EQ(timers_.RunningCount(), kPollTimer);
   EXPECT_EQ(Ticks(10), "");
@@ -327,24 +356,24 @@ TEST_F(SerialDisplayTest, EmptyingTheScrollingRowStopsTheMarqueeAtTheNextTick) {
 
 TEST_F(SerialDisplayTest, ShorteningTheScrollingRowRestartsItWithCan) {
   Connect();
-  vfd_->SetRow2("Vovovozudar");
-  vfd_->SetRow2Scrolling(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow2("Vovovozudar");
+  serialDisplay_->SetRow2Scrolling(true);
+  serialDisplay_->WriteRows();
   TakeSent();
   EXPECT_EQ(Ticks(3), "Vov");
-  vfd_->SetRow2("ab");
+  serialDisplay_->SetRow2("ab");
   EXPECT_EQ(Ticks(2), kCan + "a" + "b");
 }
 
 TEST_F(SerialDisplayTest, AWriteWithoutScrollingStopsTheMarquee) {
   Connect();
-  vfd_->SetRow1("Kelvo");
-  vfd_->SetRow1Scrolling(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("Kelvo");
+  serialDisplay_->SetRow1Scrolling(true);
+  serialDisplay_->WriteRows();
   Ticks(3);
-  vfd_->SetRow1("Tack");
-  vfd_->SetRow1Scrolling(false);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("Tack");
+  serialDisplay_->SetRow1Scrolling(false);
+  serialDisplay_->WriteRows();
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + "Tack" + kRow2);
   EXPECT_EQ(timers_.RunningCount(), kPollTimer);
   EXPECT_EQ(Ticks(10), "");
@@ -353,24 +382,26 @@ TEST_F(SerialDisplayTest, AWriteWithoutScrollingStopsTheMarquee) {
 
 TEST_F(SerialDisplayTest, WhenNoTimerIsLeftForTheMarqueeWriteRowsReportsItAndReturns) {
   NoTimerLeft noTimer;
-  SerialDisplay vfd(device_, pump_, noTimer);
+  SerialDisplay serialDisplay(device_, pump_, noTimer);
   std::vector<std::string> failures;
-  vfd.OnFailure = [&](SerialDisplay&, const std::string& message) { failures.push_back(message); };
-  vfd.Connect();
-  ASSERT_TRUE(vfd.Connected());
-  vfd.SetRow1Scrolling(true);
-  EXPECT_NO_THROW(vfd.WriteRows());
+  serialDisplay.OnFailure = [&](SerialDisplay&, const std::string& message) {
+    failures.push_back(message);
+  };
+  serialDisplay.Connect();
+  ASSERT_TRUE(serialDisplay.Connected());
+  serialDisplay.SetRow1Scrolling(true);
+  EXPECT_NO_THROW(serialDisplay.WriteRows());
   EXPECT_EQ(failures, std::vector<std::string>{"Not enough timers are available"});
   EXPECT_EQ(TakeSent(), kInit + kInit + kFF + kRow2 + kRow1 + kScroll);
 }
 
 TEST_F(SerialDisplayTest, DestructionClearsTheDisplayThenClosesThePort) {
   Connect();
-  vfd_->SetRow1("Kelvo");
-  vfd_->SetRow1Scrolling(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("Kelvo");
+  serialDisplay_->SetRow1Scrolling(true);
+  serialDisplay_->WriteRows();
   TakeSent();
-  vfd_.reset();
+  serialDisplay_.reset();
   EXPECT_EQ(TakeSent(), kFF);
   EXPECT_FALSE(device_.IsOpen());
   EXPECT_EQ(device_.Calls().back(), "Close");
@@ -380,8 +411,8 @@ TEST_F(SerialDisplayTest, DestructionClearsTheDisplayThenClosesThePort) {
 
 TEST_F(SerialDisplayTest, DestroyingAnUnconnectedComponentSendsNothing) {
   device_.FailOpen(true);
-  vfd_->Connect();
-  vfd_.reset();
+  serialDisplay_->Connect();
+  serialDisplay_.reset();
   EXPECT_EQ(device_.Written(), "");
   EXPECT_EQ(timers_.RunningCount(), 0);
 }
@@ -397,17 +428,17 @@ TEST_F(SerialDisplayTest, ALostLineIsOpenedAgainAndShowsTheLatestRows) {
   };
   auto request = [&](const std::string& row1, const std::string& row2) {
     const uint64_t before = pump_.Now();
-    vfd_->ClearDisplay();
-    vfd_->SetRow1(row1);
-    vfd_->SetRow2(row2);
-    vfd_->WriteRows();
+    serialDisplay_->ClearDisplay();
+    serialDisplay_->SetRow1(row1);
+    serialDisplay_->SetRow2(row2);
+    serialDisplay_->WriteRows();
     EXPECT_EQ(pump_.Now(), before) << "a request waited";
   };
   const long opened = opens();
   device_.Unplug();
   request("Summa", "12,50");
-  EXPECT_TRUE(vfd_->LineLost());
-  EXPECT_TRUE(vfd_->Connected());
+  EXPECT_TRUE(serialDisplay_->LineLost());
+  EXPECT_TRUE(serialDisplay_->Connected());
   EXPECT_FALSE(device_.IsOpen());
   TakeSent();
 
@@ -424,7 +455,7 @@ TEST_F(SerialDisplayTest, ALostLineIsOpenedAgainAndShowsTheLatestRows) {
   // Back: within 2 s the display shows the latest rows, with no request.
   device_.PlugIn();
   pump_.RunFor(2000);
-  EXPECT_FALSE(vfd_->LineLost());
+  EXPECT_FALSE(serialDisplay_->LineLost());
   EXPECT_TRUE(device_.IsOpen());
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow1 + "Summa" + kRow2 + "29");
   EXPECT_EQ(display_.Row(1), Pad("Summa"));
@@ -447,9 +478,9 @@ TEST_F(SerialDisplayTest, AWriteThatOnlyTimesOutDoesNotLoseTheLine) {
   const long opensBefore =
       std::count(device_.Calls().begin(), device_.Calls().end(), std::string("Open \\\\.\\COM1"));
   device_.StallWrites();
-  vfd_->SetRow1("Stopp");
-  vfd_->WriteRows();
-  EXPECT_FALSE(vfd_->LineLost());
+  serialDisplay_->SetRow1("Stopp");
+  serialDisplay_->WriteRows();
+  EXPECT_FALSE(serialDisplay_->LineLost());
   EXPECT_TRUE(device_.IsOpen());
   pump_.RunFor(3000);
   EXPECT_EQ(
@@ -462,29 +493,29 @@ TEST_F(SerialDisplayTest, AWriteThatOnlyTimesOutDoesNotLoseTheLine) {
 TEST_F(SerialDisplayTest, ARequestAfterTheLineIsBackOpensItAtOnce) {
   Connect();
   device_.Unplug();
-  vfd_->SetRow2("Hej");
-  vfd_->WriteRows();
-  ASSERT_TRUE(vfd_->LineLost());
+  serialDisplay_->SetRow2("Hej");
+  serialDisplay_->WriteRows();
+  ASSERT_TRUE(serialDisplay_->LineLost());
   TakeSent();
   device_.PlugIn();
   pump_.RunFor(1500);  // a second has passed, the timer's 2 s not yet
-  vfd_->SetRow2("Tack");
-  vfd_->WriteRows();
-  EXPECT_FALSE(vfd_->LineLost());
+  serialDisplay_->SetRow2("Tack");
+  serialDisplay_->WriteRows();
+  EXPECT_FALSE(serialDisplay_->LineLost());
   EXPECT_EQ(TakeSent(), kInit + kFF + kRow2 + "Tack");
 }
 
 // A marquee whose line goes away stops; once the line is back it starts again from the beginning.
 TEST_F(SerialDisplayTest, AScrollingRowStartsAgainWhenTheLineIsBack) {
   Connect();
-  vfd_->SetRow1("Hej");
-  vfd_->SetRow2("Kampanj");
-  vfd_->SetRow2Scrolling(true);
-  vfd_->WriteRows();
+  serialDisplay_->SetRow1("Hej");
+  serialDisplay_->SetRow2("Kampanj");
+  serialDisplay_->SetRow2Scrolling(true);
+  serialDisplay_->WriteRows();
   Ticks(2);
   device_.Unplug();
   Ticks(1);  // the tick's write is refused
-  ASSERT_TRUE(vfd_->LineLost());
+  ASSERT_TRUE(serialDisplay_->LineLost());
   EXPECT_EQ(timers_.RunningCount(), 1);  // the attempts' timer; no marquee, no poll
   device_.PlugIn();
   pump_.RunFor(2000);
@@ -496,10 +527,10 @@ TEST_F(SerialDisplayTest, AScrollingRowStartsAgainWhenTheLineIsBack) {
 TEST_F(SerialDisplayTest, DestructionWhileTheLineIsLostSendsNothing) {
   Connect();
   device_.Unplug();
-  vfd_->WriteRows();
-  ASSERT_TRUE(vfd_->LineLost());
+  serialDisplay_->WriteRows();
+  ASSERT_TRUE(serialDisplay_->LineLost());
   TakeSent();
-  vfd_.reset();
+  serialDisplay_.reset();
   EXPECT_TRUE(TakeSent().empty());
   EXPECT_EQ(timers_.RunningCount(), 0);
 }
@@ -509,16 +540,16 @@ TEST_F(SerialDisplayTest, DestructionWhileTheLineIsLostSendsNothing) {
 TEST_F(SerialDisplayTest, ALineLostAtTheLastClearingLeavesNoTimerBehind) {
   Connect();
   device_.Unplug();
-  vfd_->Disconnect();
-  EXPECT_FALSE(vfd_->Connected());
-  EXPECT_FALSE(vfd_->LineLost());
+  serialDisplay_->Disconnect();
+  EXPECT_FALSE(serialDisplay_->Connected());
+  EXPECT_FALSE(serialDisplay_->LineLost());
   EXPECT_EQ(timers_.RunningCount(), 0);
 
   device_.PlugIn();
-  vfd_->Connect();
-  ASSERT_TRUE(vfd_->Connected());
+  serialDisplay_->Connect();
+  ASSERT_TRUE(serialDisplay_->Connected());
   device_.Unplug();
-  vfd_.reset();
+  serialDisplay_.reset();
   EXPECT_EQ(timers_.RunningCount(), 0);
   pump_.RunFor(10000);  // a tick left behind would reach the destroyed component
 }

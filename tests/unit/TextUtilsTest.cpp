@@ -81,14 +81,5 @@ TEST(LowerCase, OnlyTheLettersAToZ) {
   EXPECT_EQ(LowerCase("EPSON Comport 2 \xC4\xD6[]"), "epson comport 2 \xC4\xD6[]");
 }
 
-TEST(PadToWidth, Cases) {
-  EXPECT_EQ(PadToWidth(13, "Summa"), "Summa        ");
-  EXPECT_EQ(PadToWidth(3, "Kontant"), "Kon");
-  EXPECT_EQ(PadToWidth(7, "Kontant"), "Kontant");
-  EXPECT_EQ(PadToWidth(0, "Kontant"), "");
-  EXPECT_EQ(PadToWidth(-1, "Kontant"), "");
-  EXPECT_EQ(PadToWidth(2, ""), "  ");
-}
-
 }  // namespace
 }  // namespace kelvo

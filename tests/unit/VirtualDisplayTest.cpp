@@ -1,4 +1,4 @@
-#include "display/serial/VirtualDisplay.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 

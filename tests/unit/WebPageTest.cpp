@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/TextUtils.h"
 #include "tests/support/TestRows.h"
 #include "web/PageClients.h"
 #include "web/PageMailbox.h"
@@ -49,10 +48,6 @@ TEST(PageRowsOf, TheRowsAsTheDisplayShowsThem) {
     EXPECT_EQ(rows.row1, c.row1);
     EXPECT_EQ(rows.row2, c.row2);
   }
-}
-
-TEST(Utf8From1252, TheUndefinedBytesKeepTheirNumbers) {
-  EXPECT_EQ(Utf8From1252("\x81\x8D\x9F\xA0\xFF"), "\xC2\x81\xC2\x8D\xC5\xB8\xC2\xA0\xC3\xBF");
 }
 
 TEST(PageRowsJson, QuotesAndBackslashesAreEscaped) {

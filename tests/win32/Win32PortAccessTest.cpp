@@ -59,7 +59,7 @@ TEST(Win32Portio, WithoutTheDriverFileStartUpAndShutDownEndUnavailableQuietly) {
   EXPECT_FALSE(portAccess.PortAccessReady());
   EXPECT_FALSE(portAccess.PortAccessDirect());
   EXPECT_EQ(portAccess.PortDriverHandle(), PortDevice::kInvalidHandle);
-  portAccess.WritePort(0x4B8, PortAccess::kByte, 1);  // dropped
+  EXPECT_EQ(portAccess.WritePort(0x4B8, PortAccess::kByte, 1).Why(), PortAccess::kNotReady);
   portAccess.ShutDown();
   // The service manager's own time-out for a driver that does not start is 30 s.
   EXPECT_LT(GetTickCount() - start, 35000u);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "display/CharacterTable.h"
 #include "display/serial/SerialCommandSet.h"
+#include "rows/CharacterTable.h"
 
 namespace kelvo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/serial/VirtualDisplay.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 

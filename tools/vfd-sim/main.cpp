@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "display/serial/VirtualDisplay.h"
 #include "platform/KelvoError.h"
 #include "platform/posix/PseudoTerminal.h"
 #include "platform/posix/TerminalSettings.h"
 #include "platform/posix/UniqueFd.h"
 #include "tools/vfd-sim/CommandLine.h"
 #include "tools/vfd-sim/LiveView.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 namespace kelvo {
 namespace {

@@ -16,7 +16,7 @@ struct DisplayRow {
 
 // The two rows the customer is to see, as one value: made from the cash register's request (or
 // the greeting) on the window's thread, shown on the mirror there and handed on to the display
-// thread, which lays them out for the display in charge.
+// thread and the web page, which lay them out for their kind of display (RowLayout.h).
 struct TwoRows {
   enum class Layout {
     kTexts,        // two texts, each centred or not; at most one scrolls
@@ -38,17 +38,5 @@ DisplayRow LabelValueRow(std::string label, std::string value);
 // A row as the mirror shows it: the text, or the label, one space and the value (nothing filled
 // or cut).
 std::string MirrorCaption(TwoRows::Layout layout, const DisplayRow& row);
-
-// A label/value row as the display shows it: the label fitted to 19 - the value's length, one
-// space and the value; 20 characters with the value at the right edge, unless the value has 19 or
-// more.
-std::string LabelValueText(const DisplayRow& row);
-
-// A row as the customer sees it on the display, in code page 1252: exactly 20 characters, blanks
-// included. A row of text is cut to 20 and, when centred, starts at the display's centring column;
-// a label/value row is LabelValueText cut to 20 (a value of 20 or more shows its start, as on the
-// serial display); a control byte is a blank. A scrolling row shows its first 20 characters, where
-// the display's marquee starts.
-std::string ShownRowText(TwoRows::Layout layout, const DisplayRow& row);
 
 }  // namespace kelvo

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/CharacterTable.h"
+#include "rows/CharacterTable.h"
 
 namespace kelvo {
 
@@ -27,5 +27,10 @@ std::string BlankControlBytes(std::string text);
 
 // A row text as the serial display receives it: BlankControlBytes, then ConvertDisplayText.
 std::string DisplayRowText(const std::string& text, CharacterTable table = CharacterTable::k437);
+
+// text, in code page 1252, as UTF-8: how a browser is given it. The five bytes that code page 1252
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the code points of the same number, as
+// Windows' own conversion makes them.
+std::string Utf8From1252(const std::string& text);
 
 }  // namespace kelvo

@@ -1,4 +1,4 @@
-#include "display/CharacterTable.h"
+#include "rows/CharacterTable.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "server/ProgramEnd.h"
+#include "app/ProgramEnd.h"
 
 #include "platform/MessageWait.h"
 
@@ -21,7 +21,7 @@ void ProgramEnd::Run(const std::string& lastEvent) {
   for (size_t i = 0; i < threads_.size(); ++i) {
     if ((*ended_)[i]) continue;
     const Thread& thread = threads_[i];
-    const std::string busy = thread.busy ? thread.busy() : std::string();
+    const std::string busy = thread.worker.Busy();
     log_.Record("The " + thread.name + " thread did not end: " +
                 (busy.empty() ? std::string("its work") : busy) + " did not return");
     if (!thread.leftAsItIs.empty()) {

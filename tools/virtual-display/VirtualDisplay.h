@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/CharacterTable.h"
 #include "display/serial/SerialCommandSet.h"
+#include "rows/CharacterTable.h"
 
 namespace kelvo {
 
@@ -45,7 +45,8 @@ namespace kelvo {
 // row 1 to the start of row 2 and from the end of row 2 to the start of row 1. In horizontal scroll
 // mode the cursor stays on its row: once a character has been written in column 20 the cursor
 // stands past the row (column 21), and each further character moves the row one place left and
-// enters at column 20.
+// enters at column 20. Leaving scroll mode for overwrite mode there puts the cursor at the start of
+// the other row, as a character in column 20 in overwrite mode does.
 //
 // Any other control byte, and ESC or US followed by a byte that does not make one of the commands
 // above (the pair is taken as one unknown command), is counted and logged, never acted on. Bytes
@@ -136,6 +137,8 @@ class VirtualDisplay {
   void FinishParameters();
   void FinishLine();
   void Reset(Mode mode);
+  // Switches mode; a cursor left past its row by horizontal scroll mode goes on to the next row.
+  void EnterMode(Mode mode);
   void MoveCursor(int column, int row);
   void WriteCharacter(uint8_t byte);
   void ClearAndHome();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BackgroundWork.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/MessagePump.h"
 
@@ -40,8 +41,9 @@ class ProgramEnd {
     std::string name;  // for the log: "display", "drawer", "web page", "printer list"
     // Tells the thread to end; ended runs on the window's thread once it has.
     std::function<void(std::function<void()> ended)> end;
-    // What it is busy with ("DisplayTextAt"), for the log when it does not end.
-    std::function<std::string()> busy;
+    // The worker's thread, which says what it is busy with ("DisplayTextAt") for the log when it
+    // does not end.
+    BackgroundWork& worker;
     // What it leaves as it is when it does not end, for the log; empty: nothing to say.
     std::string leftAsItIs;
   };

@@ -1,4 +1,4 @@
-#include "display/serial/VirtualDisplay.h"
+#include "tools/virtual-display/VirtualDisplay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,10 +128,10 @@ void VirtualDisplay::StepIdle(uint8_t byte) {
         Reset(Mode::kVerticalScroll);
         return Command(LogEntry::Kind::kInitialize);
       case kDeviceControl1:
-        mode_ = Mode::kOverwrite;
+        EnterMode(Mode::kOverwrite);
         return Command(LogEntry::Kind::kOverwriteMode);
       case kDeviceControl2:
-        mode_ = Mode::kVerticalScroll;
+        EnterMode(Mode::kVerticalScroll);
         return Command(LogEntry::Kind::kVerticalScrollMode);
       case kDataLinkEscape:
         return AwaitParameters(1);
@@ -171,7 +171,7 @@ void VirtualDisplay::StepEscape(uint8_t byte) {
   if (commandSet_ == CommandSetKind::kCd5220) {
     switch (byte) {
       case kDeviceControl1:
-        mode_ = Mode::kOverwrite;
+        EnterMode(Mode::kOverwrite);
         return Command(LogEntry::Kind::kOverwriteMode);
       case kDeviceControl3:
         mode_ = Mode::kHorizontalScroll;
@@ -298,6 +298,16 @@ void VirtualDisplay::Reset(Mode mode) {
   table_ = startTable_;
 }
 
+void VirtualDisplay::EnterMode(Mode mode) {
+  mode_ = mode;
+  if (mode_ != Mode::kHorizontalScroll && cursorColumn_ >= kColumns) {
+    // Left past the row by horizontal scroll mode: on to the start of the next row, as from
+    // column 20 in overwrite mode.
+    cursorColumn_ = 0;
+    cursorRow_ = 1 - cursorRow_;
+  }
+}
+
 void VirtualDisplay::MoveCursor(int column, int row) {
   cursorColumn_ = column - 1;
   cursorRow_ = row - 1;
@@ -305,12 +315,6 @@ void VirtualDisplay::MoveCursor(int column, int row) {
 
 void VirtualDisplay::WriteCharacter(uint8_t byte) {
   ++counters_.characters;
-  if (mode_ != Mode::kHorizontalScroll && cursorColumn_ >= kColumns) {
-    // Left past the row by horizontal scroll mode: on to the next row, as from column 20 in
-    // overwrite mode.
-    cursorColumn_ = 0;
-    cursorRow_ = 1 - cursorRow_;
-  }
   if (mode_ == Mode::kVerticalScroll) cursorRow_ = 1;
   auto& row = rows_[cursorRow_];
   if (mode_ == Mode::kHorizontalScroll) {

@@ -1,0 +1,158 @@
+// Each way the display's work can fail, through the display queue and the display thread as the
+// program runs them: exactly one line in the diagnostic log, naming the display and the reason,
+// where the work ended; the box the operator sees (the "Fel" box of a connection, the error report
+// of an error the display raised) is not logged a second time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/KelvoError.h"
+#include "platform/VendorFault.h"
+#include "server/DisplayQueue.h"
+#include "tests/support/DisplayThreadDevices.h"
+#include "tests/support/FakeDialogs.h"
+#include "tests/support/FakeProcessInfo.h"
+#include "tests/support/MemoryProfileStore.h"
+#include "tests/support/TestRows.h"
+
+namespace kelvo {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Script = std::function<std::optional<int32_t>(const std::string& call)>;
+
+Script Throwing(const std::string& callStart, const std::function<void()>& raise) {
+  return [callStart, raise](const std::string& call) -> std::optional<int32_t> {
+    if (call.starts_with(callStart)) raise();
+    return std::nullopt;
+  };
+}
+
+class DisplayFailuresTest : public ::testing::Test, protected DisplayThreadDevices {
+ protected:
+  void Load(const std::string& identifier) {
+    store.WriteString("C:\\Pos\\KELVOVFD.INI", "LCD", "ID", identifier);
+    queue.LoadSettings();
+    pump.RunFor(10000);
+  }
+  // The log's lines from the index on.
+  Lines LinesSince(size_t from) const { return Lines(log.events.begin() + from, log.events.end()); }
+
+  MemoryProfileStore store;
+  FakeProcessInfo process;
+  SettingsFields fields;
+  ServerState state;
+  Configuration configuration{store, process, fields, state};
+  struct : MirrorRows {
+    void ShowRows(const TwoRows&) override {}
+  } mirror;
+  FakeDialogs dialogs;
+  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
+};
+
+// Connections that fail: the one line is the connection's, with the system's or the control's
+// reason; the box follows unlogged.
+TEST_F(DisplayFailuresTest, EachFailedConnectionIsOneLineWithItsReason) {
+  const struct {
+    const char* what;
+    std::string identifier;
+    std::function<void()> arrange;
+    std::string line;
+    std::string box;
+  } cases[] = {
+      {"a COM port that does not open", "Epson kompatibel comport 9",
+       [this] { displays(), serial->FailOpenWith("Error 2: no such port"); },
+       "Display \"Epson kompatibel comport 9\" not connected: Opening COM9: Error 2: no such port",
+       "Fel: Kunde inte ansluta till vovovozudar!"},
+      {"an option the server does not know", "CD5220 kompatibel comport 3 /TECKEN=1252", nullptr,
+       "Display \"CD5220 kompatibel comport 3 /TECKEN=1252\" not connected: unknown character "
+       "table /TECKEN=1252 (437, 850, 858 or 865)",
+       "Fel: Kunde inte ansluta till vovovozudar!"},
+      {"an OPOS device that never opens", "Unit1",
+       [this] {
+         displays();
+         opos->script = [](const std::string& call) -> std::optional<int32_t> {
+           return call.starts_with("Open(") ? std::optional<int32_t>(106) : std::nullopt;
+         };
+       },
+       "Display \"Unit1\" not connected: the OPOS device did not open, claim and enable in any "
+       "attempt",
+       "Fel: Kunde inte ansluta till vovovozudar!"},
+      {"an error the control raises while connecting", "LineDisplay1",
+       [this] {
+         displays();
+         opos->script =
+             Throwing("Claim(", [] { throw KelvoError("Claim avbr\xF6ts: fel 0xC0000005"); });
+       },
+       "Display \"LineDisplay1\" not connected: Claim avbr\xF6ts: fel 0xC0000005",
+       "Error report: Claim avbr\xF6ts: fel 0xC0000005"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.arrange) c.arrange();
+    const size_t before = log.events.size();
+    dialogs.shown.clear();
+    Load(c.identifier);
+    EXPECT_EQ(LinesSince(before), Lines{c.line});
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.front(), c.box);
+    if (opos != nullptr) opos->script = nullptr;
+    if (serial != nullptr) serial->FailOpen(false);
+  }
+}
+
+// A control that faults while it lets go of the display in charge, on the way to the next one: one
+// line, the connection's.
+TEST_F(DisplayFailuresTest, AFaultLettingGoOfTheOldDisplayIsTheConnectionsOneLine) {
+  Load("Unit1");
+  opos->script = Throwing("Release", [] { throw VendorFault("Release", 0xC0000005, 0x10001000); });
+  const size_t before = log.events.size();
+  Load("Unit1");
+  const Lines lines = LinesSince(before);
+  ASSERT_EQ(lines.size(), 1u) << lines.front();
+  EXPECT_TRUE(
+      lines[0].starts_with("Display \"Unit1\" not connected: Release avbr\xF6ts: fel "
+                           "0xC0000005"))
+      << lines[0];
+}
+
+// Rows that the control does not take: a fault is one line that says the control is not used
+// again, and the next requests add none; an ordinary error of the control is one line too. Each
+// shows the error report, unlogged.
+TEST_F(DisplayFailuresTest, RowsAControlDoesNotTakeAreOneLineEach) {
+  Load("Kelvo OPOS");
+  opos->script =
+      Throwing("DisplayText(", [] { throw VendorFault("DisplayText", 0xC0000005, 0x10001000); });
+  size_t before = log.events.size();
+  dialogs.shown.clear();
+  queue.Show(Texts(Row("Summa"), Row("1,00")));
+  pump.RunFor(1000);
+  Lines lines = LinesSince(before);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(
+      lines[0].starts_with("Display control faulted: DisplayText avbr\xF6ts: fel 0xC0000005"))
+      << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("; it is not used again until the display is connected anew"));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_TRUE(dialogs.shown[0].starts_with("Error report: DisplayText avbr\xF6ts"))
+      << dialogs.shown[0];
+  queue.Show(Texts(Row("Igen"), Row("2,00")));
+  pump.RunFor(1000);
+  EXPECT_EQ(log.events.size(), before + 1);
+
+  opos->script = nullptr;
+  Load("Kelvo OPOS");
+  opos->script = Throwing("ClearText", [] { throw KelvoError("ClearText: device gone"); });
+  before = log.events.size();
+  dialogs.shown.clear();
+  queue.Show(Texts(Row("Summa"), Row("1,00")));
+  pump.RunFor(1000);
+  EXPECT_EQ(LinesSince(before), Lines{"Rows not shown: ClearText: device gone"});
+  EXPECT_EQ(dialogs.shown, Lines{"Error report: ClearText: device gone"});
+}
+
+}  // namespace
+}  // namespace kelvo
