@@ -241,10 +241,10 @@ struct ShellPart {
 // How long the end waits for the log's last lines to reach its file.
 constexpr uint32_t kLogFinishMs = 1000;
 
-std::string StartEvent(ProcessInfo& process) {
-  std::string event = "Started kelvovfd " KELVO_VERSION_TEXT ": " + process.ModuleFileName();
-  for (const std::string& argument : process.Arguments()) event += " " + argument;
-  return event;
+LogEvent StartEvent(ProcessInfo& process) {
+  std::string program = process.ModuleFileName();
+  for (const std::string& argument : process.Arguments()) program += " " + argument;
+  return LogEvent(LogEventKind::kStarted, {KELVO_VERSION_TEXT, program});
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kelvo;
   Win32ProcessInfo process;
   FileDiagnosticLog log(DiagnosticLogFileName(process));
-  log.Record(StartEvent(process));
+  log.RecordChange(StartEvent(process));
   Win32Dialogs windowsDialogs;
   LoggedDialogs dialogs(windowsDialogs, log);
   Win32MessagePump pump;
@@ -304,7 +304,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     dialogs.ShowErrorReport(error.what());
     failed = true;
   }
-  programEnd.Run(failed ? "Ended after an error" : "Ended");
+  programEnd.Run(failed ? LogEventKind::kEndedAfterError : LogEventKind::kEnded);
   const int exitCode = failed ? 1 : pump.ExitCode();
   // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
   // destroyed, so the process ends here, the log's last lines written.

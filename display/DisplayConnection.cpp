@@ -55,8 +55,9 @@ bool DisplayConnection::ConnectDisplay(const std::string& identifier, const Stop
       break;
   }
   inCharge_ = result.Succeeded() ? kind : Display::kNone;
-  log_.Record("Display \"" + identifier + "\" " +
-              (result.Succeeded() ? std::string("connected") : "not connected: " + result.Why()));
+  log_.RecordChange(result.Succeeded()
+                        ? LogEvent(LogEventKind::kDisplayConnected, {identifier})
+                        : LogEvent(LogEventKind::kDisplayNotConnected, {identifier, result.Why()}));
   return result.Succeeded();
 }
 

@@ -148,7 +148,7 @@ void WebServer::Serving::Serve(const WebPageSettings& settings,
   try {
     context_.run();
   } catch (const std::exception& error) {
-    log_.Record(std::string("Web page no longer served: ") + error.what());
+    log_.RecordChange(LogEvent(LogEventKind::kWebPageNoLongerServed, {error.what()}));
   }
   mailbox_.Detach();
   Stop();
@@ -160,8 +160,9 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
   if (!settings.address.empty()) {
     const net::ip::address address = net::ip::make_address(settings.address, error);
     if (error) {
-      log_.Record("Web page not served on " + settings.address + ":" +
-                  std::to_string(settings.port) + ": not an IPv4 or IPv6 address");
+      log_.RecordChange(LogEvent(
+          LogEventKind::kWebPageNotServedOn,
+          {settings.address + ":" + std::to_string(settings.port), "not an IPv4 or IPv6 address"}));
       return false;
     }
     endpoint.address(address);
@@ -180,7 +181,8 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
   if (!error) acceptor_.bind(endpoint, error);
   if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
   if (error) {
-    log_.Record("Web page not served on " + EndpointText(endpoint) + ": " + ListenFailure(error));
+    log_.RecordChange(LogEvent(LogEventKind::kWebPageNotServedOn,
+                               {EndpointText(endpoint), ListenFailure(error)}));
     error_code ignored;
     acceptor_.close(ignored);
     return false;
@@ -190,7 +192,7 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
   site_.port = local.port();
   site_.computerName = net::ip::host_name(error);
   if (error) site_.computerName.clear();
-  log_.Record("Web page served on " + EndpointText(local));
+  log_.RecordChange(LogEvent(LogEventKind::kWebPageServed, {EndpointText(local)}));
   return true;
 }
 
