@@ -2,10 +2,12 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/json/parse.hpp>
 
 #include <cerrno>
 #include <chrono>
@@ -312,13 +314,15 @@ TEST_F(WebServerLoopbackTest, OnlyAHostThatNamesThePageGetsTheRows) {
   }
 }
 
-TEST_F(WebServerLoopbackTest, AStreamAskedForByAnotherSiteIsRefused) {
-  for (const std::string header :
-       {"Origin: http://shop.example\r\n", "Sec-Fetch-Site: cross-site\r\n"}) {
-    const UniqueFd client = Connect(port);
-    Send(client, "GET /events HTTP/1.1\r\nHost: " + host + "\r\n" + header + "\r\n");
-    const std::string response = ReadToEnd(client);
-    EXPECT_TRUE(response.starts_with("HTTP/1.1 403 Forbidden\r\n")) << header << response;
+TEST_F(WebServerLoopbackTest, AStreamOrTheStatusAskedForByAnotherSiteIsRefused) {
+  for (const std::string path : {"/events", "/status"}) {
+    for (const std::string header :
+         {"Origin: http://shop.example\r\n", "Sec-Fetch-Site: cross-site\r\n"}) {
+      const UniqueFd client = Connect(port);
+      Send(client, "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + header + "\r\n");
+      const std::string response = ReadToEnd(client);
+      EXPECT_TRUE(response.starts_with("HTTP/1.1 403 Forbidden\r\n")) << header << response;
+    }
   }
   const UniqueFd own = Connect(port);
   Send(own, "GET /events HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
@@ -327,6 +331,32 @@ TEST_F(WebServerLoopbackTest, AStreamAskedForByAnotherSiteIsRefused) {
   const std::string head = ReadUntil(own, "\n\n", seen);
   EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream")) << head;
   EXPECT_NE(head.find("\r\nCross-Origin-Resource-Policy: same-origin\r\n"), std::string::npos);
+}
+
+// The status answer is the board's figures as JSON, with the page's own headers; HEAD gives the
+// head alone. A client that asks for it is answered and let go of, as one that asks for the page.
+TEST_F(WebServerLoopbackTest, TheStatusIsTheBoardsFiguresAsJson) {
+  board.RecordChange(LogEvent(LogEventKind::kDisplayConnected, {"Epson kompatibel comport 3"}));
+  board.RequestArrived();
+  const UniqueFd client = Connect(port);
+  Send(client, Get("/status"));
+  const std::string response = ReadToEnd(client);
+  ASSERT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"))
+      << response;
+  EXPECT_NE(response.find("\r\nCache-Control: no-store\r\n"), std::string::npos);
+  ASSERT_TRUE(response.ends_with("<closed>")) << "answered and let go of";
+  const size_t body = response.find("\r\n\r\n") + 4;
+  const std::string json = response.substr(body, response.size() - body - 8);
+  const boost::json::value status = boost::json::parse(json);
+  EXPECT_EQ(status.at("display").at("state").as_string(), "connected");
+  EXPECT_EQ(status.at("requests").at("count").as_int64(), 1);
+  EXPECT_EQ(status.at("version").as_string(), "2.2.0");
+
+  const UniqueFd head = Connect(port);
+  Send(head, "HEAD /status HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+  const std::string headResponse = ReadToEnd(head);
+  EXPECT_TRUE(headResponse.ends_with("\r\n\r\n<closed>")) << headResponse;
+  EXPECT_NE(headResponse.find("Content-Length: " + std::to_string(json.size())), std::string::npos);
 }
 
 // A thousand connections from one address, each sending a request or nothing, leave two lines in
