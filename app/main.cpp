@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32SerialDevice.h"
 #include "platform/win32/Win32ServiceControl.h"
+#include "platform/win32/Win32SystemEventLog.h"
 #include "platform/win32/Win32TimerHost.h"
 #include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
@@ -253,7 +255,10 @@ LogEvent StartEvent(ProcessInfo& process) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kelvo;
   Win32ProcessInfo process;
-  FileDiagnosticLog log(DiagnosticLogFileName(process));
+  // The log tells its changes to Windows' Event Log too, from its writer thread.
+  Win32SystemEventLog systemEvents;
+  FileDiagnosticLog log(DiagnosticLogFileName(process), std::chrono::system_clock::now,
+                        &systemEvents);
   log.RecordChange(StartEvent(process));
   Win32Dialogs windowsDialogs;
   LoggedDialogs dialogs(windowsDialogs, log);
@@ -307,8 +312,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   programEnd.Run(failed ? LogEventKind::kEndedAfterError : LogEventKind::kEnded);
   const int exitCode = failed ? 1 : pump.ExitCode();
   // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
-  // destroyed, so the process ends here, the log's last lines written.
-  if (!programEnd.ThreadsEnded()) Win32BackgroundWork::EndProcessNow(exitCode);
+  // destroyed, so the process ends here, the log's last lines written. So does a log writer still
+  // stuck in the file system (a share that has gone away), which tells the system's event log
+  // once it is let go: it gets as long as the log's destruction would give it.
+  if (!programEnd.ThreadsEnded() || !log.Finish(FileDiagnosticLog::kFinishWhenDestroyedMs)) {
+    Win32BackgroundWork::EndProcessNow(exitCode);
+  }
   windowsDialogs.SetOwner(nullptr);
   return exitCode;
 }
