@@ -2,9 +2,10 @@
 # Windows' Event Log, as Wine shows it: Wine keeps no events, but traces each ReportEventW call
 # with its event ID, type and strings (tests/e2e/event_trace.pl reads the trace). A session with a
 # serial display and a drawer that cannot open tells the Event Log its start, the configuration,
-# the display connected, the line lost with why, the line restored, the drawer's failure once
-# while it keeps failing (the failures after it held back and told as one, with how many, at the
-# end) and the end. Each event's message, formatted from kelvovfd.exe's own message table with
+# the display connected, the line lost with why, the drawer's failure once while it keeps failing
+# and the end; the line restored (the display's good news, told less than ten minutes after its
+# connection) and the drawer's failures after the first, told as one with how many, are held back
+# and told at the end. Each event's message, formatted from kelvovfd.exe's own message table with
 # the strings Wine traced, is the diagnostic log's line for it; no sales text is in any event.
 . "$(dirname "$0")/lib.sh" "$1"
 
