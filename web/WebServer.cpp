@@ -22,6 +22,7 @@
 #include "web/PageClients.h"
 #include "web/PageSite.h"
 #include "web/PageVisitors.h"
+#include "web/StatusAnswer.h"
 #include "web/WebAnswers.h"
 
 namespace kelvo {
@@ -67,7 +68,8 @@ bool RefusedRequest(const error_code& error) {
 
 class WebServer::Serving {
  public:
-  Serving(PageMailbox& mailbox, DiagnosticLog& log) : mailbox_(mailbox), log_(log) {}
+  Serving(PageMailbox& mailbox, DiagnosticLog& log, StatusSource status)
+      : mailbox_(mailbox), log_(log), status_(std::move(status)) {}
   ~Serving();
 
   void Serve(const WebPageSettings& settings, const std::function<void(uint16_t port)>& listening);
@@ -94,6 +96,7 @@ class WebServer::Serving {
 
   PageMailbox& mailbox_;
   DiagnosticLog& log_;
+  const StatusSource status_;
   net::io_context context_{1};
   tcp::acceptor acceptor_{context_};
   net::steady_timer ticker_{context_};
@@ -120,8 +123,8 @@ struct WebServer::Serving::Connection {
   bool closed = false;
 };
 
-WebServer::WebServer(PageMailbox& mailbox, DiagnosticLog& log)
-    : serving_(std::make_unique<Serving>(mailbox, log)) {}
+WebServer::WebServer(PageMailbox& mailbox, DiagnosticLog& log, StatusSource status)
+    : serving_(std::make_unique<Serving>(mailbox, log, std::move(status))) {}
 
 WebServer::~WebServer() = default;
 
@@ -246,7 +249,9 @@ void WebServer::Serving::ReadRequest(const ConnectionPointer& connection) {
 void WebServer::Serving::Answer(const ConnectionPointer& connection, PageAnswer answer,
                                 bool headOnly) {
   const uint64_t now = Now();
-  std::string text = ResponseText(answer, clients_.Rows(), headOnly);
+  const std::string status =
+      answer == PageAnswer::kStatus ? StatusJson(status_(), clients_.Count()) : std::string();
+  std::string text = ResponseText(answer, clients_.Rows(), headOnly, status);
   if (IsError(answer)) {
     Close(clients_.Linger(connection->id, now));
     connection->lingering = true;

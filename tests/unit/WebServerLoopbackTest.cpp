@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/posix/UniqueFd.h"
+#include "server/StatusBoard.h"
 #include "web/PageMailbox.h"
 #include "web/WebServer.h"
 
@@ -108,7 +109,7 @@ class WebServerLoopbackTest : public ::testing::Test {
     std::mutex mutex;
     std::condition_variable listening;
     thread_ = std::thread([&] {
-      WebServer server(mailbox, log);
+      WebServer server(mailbox, log, [this] { return board.Status(); });
       server.Serve({"127.0.0.1", 0}, [&](uint16_t taken) {
         std::lock_guard lock(mutex);
         port = taken;
@@ -131,6 +132,7 @@ class WebServerLoopbackTest : public ::testing::Test {
 
   PageMailbox mailbox;
   LockedLog log;
+  StatusBoard board{log, "2.2.0"};
   uint16_t port = 0;
   std::string host;  // 127.0.0.1:PORT
 
@@ -369,7 +371,7 @@ TEST(WebServerLoopback, APortInUseIsLoggedAndNothingIsServed) {
 
   PageMailbox mailbox;
   LockedLog log;
-  WebServer server(mailbox, log);
+  WebServer server(mailbox, log, [] { return TillStatus{}; });
   server.Serve({"127.0.0.1", port});  // returns at once
   server.Serve({"till.local", port});
   server.Serve({"192.0.2.1", port});  // a documentation address: no machine's own
