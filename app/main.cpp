@@ -318,9 +318,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   programEnd.Run(failed ? LogEventKind::kEndedAfterError : LogEventKind::kEnded);
   const int exitCode = failed ? 1 : pump.ExitCode();
   // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
-  // destroyed, so the process ends here, the log's last lines written. So does a log writer still
-  // stuck in the file system (a share that has gone away), which tells the system's event log
-  // once it is let go: it gets as long as the log's destruction would give it.
+  // destroyed, so the process ends here, the log's last lines written. The same holds for the
+  // log's writer while it is stuck in the file system (a share that has gone away): once let go it
+  // tells the system's event log, which must still be there. It gets as long as the log's
+  // destruction would give it.
   if (!programEnd.ThreadsEnded() || !logFile.Finish(FileDiagnosticLog::kFinishWhenDestroyedMs)) {
     Win32BackgroundWork::EndProcessNow(exitCode);
   }
