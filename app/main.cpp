@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32SerialDevice.h"
 #include "platform/win32/Win32ServiceControl.h"
+#include "platform/win32/Win32SystemEventLog.h"
 #include "platform/win32/Win32TimerHost.h"
 #include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
@@ -256,7 +258,10 @@ LogEvent StartEvent(ProcessInfo& process) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kelvo;
   Win32ProcessInfo process;
-  FileDiagnosticLog logFile(DiagnosticLogFileName(process));
+  // The log tells its changes to Windows' Event Log too, from its writer thread.
+  Win32SystemEventLog systemEvents;
+  FileDiagnosticLog logFile(DiagnosticLogFileName(process), std::chrono::system_clock::now,
+                            &systemEvents);
   // Every part records through the status board, which counts the changes for the web page's
   // status answer as the log tells them.
   StatusBoard log(logFile, KELVO_VERSION_TEXT);
@@ -313,8 +318,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   programEnd.Run(failed ? LogEventKind::kEndedAfterError : LogEventKind::kEnded);
   const int exitCode = failed ? 1 : pump.ExitCode();
   // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
-  // destroyed, so the process ends here, the log's last lines written.
-  if (!programEnd.ThreadsEnded()) Win32BackgroundWork::EndProcessNow(exitCode);
+  // destroyed, so the process ends here, the log's last lines written. The same holds for the
+  // log's writer while it is stuck in the file system (a share that has gone away): once let go it
+  // tells the system's event log, which must still be there. It gets as long as the log's
+  // destruction would give it.
+  if (!programEnd.ThreadsEnded() || !logFile.Finish(FileDiagnosticLog::kFinishWhenDestroyedMs)) {
+    Win32BackgroundWork::EndProcessNow(exitCode);
+  }
   windowsDialogs.SetOwner(nullptr);
   return exitCode;
 }
