@@ -259,9 +259,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kelvo;
   Win32ProcessInfo process;
   // The log tells its changes to Windows' Event Log too, from its writer thread.
-  Win32SystemEventLog systemEvents;
   FileDiagnosticLog logFile(DiagnosticLogFileName(process), std::chrono::system_clock::now,
-                            &systemEvents);
+                            std::make_shared<Win32SystemEventLog>());
   // Every part records through the status board, which counts the changes for the web page's
   // status answer as the log tells them.
   StatusBoard log(logFile, KELVO_VERSION_TEXT);
@@ -318,13 +317,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   programEnd.Run(failed ? LogEventKind::kEndedAfterError : LogEventKind::kEnded);
   const int exitCode = failed ? 1 : pump.ExitCode();
   // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
-  // destroyed, so the process ends here, the log's last lines written. The same holds for the
-  // log's writer while it is stuck in the file system (a share that has gone away): once let go it
-  // tells the system's event log, which must still be there. It gets as long as the log's
-  // destruction would give it.
-  if (!programEnd.ThreadsEnded() || !logFile.Finish(FileDiagnosticLog::kFinishWhenDestroyedMs)) {
-    Win32BackgroundWork::EndProcessNow(exitCode);
-  }
+  // destroyed, so the process ends here, the log's last lines written.
+  if (!programEnd.ThreadsEnded()) Win32BackgroundWork::EndProcessNow(exitCode);
   windowsDialogs.SetOwner(nullptr);
   return exitCode;
 }

@@ -79,12 +79,12 @@ struct FileDiagnosticLog::Shared {
     std::optional<LogEvent> change;  // for the system's event log too
   };
 
-  Shared(std::string name, Clock now, SystemEventLog* events)
-      : fileName(std::move(name)), clock(std::move(now)), systemLog(events) {}
+  Shared(std::string name, Clock now, std::shared_ptr<SystemEventLog> events)
+      : fileName(std::move(name)), clock(std::move(now)), systemLog(std::move(events)) {}
 
   const std::string fileName;
   const Clock clock;
-  SystemEventLog* const systemLog;
+  const std::shared_ptr<SystemEventLog> systemLog;
 
   std::mutex mutex;
   std::condition_variable queued;  // a line came, or the end
@@ -201,10 +201,11 @@ struct FileDiagnosticLog::Shared {
   }
 };
 
-FileDiagnosticLog::FileDiagnosticLog(std::string fileName, Clock now, SystemEventLog* systemLog)
+FileDiagnosticLog::FileDiagnosticLog(std::string fileName, Clock now,
+                                     std::shared_ptr<SystemEventLog> systemLog)
     : fileName_(std::move(fileName)),
       now_(std::move(now)),
-      shared_(std::make_shared<Shared>(fileName_, now_, systemLog)) {
+      shared_(std::make_shared<Shared>(fileName_, now_, std::move(systemLog))) {
   try {
     writer_ = std::thread([shared = shared_] { shared->Work(); });
   } catch (const std::system_error&) {

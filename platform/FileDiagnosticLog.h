@@ -42,9 +42,10 @@ namespace kelvo {
 // log costs one attempt a minute, not one per event.
 //
 // A change (RecordChange, RecordLast) is also told to the system's event log, when the log has
-// one: by the writer thread, after the lines of its batch, through a SystemEventThrottle, so
-// that a device that keeps failing does not fill it. The writer wakes by itself when an event it
-// holds back is due, and tells those still held at the end.
+// one, which the log shares with its writer (a writer left stuck in the file system still has it
+// when it comes back): by the writer thread, after the lines of its batch, through a
+// SystemEventThrottle, so that a device that keeps failing does not fill it. The writer wakes by
+// itself when an event it holds back is due, and tells those still held at the end.
 //
 // Record, RecordChange and RecordLast may be called from any thread. The clock is called by them,
 // on the recording thread, and by the writer thread for the events it holds back, so it must be
@@ -64,7 +65,7 @@ class FileDiagnosticLog : public DiagnosticLog {
   // Starts the writer thread. A process that cannot start one more thread gets a log that keeps
   // nothing.
   explicit FileDiagnosticLog(std::string fileName, Clock now = std::chrono::system_clock::now,
-                             SystemEventLog* systemLog = nullptr);
+                             std::shared_ptr<SystemEventLog> systemLog = nullptr);
 
   // Finishes the log, waiting at most kFinishWhenDestroyedMs: a destructor cannot report a writer
   // that is stuck and must not hold up the program's end on a share that has gone away, so an

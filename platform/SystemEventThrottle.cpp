@@ -16,6 +16,10 @@ SystemEvent SystemEventThrottle::ForEventLog(const LogEvent& event, uint32_t cou
   const LogEventForm& form = event.Form();
   SystemEvent system{static_cast<uint16_t>(form.kind), form.type, event.Facts()};
   system.strings.resize(static_cast<size_t>(form.factCount));
+  // In the log's words, where a line break is a blank.
+  for (std::string& text : system.strings)
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   if (form.device == EventDevice::kProgram) return system;
   std::string note;
   if (count > 1) {
@@ -31,6 +35,10 @@ std::vector<SystemEvent> SystemEventThrottle::Offer(const LogEvent& event, TimeP
   std::vector<SystemEvent> reports = Due(at);
   const LogEventForm& form = event.Form();
   if (form.device == EventDevice::kProgram) {
+    // The program's end comes after everything held.
+    if (form.kind == LogEventKind::kEnded || form.kind == LogEventKind::kEndedAfterError) {
+      for (SystemEvent& held : Remaining()) reports.push_back(std::move(held));
+    }
     reports.push_back(ForEventLog(event));
     return reports;
   }
@@ -40,7 +48,9 @@ std::vector<SystemEvent> SystemEventThrottle::Offer(const LogEvent& event, TimeP
     return reports;
   }
   EventClass& eventClass = device.classes[failure ? 1 : 0];
-  if (eventClass.lastReportedAt && at - *eventClass.lastReportedAt < kQuietFor) {
+  // Good news after a failure the Event Log has is told at once: the device is back.
+  const bool recovery = !failure && device.lastReportedFailed;
+  if (!recovery && eventClass.lastReportedAt && at - *eventClass.lastReportedAt < kQuietFor) {
     if (eventClass.held) {
       eventClass.held->event = event;
       eventClass.held->lastAt = at;

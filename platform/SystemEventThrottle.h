@@ -17,11 +17,13 @@ namespace kelvo {
 //
 // The events of one device fall in two classes, failures (warnings and errors) and the good news.
 // An event goes in at once when its class of the device has had no event in the Event Log for
-// kQuietFor; otherwise it is held, the newest of its class standing for the others, and goes in
-// once that time has passed (Due), or when an event of the other class goes in at once, before it,
-// so that the Event Log always tells the device's events in the order they came and its last word
-// on a device is the device's last event. The program's own events (its start, its end) always go
-// in at once. An event of a kind that is news only after a failure (the drawer opened) goes in only
+// kQuietFor, and good news at once when the device's last event there was a failure (the device
+// is back: a failure is told at most once per kQuietFor, so is its end); otherwise it is held, the
+// newest of its class standing for the others, and goes in once that time has passed (Due), or when
+// an event of the other class goes in at once, before it, so that the Event Log always tells the
+// device's events in the order they came and its last word on a device is the device's last event.
+// The program's own events (its start, its end) always go in at once; its end after every event
+// still held. An event of a kind that is news only after a failure (the drawer opened) goes in only
 // when the device's last event for the Event Log was a failure; otherwise it is no event for it.
 //
 // Times are those of the events, and Due's. Not thread-safe: the log writer's thread alone uses it.
@@ -41,8 +43,9 @@ class SystemEventThrottle {
   // Every held event, in the order they came: for the program's end.
   std::vector<SystemEvent> Remaining();
 
-  // The event as the Event Log takes it: its facts, and for a device's event the note of how many
-  // it stands for (empty for one), " (57 times in 10 minutes)".
+  // The event as the Event Log takes it: its facts (a line break in them a blank, as in the log's
+  // line), and for a device's event the note of how many it stands for (empty for one),
+  // " (57 times in 10 minutes)".
   static SystemEvent ForEventLog(const LogEvent& event, uint32_t count = 1,
                                  std::chrono::minutes during = {});
 

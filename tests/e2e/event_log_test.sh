@@ -52,6 +52,7 @@ pty_line_start "$E2E_WORK/com3.line" "$E2E_WORK/com3-back.bin" "$E2E_WORK/socat.
   fail "no second line"
 e2e_lines+=("$PTY_LINE_PID $PTY_LINE_FD")
 expect "the line restored, logged" 1 events_matching 'Serial display on COM3: line restored'
+expect "the line restored, told to the Event Log at once" 1 traced_count 0x4000044f
 
 # The drawer fails at the first request and at the twenty after it.
 drawer_failed='Sharp drawer 2 not opened: the drawer library or its OpenDrawer is missing'
@@ -63,10 +64,9 @@ expect "the twenty failures after it held back" 1 traced_count 0xc00004b1
 
 stop_server
 
-# Everything in order: what came while the display's and the drawer's events were held back is
-# told at the end, after the end itself.
+# Everything in order: the drawer's failures held back are told at the end, before the end itself.
 expect "the events told, in order" \
-  "0x400003e8 information|0x400003e9 information|0x4000044c information|0x8000044e warning|0xc00004b1 error|0x400003ea information|0x4000044f information|0xc00004b1 error" \
+  "0x400003e8 information|0x400003e9 information|0x4000044c information|0x8000044e warning|0x4000044f information|0xc00004b1 error|0xc00004b1 error|0x400003ea information" \
   traced_sequence
 
 # Each event's message, from the program's own message table with the traced strings, is the log's

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -153,6 +154,22 @@ TEST(SystemEventThrottleTest, ADrawerFailingAThousandTimesAnHourGivesAtMostSeven
   EXPECT_EQ(reports[1].strings.back(), " (166 times in 10 minutes)");
 }
 
+TEST(SystemEventThrottleTest, ADisplayThatComesBackIsToldAtOnceAndALineBreakIsABlank) {
+  SystemEventThrottle throttle;
+  using Ids = std::vector<uint16_t>;
+  const auto ids = [&](const LogEvent& event, TimePoint at) {
+    Ids result;
+    for (const SystemEvent& report : throttle.Offer(event, at)) result.push_back(report.id);
+    return result;
+  };
+  EXPECT_EQ(ids(LogEvent(kDisplayConnected, {"Epson kompatibel comport 3"}), kStart), Ids{1100});
+  EXPECT_EQ(ids(LogEvent(kDisplayLineLost, {"3", "Error 21"}), kStart + minutes(1)), Ids{1102});
+  EXPECT_EQ(ids(LogEvent(kDisplayLineRestored, {"3"}), kStart + minutes(2)), Ids{1103});
+  const SystemEvent event = SystemEventThrottle::ForEventLog(
+      LogEvent(kDisplayNotConnected, {"Kelvo OPOS", "Open failed\r\nsee the vendor"}));
+  EXPECT_EQ(event.strings[1], "Open failed  see the vendor");
+}
+
 TEST(SystemEventThrottleTest, AFlappingLineEndsWithTheDevicesLastEventAndEveryOneCounted) {
   SystemEventThrottle throttle;
   std::vector<SystemEvent> reports;
@@ -209,9 +226,10 @@ TEST(SystemEventThrottleTest, AnOpenedDrawerIsNewsOnlyAfterAFailureAndComesAfter
 TEST(FileDiagnosticLogEvents, ChangesReachTheSystemLogHeldOnesLaterAndTheRestAtTheEnd) {
   TempFolder folder("system-events");
   std::atomic<int64_t> minute{0};
-  FakeSystemEventLog system;
+  const auto systemLog = std::make_shared<FakeSystemEventLog>();
+  const FakeSystemEventLog& system = *systemLog;
   FileDiagnosticLog log((folder.Path() / "kelvovfd.log").string(),
-                        [&minute] { return kStart + minutes(minute.load()); }, &system);
+                        [&minute] { return kStart + minutes(minute.load()); }, systemLog);
   const LogEvent failed(kDrawerNotOpened, {"OLIVETTI drawer", "no port access"});
   log.Record("Web page visited from 192.168.1.20");
   log.RecordChange(failed);
@@ -233,8 +251,8 @@ TEST(FileDiagnosticLogEvents, ChangesReachTheSystemLogHeldOnesLaterAndTheRestAtT
   ASSERT_TRUE(log.Finish(30'000));
   reported = system.Reported();
   ASSERT_EQ(reported.size(), 5u);
-  EXPECT_EQ(reported[3].id, 1002) << "the end goes in at once";
-  EXPECT_EQ(reported[4], SystemEventThrottle::ForEventLog(failed)) << "the held one at the end";
+  EXPECT_EQ(reported[3], SystemEventThrottle::ForEventLog(failed)) << "the held one before the end";
+  EXPECT_EQ(reported[4].id, 1002);
 }
 
 }  // namespace
