@@ -93,7 +93,6 @@ started_by=$(now)
 e2e_checks=$((e2e_checks + 1))
 got=$(read_status)
 [ "$got" = "200 application/json" ] || fail "the answer's status and type: $got"
-cp "$answer" "$E2E_WORK/first.json"
 version=$(log_events | sed -n -E 's/^Started kelvovfd ([^:]+): .*/\1/p')
 expect_fields "the program and the display after the start" \
   "\"$version\"|\"Epson kompatibel comport 5\"|\"serial\"|\"connected\"|\"\"" \
@@ -150,7 +149,8 @@ for _ in $(seq 1 100); do
   [ "$(read_status)" = "200 application/json" ] || refused=$((refused + 1))
 done
 sleep 0.5
-e2e_checks=$((e2e_checks + 3))
+e2e_checks=$((e2e_checks + 4))
+[ -s "$E2E_WORK/com5-before.bin" ] || fail "the display's line shows no bytes at all"
 [ "$refused" = 0 ] || fail "$refused of 100 reads of /status not answered 200"
 cmp -s "$E2E_WORK/com5-before.bin" "$E2E_WORK/com5.bin" ||
   fail "the display's line got bytes while /status was read: $(cmp -l "$E2E_WORK/com5-before.bin" "$E2E_WORK/com5.bin" 2>&1 | head -c 300)"
@@ -187,7 +187,8 @@ echo "why: $why"
 e2e_checks=$((e2e_checks + 1))
 [[ "$why" =~ ^\"Writing\ to\ COM5:\ .+\"$ ]] || fail "why the line is lost: $why"
 check_time "lost since" "$lost_since" "$before" "$(now)"
-lost_lines() { log_events | grep -cxF "Serial display on COM5: line lost (${why:1:-1}), opening it again" || true; }
+lost_line="Serial display on COM5: line lost (${why:1:-1}), opening it again"
+lost_lines() { log_events | grep -cxF "$lost_line" || true; }
 expect "the log's words for it" 1 lost_lines
 
 : >"$E2E_WORK/com5-back.bin"
