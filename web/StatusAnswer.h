@@ -8,7 +8,8 @@
 namespace kelvo {
 
 // The status answer's body: the till's status as one JSON object (UTF-8), for the shop's
-// monitoring, with the web page's clients at the moment of the answer. Its fields:
+// monitoring, with the web page's clients at the moment of the answer (the pages following the
+// rows). Its fields:
 //   version, started                         the program's version and start (UTC)
 //   display  identifier, kind, state ("connected", "lost" or "none"), since, why
 //   drawer   kind, opened, failed, lastFailure (null, or time and reason)

@@ -249,8 +249,11 @@ void WebServer::Serving::ReadRequest(const ConnectionPointer& connection) {
 void WebServer::Serving::Answer(const ConnectionPointer& connection, PageAnswer answer,
                                 bool headOnly) {
   const uint64_t now = Now();
-  const std::string status =
-      answer == PageAnswer::kStatus ? StatusJson(status_(), clients_.Count()) : std::string();
+  // The status's clients are the pages following the rows, not whoever holds a place: the
+  // connection asking for the status among them.
+  const std::string status = answer == PageAnswer::kStatus
+                                 ? StatusJson(status_(), clients_.Followers().size())
+                                 : std::string();
   std::string text = ResponseText(answer, clients_.Rows(), headOnly, status);
   if (IsError(answer)) {
     Close(clients_.Linger(connection->id, now));

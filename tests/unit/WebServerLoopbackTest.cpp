@@ -359,6 +359,29 @@ TEST_F(WebServerLoopbackTest, TheStatusIsTheBoardsFiguresAsJson) {
   EXPECT_NE(headResponse.find("Content-Length: " + std::to_string(json.size())), std::string::npos);
 }
 
+// The status's web page clients are the pages open on the rows (their update streams), not the
+// connection that asks for the status: a monitoring tool that finds 0 knows that no page shows.
+TEST_F(WebServerLoopbackTest, TheStatusCountsThePagesOpenNotItsAsker) {
+  const auto clientsInStatus = [this] {
+    const UniqueFd client = Connect(port);
+    Send(client, Get("/status"));
+    const std::string response = ReadToEnd(client);
+    const size_t body = response.find("\r\n\r\n");
+    if (body == std::string::npos || !response.ends_with("<closed>")) return int64_t{-1};
+    return boost::json::parse(response.substr(body + 4, response.size() - body - 12))
+        .at("webPage")
+        .at("clients")
+        .as_int64();
+  };
+  EXPECT_EQ(clientsInStatus(), 0);
+  const UniqueFd page = Connect(port, "127.0.0.2");
+  Send(page, Get("/events"));
+  std::string seen;
+  ASSERT_NE(ReadUntil(page, "data:", seen).find("200 OK"), std::string::npos);
+  const UniqueFd idle = Connect(port, "127.0.0.3");  // holds a place, asks for nothing
+  EXPECT_EQ(clientsInStatus(), 1);
+}
+
 // A thousand connections from one address, each sending a request or nothing, leave two lines in
 // the log: the visitor, and (at the end, the minute not yet over) its counts.
 TEST_F(WebServerLoopbackTest, AFloodOfConnectionsIsLoggedAsOneVisitor) {
