@@ -4,7 +4,7 @@
 
 namespace kelvo {
 
-void ProgramEnd::Run(const std::string& lastEvent) {
+void ProgramEnd::Run(LogEventKind lastEvent) {
   if (done_) return;
   if (ended_ == nullptr) {
     ended_ = std::make_shared<std::vector<bool>>(threads_.size(), false);
@@ -22,17 +22,16 @@ void ProgramEnd::Run(const std::string& lastEvent) {
     if ((*ended_)[i]) continue;
     const Thread& thread = threads_[i];
     const std::string busy = thread.worker.Busy();
-    log_.Record("The " + thread.name + " thread did not end: " +
-                (busy.empty() ? std::string("its work") : busy) + " did not return");
+    log_.RecordChange(LogEvent(LogEventKind::kThreadNotEnded,
+                               {thread.name, busy.empty() ? std::string("its work") : busy}));
     if (!thread.leftAsItIs.empty()) {
-      log_.Record(thread.leftAsItIs + " is left as it is: the " + thread.name +
-                  " thread did not end");
+      log_.RecordChange(LogEvent(LogEventKind::kLeftAsItIs, {thread.leftAsItIs, thread.name}));
     }
   }
   threadsEnded_ = AllEnded();
   done_ = true;
   for (const std::function<void()>& step : shellSteps_) step();
-  log_.RecordLast(lastEvent);
+  log_.RecordLast(LogEvent(lastEvent, {}));
   if (endLog_) endLog_();
 }
 

@@ -59,8 +59,9 @@ class ProgramEnd {
   // A last step of the shell, after the threads and before the last event, in the order added.
   void AddShellStep(std::function<void()> step) { shellSteps_.push_back(std::move(step)); }
 
-  // Runs the end, with lastEvent as the log's last line, unless it is done already.
-  void Run(const std::string& lastEvent = "Ended");
+  // Runs the end, with lastEvent (kEnded or kEndedAfterError) as the log's last line, unless it
+  // is done already.
+  void Run(LogEventKind lastEvent = LogEventKind::kEnded);
   bool Done() const { return done_; }
   // After Run: whether every thread has ended.
   bool ThreadsEnded() const { return threadsEnded_; }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32SerialDevice.h"
 #include "platform/win32/Win32ServiceControl.h"
+#include "platform/win32/Win32SystemEventLog.h"
 #include "platform/win32/Win32TimerHost.h"
 #include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
@@ -47,6 +49,7 @@
 #include "server/RequestIntake.h"
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
+#include "server/StatusBoard.h"
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
 #include "ui/TrayIcon.h"
@@ -77,7 +80,7 @@ namespace {
 //   name lookup     a network printer's name being looked up for the drawer thread, which waits
 //                   for it only so long (NameResolver, Win32NameLookup); it owns only its own
 //                   copies and is never joined: it ends when the system's lookup returns.
-//   log writer      the diagnostic log's file (FileDiagnosticLog).
+//   log writer      the diagnostic log's file (FileDiagnosticLog) and Windows' Event Log.
 //   web page        the web page's server with its listening socket and its clients (WebServer),
 //                   when [WEBB] has a port: made there and served by the one job of the thread,
 //                   which runs an Asio context until the program's end; the window's thread hands
@@ -133,10 +136,12 @@ class CustomerRows : public MirrorRows {
 // The web page of the rows and its thread, whose device is the page's server, serving the rows of
 // the mailbox. Made before what hands it rows, so that it goes after them.
 struct WebPart {
-  WebPart(DiagnosticLog& log, ProgramEnd& programEnd)
-      : work([this, &log](MessagePump&,
-                          TimerHost&) { return std::make_unique<WebServer>(mailbox, log); },
-             [&log](const std::string& text) { log.Record("Web page thread: " + text); }),
+  WebPart(StatusBoard& log, ProgramEnd& programEnd)
+      : work(
+            [this, &log](MessagePump&, TimerHost&) {
+              return std::make_unique<WebServer>(mailbox, log, [&log] { return log.Status(); });
+            },
+            [&log](const std::string& text) { log.Record("Web page thread: " + text); }),
         page(work, mailbox, log) {
     programEnd.Add({"web page", [this](std::function<void()> ended) { page.End(std::move(ended)); },
                     work.Thread(), ""});
@@ -158,7 +163,7 @@ struct WebPart {
 // after them; the program's end knows each from its making on.
 struct ServerPart {
   ServerPart(Dialogs& dialogs, ProcessInfo& process, PortAccess& portAccess, MirrorRows& mirror,
-             TimerHost& windowTimers, DiagnosticLog& log, ProgramEnd& programEnd)
+             TimerHost& windowTimers, StatusBoard& log, ProgramEnd& programEnd)
       : configuration(profileStore, process, settings, state, log),
         drawerWork(
             [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump, TimerHost&) {
@@ -176,7 +181,7 @@ struct ServerPart {
         display(displayWork, log),
         displayQueue(display, configuration, mirror, state, dialogs, log, windowTimers),
         drawer(settings, drawerWork, log),
-        intake(state, displayQueue, drawer) {
+        intake(state, displayQueue, drawer, log) {
     configuration.OnSettingsRead = [this] { drawer.SettingsRead(); };
     programEnd.Add({"display",
                     [this](std::function<void()> ended) { displayQueue.End(std::move(ended)); },
@@ -241,10 +246,10 @@ struct ShellPart {
 // How long the end waits for the log's last lines to reach its file.
 constexpr uint32_t kLogFinishMs = 1000;
 
-std::string StartEvent(ProcessInfo& process) {
-  std::string event = "Started kelvovfd " KELVO_VERSION_TEXT ": " + process.ModuleFileName();
-  for (const std::string& argument : process.Arguments()) event += " " + argument;
-  return event;
+LogEvent StartEvent(ProcessInfo& process) {
+  std::string program = process.ModuleFileName();
+  for (const std::string& argument : process.Arguments()) program += " " + argument;
+  return LogEvent(LogEventKind::kStarted, {KELVO_VERSION_TEXT, program});
 }
 
 }  // namespace
@@ -253,8 +258,13 @@ std::string StartEvent(ProcessInfo& process) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kelvo;
   Win32ProcessInfo process;
-  FileDiagnosticLog log(DiagnosticLogFileName(process));
-  log.Record(StartEvent(process));
+  // The log tells its changes to Windows' Event Log too, from its writer thread.
+  FileDiagnosticLog logFile(DiagnosticLogFileName(process), std::chrono::system_clock::now,
+                            std::make_shared<Win32SystemEventLog>());
+  // Every part records through the status board, which counts the changes for the web page's
+  // status answer as the log tells them.
+  StatusBoard log(logFile, KELVO_VERSION_TEXT);
+  log.RecordChange(StartEvent(process));
   Win32Dialogs windowsDialogs;
   LoggedDialogs dialogs(windowsDialogs, log);
   Win32MessagePump pump;
@@ -265,7 +275,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32PortOutput portOutput;
   Win32FolderSecurity folderSecurity;
   PortAccess portAccess(platform, process, services, portDevice, portOutput, folderSecurity, log);
-  ProgramEnd programEnd(pump, log, [&log] { log.Finish(kLogFinishMs); });
+  ProgramEnd programEnd(pump, log, [&logFile] { logFile.Finish(kLogFinishMs); });
 
   // The program's parts, made in this order and destroyed in the reverse. They are held here,
   // outside the start-up's error handling, so that an error at start-up is shown and logged, and
@@ -304,7 +314,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     dialogs.ShowErrorReport(error.what());
     failed = true;
   }
-  programEnd.Run(failed ? "Ended after an error" : "Ended");
+  programEnd.Run(failed ? LogEventKind::kEndedAfterError : LogEventKind::kEnded);
   const int exitCode = failed ? 1 : pump.ExitCode();
   // A thread stuck in a vendor's call still uses what the program made: nothing of it may be
   // destroyed, so the process ends here, the log's last lines written.

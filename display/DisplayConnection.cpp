@@ -16,13 +16,6 @@ namespace {
 
 using Display = DisplayInCharge;
 
-Display KindOf(const std::string& identifier) {
-  const std::string low = LowerCase(identifier);
-  if (low.find("sharp") != std::string::npos) return Display::kSharp;
-  if (low.find("comport") != std::string::npos) return Display::kSerial;
-  return Display::kOpos;
-}
-
 constexpr char kOposFailure[] = "the OPOS device did not open, claim and enable in any attempt";
 constexpr char kStopped[] = "the attempts were ended (newer settings, or the program's end)";
 
@@ -34,7 +27,7 @@ std::string AttemptsFailure(const StopSignal& stop) {
 }  // namespace
 
 bool DisplayConnection::ConnectDisplay(const std::string& identifier, const StopSignal& stop) {
-  const Display kind = KindOf(identifier);
+  const Display kind = DisplayKindOf(identifier);
   // The serial display that stays on its port with its line settings is the display in charge
   // already.
   const SerialDisplayChoice serial = ReadSerialIdentifier(identifier);
@@ -55,8 +48,9 @@ bool DisplayConnection::ConnectDisplay(const std::string& identifier, const Stop
       break;
   }
   inCharge_ = result.Succeeded() ? kind : Display::kNone;
-  log_.Record("Display \"" + identifier + "\" " +
-              (result.Succeeded() ? std::string("connected") : "not connected: " + result.Why()));
+  log_.RecordChange(result.Succeeded()
+                        ? LogEvent(LogEventKind::kDisplayConnected, {identifier})
+                        : LogEvent(LogEventKind::kDisplayNotConnected, {identifier, result.Why()}));
   return result.Succeeded();
 }
 

@@ -1,9 +1,22 @@
 #pragma once
 
+#include <string>
+
+#include "platform/TextUtils.h"
+
 namespace kelvo {
 
 // The display that receives rows: the one the last connection took, until it is let go of. Kept by
 // the display thread (see Displays).
 enum class DisplayInCharge { kNone, kSerial, kOpos, kSharp };
+
+// The kind of display an identifier names: the Sharp terminal's, a serial display on a COM port,
+// or else an OPOS device by its name.
+inline DisplayInCharge DisplayKindOf(const std::string& identifier) {
+  const std::string low = LowerCase(identifier);
+  if (low.find("sharp") != std::string::npos) return DisplayInCharge::kSharp;
+  if (low.find("comport") != std::string::npos) return DisplayInCharge::kSerial;
+  return DisplayInCharge::kOpos;
+}
 
 }  // namespace kelvo

@@ -24,7 +24,7 @@ void DisplayJobs::Run(const char* what, std::function<DisplayOutcome(Displays&)>
         done);
   } catch (const std::exception& error) {
     // No display thread to do it: the work's outcome is that error.
-    log_.Record(std::string("Display work not started: ") + error.what());
+    log_.RecordChange(LogEvent(LogEventKind::kDisplayWorkNotStarted, {error.what()}));
     DisplayOutcome outcome;
     outcome.result = DeviceResult::Failed(error.what());
     done(outcome);

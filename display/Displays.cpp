@@ -23,13 +23,13 @@ Displays::Displays(std::unique_ptr<SerialDevice> serialDevice,
   serialDisplay_.OnFailure = [&log](SerialDisplay& display, const std::string& message) {
     if (display.Connected()) log.Record("Serial display: " + message);
   };
-  serialDisplay_.OnLineLost = [&log](SerialDisplay& display) {
-    log.Record("Serial display on COM" + std::to_string(display.OpenPortNumber()) +
-               ": line lost, opening it again");
+  serialDisplay_.OnLineLost = [&log](SerialDisplay& display, const std::string& why) {
+    log.RecordChange(
+        LogEvent(LogEventKind::kDisplayLineLost, {std::to_string(display.OpenPortNumber()), why}));
   };
   serialDisplay_.OnLineRestored = [&log](SerialDisplay& display) {
-    log.Record("Serial display on COM" + std::to_string(display.OpenPortNumber()) +
-               ": line restored");
+    log.RecordChange(
+        LogEvent(LogEventKind::kDisplayLineRestored, {std::to_string(display.OpenPortNumber())}));
   };
 }
 
@@ -41,7 +41,7 @@ DisplayOutcome Displays::Connect(const std::string& identifier, const StopSignal
   } catch (const WorkStopped&) {
     throw;
   } catch (const std::exception& error) {
-    log_.Record("Display \"" + identifier + "\" not connected: " + error.what());
+    log_.RecordChange(LogEvent(LogEventKind::kDisplayNotConnected, {identifier, error.what()}));
     outcome.result = DeviceResult::Failed(error.what());
   }
   return outcome;
@@ -54,11 +54,10 @@ DisplayOutcome Displays::Show(const TwoRows& rows, const StopSignal& stop) {
   } catch (const WorkStopped&) {
     throw;
   } catch (const VendorFault& fault) {
-    log_.Record("Display control faulted: " + std::string(fault.what()) +
-                "; it is not used again until the display is connected anew");
+    log_.RecordChange(LogEvent(LogEventKind::kDisplayControlFaulted, {fault.what()}));
     outcome.result = DeviceResult::Failed(fault.what());
   } catch (const std::exception& error) {
-    log_.Record(std::string("Rows not shown: ") + error.what());
+    log_.RecordChange(LogEvent(LogEventKind::kRowsNotShown, {error.what()}));
     outcome.result = DeviceResult::Failed(error.what());
   }
   return outcome;

@@ -9,11 +9,11 @@
 namespace kelvo {
 
 namespace {
-constexpr char kEnding[] = "Drawer not opened: the program is ending";
+const LogEvent kEnding(LogEventKind::kDrawerRequestNotOpened, {"the program is ending"});
 }  // namespace
 
 void DrawerOpener::OpenCashDrawer() {
-  if (ending_) return log_.Record(kEnding);
+  if (ending_) return log_.RecordChange(kEnding);
   if (!settingsRead_) {
     ++kept_;
     return;
@@ -31,7 +31,7 @@ void DrawerOpener::StartUp() {
   try {
     GivePortAccess();
   } catch (const std::exception& error) {
-    log_.Record("Port driver not started: " + std::string(error.what()));
+    log_.RecordChange(LogEvent(LogEventKind::kPortDriverNotStarted, {error.what()}));
   }
 }
 
@@ -44,7 +44,7 @@ void DrawerOpener::GivePortAccess() {
 void DrawerOpener::End(std::function<void()> ended) {
   if (ending_) return;
   ending_ = true;
-  for (; kept_ > 0; --kept_) log_.Record(kEnding);
+  for (; kept_ > 0; --kept_) log_.RecordChange(kEnding);
   try {
     worker_.Run("letting go of the drawers", [](Drawers& drawers) { drawers.LetGo(); });
     worker_.Run("stopping the port driver", [](Drawers& drawers) { drawers.StopPortAccess(); });
@@ -62,8 +62,10 @@ void DrawerOpener::Open() {
     case DrawerKind::kNone:
       return;
     case DrawerKind::kUnknown:
-      return log_.Record("Drawer not opened: \"" + text + "\" is no drawer kind" +
-                         (choice.whyUnknown.empty() ? "" : ": " + choice.whyUnknown));
+      return log_.RecordChange(
+          LogEvent(LogEventKind::kDrawerRequestNotOpened,
+                   {"\"" + text + "\" is no drawer kind" +
+                    (choice.whyUnknown.empty() ? "" : ": " + choice.whyUnknown)}));
     default:
       try {
         // The port module's start-up, when the thread has not had it yet, goes before the
@@ -74,7 +76,7 @@ void DrawerOpener::Open() {
         worker_.Run("opening the drawer", [choice](Drawers& drawers) { drawers.Open(choice); });
       } catch (const std::exception& error) {
         // Never the operator's business; the next request tries again.
-        log_.Record("Drawer not opened: " + std::string(error.what()));
+        log_.RecordChange(LogEvent(LogEventKind::kDrawerRequestNotOpened, {error.what()}));
       }
   }
 }

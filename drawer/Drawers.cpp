@@ -81,8 +81,9 @@ void Drawers::Open(const DrawerChoice& choice) {
     const std::string why = error.what();
     opened = DeviceResult::Failed(why.empty() ? "an error without a description" : why);
   }
-  log_.Record(DrawerName(choice) +
-              (opened.Succeeded() ? " opened" : " not opened: " + opened.Why()));
+  log_.RecordChange(opened.Succeeded() ? LogEvent(LogEventKind::kDrawerOpened, {DrawerName(choice)})
+                                       : LogEvent(LogEventKind::kDrawerNotOpened,
+                                                  {DrawerName(choice), opened.Why()}));
 }
 
 DeviceResult Drawers::Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue) {

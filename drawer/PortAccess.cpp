@@ -141,7 +141,7 @@ bool PortAccess::DriverFileTrusted() {
   DeviceResult trusted = TrustedWithDriver(folder, security_.Examine(folder));
   if (trusted.Succeeded()) trusted = TrustedWithDriver(file, fileFacts);
   if (trusted.Succeeded()) return true;
-  log_.Record("Port driver " + file + " not installed: " + trusted.Why());
+  log_.RecordChange(LogEvent(LogEventKind::kPortDriverNotInstalled, {file, trusted.Why()}));
   return false;
 }
 

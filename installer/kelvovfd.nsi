@@ -8,7 +8,8 @@
 ;   GUIDE     the integrator's guide (docs/integrating.md)
 ;
 ; It installs both programs and the guide into the program folder, starts the server at every
-; logon for all users and lists an uninstaller among the installed programs. Files laid beside the
+; logon for all users, registers the server as a source of Windows' Event Log and lists an
+; uninstaller among the installed programs. Files laid beside the
 ; installer are installed too, when it may take them from there (the folder helper judges them):
 ; VctDrawUPV5500.DLL (the Sharp drawer's library), zlportio.sys (the port driver of the Olivetti
 ; drawers, for which it makes the driver service), and KELVOVFD.INI (the settings of a till that
@@ -32,6 +33,8 @@ Unicode true
 !define RUN_VALUE "kelvovfd"
 !define DRIVER "zlportio"
 !define DRIVER_KEY "SYSTEM\CurrentControlSet\Services\${DRIVER}"
+; The server's source in Windows' Event Log, under the name the server reports its events with.
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\${PRODUCT}"
 !define SHARP_LIBRARY "VctDrawUPV5500.DLL"
 !define SETTINGS "KELVOVFD.INI"
 !define LOG "kelvovfd.log"
@@ -629,6 +632,10 @@ Section "Installera"
   Call ReleaseFolderHelper
 
   WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\kelvovfd.exe"'
+  ; The Event Viewer finds the messages of the server's events in the server itself (its message
+  ; table), for the three types it reports: error, warning and information.
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\kelvovfd.exe"
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -685,6 +692,7 @@ FunctionEnd
 Section "Uninstall"
   Call un.EndServers
   DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
   Call un.RemoveDriver
   Call un.RemoveFirewallRule
   ; A file still in use (a server in another session, a driver that cannot stop) goes at the

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/LogEvent.h"
+
 namespace kelvo {
 
 // The record that support reads to learn what happened to the till's devices and settings: one
@@ -19,10 +21,14 @@ class DiagnosticLog {
   // One event, in code page 1252, as one line (line breaks in it become blanks).
   virtual void Record(const std::string& event) = 0;
 
+  // A change that the tools watching the till are told of too (Windows' Event Log, the status
+  // answer), as the log words it. By default simply recorded in its words.
+  virtual void RecordChange(const LogEvent& event) { Record(event.Text()); }
+
   // The program's last event ("Ended"): recorded like any other, after which a log may drop every
   // later event (the file log does), so that a thread that records late cannot come after it. By
   // default it is simply recorded.
-  virtual void RecordLast(const std::string& event) { Record(event); }
+  virtual void RecordLast(const LogEvent& event) { RecordChange(event); }
 };
 
 // The log of parts made without one: keeps nothing.

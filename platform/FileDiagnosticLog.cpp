@@ -1,5 +1,7 @@
 #include "platform/FileDiagnosticLog.h"
 
+#include "platform/SystemEventThrottle.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -74,11 +76,15 @@ struct FileDiagnosticLog::Shared {
   struct Line {
     TimePoint at;  // the event's time, which the silence after a failure is measured in
     std::string text;
+    std::optional<LogEvent> change;  // for the system's event log too
   };
 
-  explicit Shared(std::string name) : fileName(std::move(name)) {}
+  Shared(std::string name, Clock now, std::shared_ptr<SystemEventLog> events)
+      : fileName(std::move(name)), clock(std::move(now)), systemLog(std::move(events)) {}
 
   const std::string fileName;
+  const Clock clock;
+  const std::shared_ptr<SystemEventLog> systemLog;
 
   std::mutex mutex;
   std::condition_variable queued;  // a line came, or the end
@@ -95,12 +101,29 @@ struct FileDiagnosticLog::Shared {
 
   // The writer thread's alone.
   TimePoint silentUntil{};
+  SystemEventThrottle throttle;
 
   // The writer thread's loop: one batch after another until told to stop with nothing waiting.
   void Work() {
     std::unique_lock lock(mutex);
     for (;;) {
-      queued.wait(lock, [this] { return !waiting.empty() || stopping; });
+      const auto ready = [this] { return !waiting.empty() || stopping; };
+      if (const std::optional<TimePoint> due = throttle.NextDue()) {
+        // Held events wait for their time, or for the next line, which tells them too.
+        lock.unlock();
+        const TimePoint now = clock();
+        if (*due > now) {
+          lock.lock();
+          queued.wait_for(lock, *due - now, ready);
+        } else {
+          TellSystemLog(throttle.Due(now));
+          lock.lock();
+          continue;
+        }
+      } else {
+        queued.wait(lock, ready);
+      }
+      if (waiting.empty() && !stopping) continue;
       if (waiting.empty()) break;
       std::deque<Line> batch;
       batch.swap(waiting);
@@ -112,8 +135,19 @@ struct FileDiagnosticLog::Shared {
       const std::string droppedStamp = std::move(firstDroppedStamp);
       lock.unlock();
       try {
-        if (droppedNow > 0) batch.push_back({droppedAt, DropNote(droppedStamp, droppedNow)});
+        if (droppedNow > 0)
+          batch.push_back({droppedAt, DropNote(droppedStamp, droppedNow), std::nullopt});
+        std::vector<SystemEvent> events;
+        if (systemLog) {
+          for (const Line& line : batch) {
+            if (!line.change) continue;
+            for (SystemEvent& event : throttle.Offer(*line.change, line.at)) {
+              events.push_back(std::move(event));
+            }
+          }
+        }
         Append(batch);
+        TellSystemLog(events);
       } catch (...) {
         // Out of memory: the batch is lost, but an exception must not end the program from here.
       }
@@ -122,8 +156,16 @@ struct FileDiagnosticLog::Shared {
       dealtWithCount += taken;
       done.notify_all();
     }
+    lock.unlock();
+    TellSystemLog(throttle.Remaining());
+    lock.lock();
     ended = true;
     done.notify_all();
+  }
+
+  void TellSystemLog(const std::vector<SystemEvent>& events) {
+    if (!systemLog) return;
+    for (const SystemEvent& event : events) systemLog->Report(event);
   }
 
   // Opens the file, appends the batch and closes it again; moves the file aside when it is full.
@@ -159,10 +201,11 @@ struct FileDiagnosticLog::Shared {
   }
 };
 
-FileDiagnosticLog::FileDiagnosticLog(std::string fileName, Clock now)
+FileDiagnosticLog::FileDiagnosticLog(std::string fileName, Clock now,
+                                     std::shared_ptr<SystemEventLog> systemLog)
     : fileName_(std::move(fileName)),
       now_(std::move(now)),
-      shared_(std::make_shared<Shared>(fileName_)) {
+      shared_(std::make_shared<Shared>(fileName_, now_, std::move(systemLog))) {
   try {
     writer_ = std::thread([shared = shared_] { shared->Work(); });
   } catch (const std::system_error&) {
@@ -176,11 +219,13 @@ FileDiagnosticLog::~FileDiagnosticLog() {
   if (!Finish(kFinishWhenDestroyedMs)) writer_.detach();
 }
 
-void FileDiagnosticLog::Record(const std::string& event) { Queue(event, false); }
+void FileDiagnosticLog::Record(const std::string& event) { Queue(event, std::nullopt, false); }
 
-void FileDiagnosticLog::RecordLast(const std::string& event) { Queue(event, true); }
+void FileDiagnosticLog::RecordChange(const LogEvent& event) { Queue(event.Text(), event, false); }
 
-void FileDiagnosticLog::Queue(const std::string& event, bool last) {
+void FileDiagnosticLog::RecordLast(const LogEvent& event) { Queue(event.Text(), event, true); }
+
+void FileDiagnosticLog::Queue(const std::string& event, std::optional<LogEvent> change, bool last) {
   // Everything but the queue's push is done before the lock: recording threads wait for each
   // other only that long.
   const TimePoint at = now_();
@@ -196,8 +241,9 @@ void FileDiagnosticLog::Queue(const std::string& event, bool last) {
       shared.closed = true;
       // The last line goes in even when the queue is full, after word of what was dropped.
       if (shared.dropped > 0) {
-        shared.waiting.push_back(
-            {shared.firstDroppedAt, DropNote(shared.firstDroppedStamp, shared.dropped)});
+        shared.waiting.push_back({shared.firstDroppedAt,
+                                  DropNote(shared.firstDroppedStamp, shared.dropped),
+                                  std::nullopt});
         ++shared.queuedCount;
         shared.dropped = 0;
       }
@@ -208,7 +254,7 @@ void FileDiagnosticLog::Queue(const std::string& event, bool last) {
       }
       return;
     }
-    shared.waiting.push_back({at, std::move(line)});
+    shared.waiting.push_back({at, std::move(line), std::move(change)});
     ++shared.queuedCount;
   }
   shared_->queued.notify_one();

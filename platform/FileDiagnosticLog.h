@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/DiagnosticLog.h"
+#include "platform/SystemEventLog.h"
 
 namespace kelvo {
 
@@ -39,9 +41,16 @@ namespace kelvo {
 // kRetryAfter after the last event it tried to write (as the clock gave their times), so a missing
 // log costs one attempt a minute, not one per event.
 //
-// Record and RecordLast may be called from any thread. The clock is called only by them, on the
-// recording thread, so it must be safe to call from every thread that records; the writer thread
-// never calls it. Finish, WaitUntilWritten and destruction belong to the log's owner, one thread.
+// A change (RecordChange, RecordLast) is also told to the system's event log, when the log has
+// one, which the log shares with its writer (a writer left stuck in the file system still has it
+// when it comes back): by the writer thread, after the lines of its batch, through a
+// SystemEventThrottle, so that a device that keeps failing does not fill it. The writer wakes by
+// itself when an event it holds back is due, and tells those still held at the end.
+//
+// Record, RecordChange and RecordLast may be called from any thread. The clock is called by them,
+// on the recording thread, and by the writer thread for the events it holds back, so it must be
+// safe to call from every thread. Finish, WaitUntilWritten and destruction belong to the log's
+// owner, one thread.
 class FileDiagnosticLog : public DiagnosticLog {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -55,7 +64,8 @@ class FileDiagnosticLog : public DiagnosticLog {
 
   // Starts the writer thread. A process that cannot start one more thread gets a log that keeps
   // nothing.
-  explicit FileDiagnosticLog(std::string fileName, Clock now = std::chrono::system_clock::now);
+  explicit FileDiagnosticLog(std::string fileName, Clock now = std::chrono::system_clock::now,
+                             std::shared_ptr<SystemEventLog> systemLog = nullptr);
 
   // Finishes the log, waiting at most kFinishWhenDestroyedMs: a destructor cannot report a writer
   // that is stuck and must not hold up the program's end on a share that has gone away, so an
@@ -69,8 +79,9 @@ class FileDiagnosticLog : public DiagnosticLog {
   FileDiagnosticLog& operator=(const FileDiagnosticLog&) = delete;
 
   void Record(const std::string& event) override;
+  void RecordChange(const LogEvent& event) override;
   // Records event, even when the queue is full, and drops every event recorded after it.
-  void RecordLast(const std::string& event) override;
+  void RecordLast(const LogEvent& event) override;
 
   // Waits up to timeoutMs until every line queued before the call has been dealt with by the
   // writer: written, or let go of because the file could not be written (see above). False when
@@ -93,7 +104,7 @@ class FileDiagnosticLog : public DiagnosticLog {
  private:
   struct Shared;
 
-  void Queue(const std::string& event, bool last);
+  void Queue(const std::string& event, std::optional<LogEvent> change, bool last);
 
   const std::string fileName_;
   const Clock now_;

@@ -88,6 +88,9 @@ class SerialDevice {
   // that merely times out succeeds with a short count; false means the device refused the call
   // (gone away, as a pulled USB adapter).
   virtual bool Write(const void* data, uint32_t count, uint32_t& written) = 0;
+  // Why the most recent Write failed, as OpenFailure says it ("Error 21: The device is not
+  // ready."). Empty when that Write succeeded, or before the first.
+  virtual std::string WriteFailure() const = 0;
 };
 
 // The device name of a COM port ("COM3" -> "\\.\COM3"), which also reaches ports above COM9.

@@ -75,9 +75,9 @@ void Configuration::ReadSettings() {
   const std::string centre2 = store_.ReadString(file, "LCD", "Div_FastC2", kNo);
   fields_.centreRow1 = IsYes(centre1);
   fields_.centreRow2 = IsYes(centre2);
-  log_.Record("Configuration loaded from " + file + ": [LCD] ID=" + fields_.displayIdentifier +
-              ", Div_FastC1=" + centre1 + ", Div_FastC2=" + centre2 +
-              "; [CASHDRAWER] ID=" + fields_.drawerKind);
+  log_.RecordChange(
+      LogEvent(LogEventKind::kConfigurationLoaded,
+               {file, fields_.displayIdentifier, centre1, centre2, fields_.drawerKind}));
   if (std::function<void()> onFieldsFilled = OnFieldsFilled) onFieldsFilled();
   if (std::function<void()> onSettingsRead = OnSettingsRead) onSettingsRead();
 
@@ -96,12 +96,14 @@ std::optional<WebPageSettings> Configuration::ReadWebPageSettings() {
   settings.address = store_.ReadString(file, "WEBB", "Adress", "");
   if (port.empty()) {
     if (!settings.address.empty()) {
-      log_.Record("Web page not served: [WEBB] Adress=" + settings.address + " has no Port=");
+      log_.RecordChange(LogEvent(LogEventKind::kWebPageNotServed,
+                                 {"[WEBB] Adress=" + settings.address + " has no Port="}));
     }
     return std::nullopt;
   }
   if (!ParseWholeNumber(port, settings.port) || settings.port == 0) {
-    log_.Record("Web page not served: [WEBB] Port=" + port + " is not a port number (1-65535)");
+    log_.RecordChange(LogEvent(LogEventKind::kWebPageNotServed,
+                               {"[WEBB] Port=" + port + " is not a port number (1-65535)"}));
     return std::nullopt;
   }
   return settings;

@@ -3,6 +3,7 @@
 namespace kelvo {
 
 void RequestIntake::HandleRequest(const DisplayRequest& request) {
+  status_.RequestArrived();
   switch (request.code) {
     case kShowTwoRows:
     case kShowLabelValueRows:

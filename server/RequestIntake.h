@@ -4,6 +4,7 @@
 #include "server/DisplayQueue.h"
 #include "server/DisplayRequest.h"
 #include "server/ServerState.h"
+#include "server/StatusBoard.h"
 
 namespace kelvo {
 
@@ -14,10 +15,12 @@ namespace kelvo {
 //   queue, which shows them on the mirror and the display while the display is active;
 // - code 3 opens the cash drawer, whatever the display's state, once for each request;
 // - other codes do nothing.
+// Each request is counted on the status board.
 class RequestIntake {
  public:
-  RequestIntake(const ServerState& state, DisplayQueue& display, CashDrawer& drawer)
-      : state_(state), display_(display), drawer_(drawer) {}
+  RequestIntake(const ServerState& state, DisplayQueue& display, CashDrawer& drawer,
+                StatusBoard& status)
+      : state_(state), display_(display), drawer_(drawer), status_(status) {}
   RequestIntake(const RequestIntake&) = delete;
   RequestIntake& operator=(const RequestIntake&) = delete;
 
@@ -27,6 +30,7 @@ class RequestIntake {
   const ServerState& state_;
   DisplayQueue& display_;
   CashDrawer& drawer_;
+  StatusBoard& status_;
 };
 
 }  // namespace kelvo

@@ -27,7 +27,7 @@ std::string Response(const char* status, const char* type, const std::string& bo
          "\r\n" + body;
 }
 
-std::string FullResponseText(PageAnswer answer, const PageRows& rows) {
+std::string FullResponseText(PageAnswer answer, const PageRows& rows, const std::string& status) {
   constexpr char kText[] = "text/plain; charset=utf-8";
   switch (answer) {
     case PageAnswer::kPage:
@@ -35,6 +35,8 @@ std::string FullResponseText(PageAnswer answer, const PageRows& rows) {
     case PageAnswer::kEvents:
       return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\n") +
              kSecurityHeaders + "\r\nretry: " + std::to_string(PageClients::kReconnectMs) + "\n\n";
+    case PageAnswer::kStatus:
+      return Response("200 OK", "application/json", status);
     case PageAnswer::kNotFound:
       return Response("404 Not Found", kText, "Not found\n");
     case PageAnswer::kMethodNotAllowed:
@@ -81,21 +83,24 @@ PageAnswer AnswerTo(const PageRequest& request) {
   if (!request.namesPage) return PageAnswer::kMisdirected;
   // The path without its query: a browser may add one to get round a cache.
   const std::string_view path = request.target.substr(0, request.target.find('?'));
-  if (path != "/" && path != "/events") return PageAnswer::kNotFound;
+  if (path != "/" && path != "/events" && path != "/status") return PageAnswer::kNotFound;
   if (request.method != http::verb::get && request.method != http::verb::head) {
     return PageAnswer::kMethodNotAllowed;
   }
   if (request.hasBody) return PageAnswer::kBadRequest;
   if (path == "/") return PageAnswer::kPage;
-  return request.fromAnotherSite ? PageAnswer::kForbidden : PageAnswer::kEvents;
+  if (request.fromAnotherSite) return PageAnswer::kForbidden;
+  return path == "/status" ? PageAnswer::kStatus : PageAnswer::kEvents;
 }
 
 bool IsError(PageAnswer answer) {
-  return answer != PageAnswer::kPage && answer != PageAnswer::kEvents;
+  return answer != PageAnswer::kPage && answer != PageAnswer::kEvents &&
+         answer != PageAnswer::kStatus;
 }
 
-std::string ResponseText(PageAnswer answer, const PageRows& rows, bool headOnly) {
-  std::string text = FullResponseText(answer, rows);
+std::string ResponseText(PageAnswer answer, const PageRows& rows, bool headOnly,
+                         const std::string& status) {
+  std::string text = FullResponseText(answer, rows, status);
   if (headOnly) text.erase(text.find("\r\n\r\n") + 4);
   return text;
 }

@@ -14,12 +14,14 @@
 namespace kelvo {
 
 // What the web page answers to a request, and the limits of the requests it reads. The page is
-// read-only: GET and HEAD of / (the page) and of /events (the update stream) exist, to a request
+// read-only: GET and HEAD of / (the page), of /events (the update stream) and of /status (the
+// till's status for the shop's monitoring, StatusAnswer) exist, to a request
 // whose Host names the page (PageSite); every other path is 404 and every other method 405, with
 // or without a body; a body is refused (400); the stream asked for by another site's page is
-// refused (403). Every response forbids framing, sniffing and use by other sites, allows the page
-// only its own inline style and script and its own stream, and is never stored; each closes its
-// connection once sent (the stream's only when it ends).
+// refused (403), and so is the status asked for by another site's page. Every response forbids
+// framing, sniffing and use by other sites, allows the page only its own inline style and script
+// and its own stream, and is never stored; each closes its connection once sent (the stream's only
+// when it ends).
 
 // A request's head as the library reads it: the server reads heads only, and whatever follows the
 // head (a body) is never read as part of the request.
@@ -34,6 +36,7 @@ void LimitRequest(PageRequestParser& parser);
 enum class PageAnswer {
   kPage,
   kEvents,
+  kStatus,
   kNotFound,
   kMethodNotAllowed,
   kBadRequest,   // a request the parser refused (too long, malformed), or one with a body
@@ -59,11 +62,13 @@ PageRequest RequestOf(const PageRequestParser& parser, const PageSite& site,
 PageAnswer AnswerTo(const PageRequest& request);
 
 // Whether the client is answered and then let go of as a client of the page (PageClients'
-// lingering): every answer but the page and the stream.
+// lingering): every answer but the page, the stream and the status.
 bool IsError(PageAnswer answer);
 
-// The response's bytes: its head and, but for kEvents, its whole body (rows for kPage), or its
-// head alone (for HEAD). kEvents' head ends with the stream's reconnection time; its events follow.
-std::string ResponseText(PageAnswer answer, const PageRows& rows, bool headOnly = false);
+// The response's bytes: its head and, but for kEvents, its whole body (rows for kPage, status
+// for kStatus: StatusJson's), or its head alone (for HEAD). kEvents' head ends with the stream's
+// reconnection time; its events follow.
+std::string ResponseText(PageAnswer answer, const PageRows& rows, bool headOnly = false,
+                         const std::string& status = {});
 
 }  // namespace kelvo

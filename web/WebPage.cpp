@@ -17,12 +17,12 @@ void WebPage::Start(const std::optional<WebPageSettings>& settings) {
         server.Serve(settings);
       } catch (const std::exception& error) {
         // No sockets to be had (the system's socket library would not start, say).
-        log.Record(std::string("Web page not served: ") + error.what());
+        log.RecordChange(LogEvent(LogEventKind::kWebPageNotServed, {error.what()}));
       }
     });
     serving_ = true;
   } catch (const KelvoError& error) {
-    log_.Record(std::string("Web page not served: ") + error.what());
+    log_.RecordChange(LogEvent(LogEventKind::kWebPageNotServed, {error.what()}));
   }
 }
 

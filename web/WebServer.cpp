@@ -22,6 +22,7 @@
 #include "web/PageClients.h"
 #include "web/PageSite.h"
 #include "web/PageVisitors.h"
+#include "web/StatusAnswer.h"
 #include "web/WebAnswers.h"
 
 namespace kelvo {
@@ -67,7 +68,8 @@ bool RefusedRequest(const error_code& error) {
 
 class WebServer::Serving {
  public:
-  Serving(PageMailbox& mailbox, DiagnosticLog& log) : mailbox_(mailbox), log_(log) {}
+  Serving(PageMailbox& mailbox, DiagnosticLog& log, StatusSource status)
+      : mailbox_(mailbox), log_(log), status_(std::move(status)) {}
   ~Serving();
 
   void Serve(const WebPageSettings& settings, const std::function<void(uint16_t port)>& listening);
@@ -94,6 +96,7 @@ class WebServer::Serving {
 
   PageMailbox& mailbox_;
   DiagnosticLog& log_;
+  const StatusSource status_;
   net::io_context context_{1};
   tcp::acceptor acceptor_{context_};
   net::steady_timer ticker_{context_};
@@ -120,8 +123,8 @@ struct WebServer::Serving::Connection {
   bool closed = false;
 };
 
-WebServer::WebServer(PageMailbox& mailbox, DiagnosticLog& log)
-    : serving_(std::make_unique<Serving>(mailbox, log)) {}
+WebServer::WebServer(PageMailbox& mailbox, DiagnosticLog& log, StatusSource status)
+    : serving_(std::make_unique<Serving>(mailbox, log, std::move(status))) {}
 
 WebServer::~WebServer() = default;
 
@@ -148,7 +151,7 @@ void WebServer::Serving::Serve(const WebPageSettings& settings,
   try {
     context_.run();
   } catch (const std::exception& error) {
-    log_.Record(std::string("Web page no longer served: ") + error.what());
+    log_.RecordChange(LogEvent(LogEventKind::kWebPageNoLongerServed, {error.what()}));
   }
   mailbox_.Detach();
   Stop();
@@ -160,8 +163,9 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
   if (!settings.address.empty()) {
     const net::ip::address address = net::ip::make_address(settings.address, error);
     if (error) {
-      log_.Record("Web page not served on " + settings.address + ":" +
-                  std::to_string(settings.port) + ": not an IPv4 or IPv6 address");
+      log_.RecordChange(LogEvent(
+          LogEventKind::kWebPageNotServedOn,
+          {settings.address + ":" + std::to_string(settings.port), "not an IPv4 or IPv6 address"}));
       return false;
     }
     endpoint.address(address);
@@ -180,7 +184,8 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
   if (!error) acceptor_.bind(endpoint, error);
   if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
   if (error) {
-    log_.Record("Web page not served on " + EndpointText(endpoint) + ": " + ListenFailure(error));
+    log_.RecordChange(LogEvent(LogEventKind::kWebPageNotServedOn,
+                               {EndpointText(endpoint), ListenFailure(error)}));
     error_code ignored;
     acceptor_.close(ignored);
     return false;
@@ -190,7 +195,7 @@ bool WebServer::Serving::Listen(const WebPageSettings& settings) {
   site_.port = local.port();
   site_.computerName = net::ip::host_name(error);
   if (error) site_.computerName.clear();
-  log_.Record("Web page served on " + EndpointText(local));
+  log_.RecordChange(LogEvent(LogEventKind::kWebPageServed, {EndpointText(local)}));
   return true;
 }
 
@@ -244,7 +249,12 @@ void WebServer::Serving::ReadRequest(const ConnectionPointer& connection) {
 void WebServer::Serving::Answer(const ConnectionPointer& connection, PageAnswer answer,
                                 bool headOnly) {
   const uint64_t now = Now();
-  std::string text = ResponseText(answer, clients_.Rows(), headOnly);
+  // The status's clients are the pages following the rows, not whoever holds a place: the
+  // connection asking for the status among them.
+  const std::string status = answer == PageAnswer::kStatus
+                                 ? StatusJson(status_(), clients_.Followers().size())
+                                 : std::string();
+  std::string text = ResponseText(answer, clients_.Rows(), headOnly, status);
   if (IsError(answer)) {
     Close(clients_.Linger(connection->id, now));
     connection->lingering = true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/DiagnosticLog.h"
+#include "server/TillStatus.h"
 #include "server/WebPageSettings.h"
 #include "web/PageMailbox.h"
 
@@ -22,9 +23,14 @@ namespace kelvo {
 // The log gets the address served ("Web page served on ADDRESS:PORT") or why it could not be
 // ("Web page not served on ADDRESS:PORT: REASON"), and the visitors by their addresses alone (see
 // PageVisitors), never the rows.
+//
+// The status answer takes the till's figures from status, called on the server's thread: it
+// must only copy a value (StatusBoard::Status), never wait for a device or another thread's work.
 class WebServer {
  public:
-  WebServer(PageMailbox& mailbox, DiagnosticLog& log);
+  using StatusSource = std::function<TillStatus()>;
+
+  WebServer(PageMailbox& mailbox, DiagnosticLog& log, StatusSource status);
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;

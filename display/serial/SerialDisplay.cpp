@@ -178,16 +178,20 @@ void SerialDisplay::Send(const std::string& bytes) {
 void SerialDisplay::Write(const std::string& bytes) {
   // While the line is lost nothing is sent: the rows are drawn anew once it is back.
   if (lineLost_) return;
-  if (!port_->WriteText(bytes) && port_->WriteRefused()) LoseLine();
+  if (!port_->WriteText(bytes) && port_->WriteRefused()) {
+    const std::string reason = device_.WriteFailure();
+    LoseLine("Writing to COM" + std::to_string(openPortNumber_) + ": " +
+             (reason.empty() ? "the device refused it" : reason));
+  }
 }
 
-void SerialDisplay::LoseLine() {
+void SerialDisplay::LoseLine(const std::string& why) {
   lineLost_ = true;
   StopMarquee();
   port_->Disconnect();
   lastReopen_ = pump_.TickCount();
   reopenTimer_.Start(kReopenIntervalMs);
-  if (OnLineLost) OnLineLost(*this);
+  if (OnLineLost) OnLineLost(*this, why);
 }
 
 bool SerialDisplay::Reopen() {

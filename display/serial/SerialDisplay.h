@@ -157,8 +157,9 @@ class SerialDisplay {
 
   Handler OnConnectAttempt;
   FailureHandler OnFailure;
-  // The line was lost (a write was refused) and, later, opened again.
-  Handler OnLineLost;
+  // The line was lost (a write was refused, for the reason given: "Writing to COM3: Error 21: The
+  // device is not ready.") and, later, opened again.
+  FailureHandler OnLineLost;
   Handler OnLineRestored;
 
  private:
@@ -167,7 +168,7 @@ class SerialDisplay {
   void DrawRows();
   void BeginRow(int row);
   void WriteRow(int row);
-  void LoseLine();
+  void LoseLine(const std::string& why);
   bool Reopen();
   void ReopenTick();
   void StartMarquee(int32_t& scrollPos);

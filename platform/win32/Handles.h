@@ -85,6 +85,8 @@ using UniqueIcon = UniqueResource<handle_traits::Simple<HICON, &DestroyIcon>>;
 using UniqueLocalMemory = UniqueResource<handle_traits::Simple<HLOCAL, &LocalFree>>;
 using UniqueRegistryKey = UniqueResource<handle_traits::Simple<HKEY, &RegCloseKey>>;
 using UniqueMenu = UniqueResource<handle_traits::Simple<HMENU, &DestroyMenu>>;
+// A source of the system's event log (RegisterEventSource), let go of with DeregisterEventSource.
+using UniqueEventSource = UniqueResource<handle_traits::Simple<HANDLE, &DeregisterEventSource>>;
 // A device context of our own making (CreateCompatibleDC).
 using UniqueDC = UniqueResource<handle_traits::Simple<HDC, &DeleteDC>>;
 

@@ -95,6 +95,7 @@ bool Win32SerialDevice::Read(void* buffer, uint32_t count, uint32_t& read) {
 bool Win32SerialDevice::Write(const void* data, uint32_t count, uint32_t& written) {
   DWORD done = 0;
   BOOL ok = WriteFile(Handle(), data, count, &done, nullptr);
+  writeFailure_ = ok ? std::string() : SystemErrorText(GetLastError());
   written = done;
   return ok != FALSE;
 }

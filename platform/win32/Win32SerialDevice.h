@@ -28,11 +28,13 @@ class Win32SerialDevice : public SerialDevice {
   bool GetModemStatus(ModemStatus& status) override;
   bool Read(void* buffer, uint32_t count, uint32_t& read) override;
   bool Write(const void* data, uint32_t count, uint32_t& written) override;
+  std::string WriteFailure() const override { return writeFailure_; }
 
  private:
   // Empty while closed; the calls on a closed port then fail as they would on an invalid handle.
   UniqueHandle handle_;
   std::string openFailure_;
+  std::string writeFailure_;
 
   HANDLE Handle() const { return handle_ ? handle_.get() : INVALID_HANDLE_VALUE; }
 };

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The installer, silent (/S) as on many tills at once: a new installation puts the programs in the
-# program folder, registers the start at logon and the uninstaller, writes the default settings
-# that the till's users may change, and starts the server, which answers. An upgrade ends the
-# running server without its question, keeps the shop's settings and starts the server again;
-# files laid beside the installer are installed, the port driver with its service, and a new
-# installation takes the settings file laid there. A server that cannot be ended fails the
-# installation instead of leaving the old program. The uninstaller ends the server and removes
-# the program, its logon start, its entry and the driver service. The program folder gets its own
+# program folder, registers the start at logon, the Event Log's source (its messages in the
+# installed server) and the uninstaller, writes the default settings that the till's users may
+# change, and starts the server, which answers. An upgrade ends the running server without its
+# question, keeps the shop's settings and starts the server again; files laid beside the installer
+# are installed, the port driver with its service, and a new installation takes the settings file
+# laid there. A server that cannot be ended fails the installation instead of leaving the old
+# program. The uninstaller ends the server and removes the program, its logon start, its entry,
+# its Event Log source and the driver service. The program folder gets its own
 # rights wherever it is, also outside Program Files, from the moment it is made, and so does a
 # folder the installer makes on the way to it; a folder that is a link, that users may change or
 # holds a file they may change, or that another process holds open to delete it, is refused, with
@@ -31,11 +32,15 @@ installed="$WINEPREFIX/drive_c/Program Files/Kelvo/kelvovfd"
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\kelvovfd'
 driver_key='HKLM\System\CurrentControlSet\Services\zlportio'
+event_source_key='HKLM\System\CurrentControlSet\Services\EventLog\Application\Kelvo vovovozudar server'
 
-# reg_value KEY NAME: the value's data as "reg query" shows it; nothing when there is none.
-reg_value() {
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+# reg_entry KEY NAME: the value's type and data as "reg query" shows them, "REG_DWORD 0x7";
+# nothing when there is none. reg_value KEY NAME: its data alone.
+reg_entry() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *\(REG_[A-Z_]*\) *\(.*\)$/\1 \2/p"
 }
+reg_value() { reg_entry "$1" "$2" | cut -d' ' -f2-; }
 ini() { iconv -f CP1252 -t UTF-8 "$installed/KELVOVFD.INI" | tr -d '\r' | paste -sd '|'; }
 display() { "$VFD_SIM" --decode "$E2E_WORK/com$1.bin" | paste -sd '|'; }
 # The folder helper the installer runs traces its calls here (one line each, its outcome last).
@@ -129,6 +134,11 @@ expect_value "DisplayIcon" "$uninstall_key" DisplayIcon "$folder\\kelvovfd.exe,0
 expect_value "UninstallString" "$uninstall_key" UninstallString "\"$folder\\uninstall.exe\""
 expect_value "QuietUninstallString" "$uninstall_key" QuietUninstallString \
   "\"$folder\\uninstall.exe\" /S"
+# The Event Log's source: the messages in the installed server, for errors, warnings and
+# information.
+expect "the Event Log's message file" "REG_EXPAND_SZ $folder\\kelvovfd.exe" \
+  reg_entry "$event_source_key" EventMessageFile
+expect "the Event Log's types" "REG_DWORD 0x7" reg_entry "$event_source_key" TypesSupported
 expect "the installed server's version" \
   "Fixed=$version.0|CompanyName=Kelvo AB|ProductName=Kelvo vovovozudar server|FileDescription=Kelvo vovovozudar server|FileVersion=$version|ProductVersion=$version" \
   bash -c "wine '$E2E_BIN/winprobe.exe' version '$folder\\kelvovfd.exe' | tr -d '\\r' | paste -sd '|'"
@@ -270,6 +280,7 @@ fi
 expect_value "the start at logon removed" "$run_key" kelvovfd ""
 check "the uninstaller's entry removed" 1 wine reg query "$uninstall_key"
 check "the driver service removed" 1 wine reg query "$driver_key"
+check "the Event Log's source removed" 1 wine reg query "$event_source_key"
 
 # 5b. A helper left behind holds nothing for long: an installer that ends while its helper holds
 # the folders (here it is stopped while it waits for a server that does not end, a window of the
@@ -317,6 +328,8 @@ expect "the folder helper's calls for $kelvo" \
   "hold C:\\: folder|hold $kelvo to change: not found|check $kelvo: ready|hold C:\\: folder|hold $kelvo to change: not found|create $kelvo with RIGHTS: done|prepare $kelvo: ready|let go: told" \
   folder_calls
 expect_value "the start at logon from $kelvo" "$run_key" kelvovfd "\"$kelvo\\kelvovfd.exe\""
+expect "the Event Log's message file in $kelvo" "REG_EXPAND_SZ $kelvo\\kelvovfd.exe" \
+  reg_entry "$event_source_key" EventMessageFile
 probe wait-window $WINDOW 15000 || fail "the installer did not start the server in $kelvo"
 e2e_checks=$((e2e_checks + 1))
 

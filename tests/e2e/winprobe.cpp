@@ -44,6 +44,11 @@
 //                                   numeric file version), then Key=Value for CompanyName,
 //                                   ProductName, FileDescription, FileVersion and ProductVersion
 //   winprobe manifest FILE          prints the program's embedded manifest; exit 1 without one
+//   winprobe message FILE ID [STRING...]
+//                                   prints message ID (decimal or 0x hex, with its severity) of
+//                                   the program FILE's message table, filled with the strings for
+//                                   %1, %2, ... as the Event Viewer fills an event's; exit 1 when
+//                                   the table has no such message
 //   winprobe hold-open PATH MS      opens the file or folder PATH to delete or rename it, as a
 //                                   program that is about to would, sharing it for everything;
 //                                   prints "held" once it is open and keeps it open MS
@@ -56,6 +61,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,6 +280,30 @@ int PrintManifest(const wchar_t* file) {
   return result;
 }
 
+int PrintMessage(const wchar_t* file, DWORD id, int count, wchar_t** strings) {
+  const HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) {
+    std::printf("error %lu\n", GetLastError());
+    return 1;
+  }
+  std::vector<DWORD_PTR> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(reinterpret_cast<DWORD_PTR>(strings[i]));
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+      module, id, 0, reinterpret_cast<wchar_t*>(&text), 0,
+      reinterpret_cast<va_list*>(arguments.data()));
+  const DWORD error = GetLastError();
+  FreeLibrary(module);
+  if (length == 0) {
+    std::printf("error %lu\n", error);
+    return 1;
+  }
+  std::printf("%s\n", Utf8(std::wstring(text, length)).c_str());
+  LocalFree(text);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(
       stderr,
@@ -282,7 +312,8 @@ int Usage() {
       "send CLASS MSG W L | broadcast NAME | taskbar | tray-click N BUTTON | "
       "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
       "CLASS KEY... | focus CLASS | combo-list CLASS N | "
-      "tooltips | version FILE | manifest FILE | bare-window | copy-window | hold-open PATH "
+      "tooltips | version FILE | manifest FILE | message FILE ID [STRING...] | bare-window | "
+      "copy-window | hold-open PATH "
       "MS\n");
   return 2;
 }
@@ -341,6 +372,9 @@ int wmain(int argc, wchar_t** argv) {
     return BareWindow(L"TF_Veridazudavuravu", CopyingWindowProcedure);
   }
   if (command == L"manifest" && argc == 3) return PrintManifest(argv[2]);
+  if (command == L"message" && argc >= 4) {
+    return PrintMessage(argv[2], static_cast<DWORD>(Number(argv[3])), argc - 4, argv + 4);
+  }
   if (command == L"hold-open" && argc == 4) {
     return HoldOpen(argv[2], static_cast<DWORD>(_wtoi(argv[3])));
   }

@@ -165,7 +165,8 @@ void Run(const uint8_t* data, size_t size) {
   FakeTimerHost windowTimers(window);
   DisplayQueue queue(display, configuration, mirror, state, dialogs, NoDiagnosticLog(),
                      windowTimers);
-  RequestIntake intake(state, queue, mirror);
+  StatusBoard status(NoDiagnosticLog(), "1.0");
+  RequestIntake intake(state, queue, mirror, status);
 
   queue.LoadSettings();
   window.RunFor(0);

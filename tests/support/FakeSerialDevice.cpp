@@ -123,7 +123,11 @@ bool FakeSerialDevice::Write(const void* data, uint32_t count, uint32_t& written
   CountCall();
   written = 0;
   writeRequests_.push_back(count);
-  if (!Usable()) return false;
+  writeFailure_.clear();
+  if (!Usable()) {
+    writeFailure_ = kDeviceGone;
+    return false;
+  }
   uint64_t allowed = count;
   if (fault_ != Fault::kNone) allowed = std::min<uint64_t>(allowed, faultAt_ - written_.size());
   if (paceBytes_ > 0)
@@ -131,6 +135,7 @@ bool FakeSerialDevice::Write(const void* data, uint32_t count, uint32_t& written
   if (allowed == 0 && count > 0) {
     if (fault_ == Fault::kUnplug && written_.size() >= faultAt_) {
       unplugged_ = true;
+      writeFailure_ = kDeviceGone;
       return false;
     }
     // No progress: the call returns when its time-out runs out.

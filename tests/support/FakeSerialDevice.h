@@ -33,10 +33,13 @@ class FakeSerialDevice : public SerialDevice {
   bool GetModemStatus(ModemStatus& status) override;
   bool Read(void* buffer, uint32_t count, uint32_t& read) override;
   bool Write(const void* data, uint32_t count, uint32_t& written) override;
+  std::string WriteFailure() const override { return writeFailure_; }
 
   // The system's error for a port that is not there, and for one that is open already.
   static constexpr char kNoSuchPort[] = "Error 2: The system cannot find the file specified.";
   static constexpr char kPortInUse[] = "Error 5: Access is denied.";
+  // The system's error for a write to a device that has gone away.
+  static constexpr char kDeviceGone[] = "Error 21: The device is not ready.";
 
   // --- Script ---
   // Opening fails, for the reason kNoSuchPort unless FailOpenWith gives another.
@@ -114,6 +117,7 @@ class FakeSerialDevice : public SerialDevice {
 
   bool open_ = false;
   std::string openFailure_;
+  std::string writeFailure_;
   std::string openedName_;
   std::vector<std::string> calls_;
   std::vector<LineSettings> lineSettings_;

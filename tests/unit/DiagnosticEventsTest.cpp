@@ -72,7 +72,7 @@ TEST_F(DiagnosticEventsTest, ErrorsAndFailuresShownToTheOperatorAreRecordedQuest
 
 TEST_F(DiagnosticEventsTest, ALostLineIsReportedOnceWhenLostAndOnceWhenBack) {
   Events events;
-  serialDisplay.OnLineLost = [&](SerialDisplay&) { events.push_back("lost"); };
+  serialDisplay.OnLineLost = [&](SerialDisplay&, const std::string&) { events.push_back("lost"); };
   serialDisplay.OnLineRestored = [&](SerialDisplay&) { events.push_back("restored"); };
   serialDisplay.SetPortNumber(1);
   serialDisplay.Connect();

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/KelvoError.h"
+#include "platform/SystemEventThrottle.h"
 #include "platform/VendorFault.h"
 #include "server/DisplayQueue.h"
+#include "server/StatusBoard.h"
 #include "tests/support/DisplayThreadDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
@@ -152,6 +154,39 @@ TEST_F(DisplayFailuresTest, RowsAControlDoesNotTakeAreOneLineEach) {
   pump.RunFor(1000);
   EXPECT_EQ(LinesSince(before), Lines{"Rows not shown: ClearText: device gone"});
   EXPECT_EQ(dialogs.shown, Lines{"Error report: ClearText: device gone"});
+}
+
+// A serial display whose device goes away while rows are shown: the line lost is one change, with
+// the write's system error, and the return another; the status board that hears the log tells
+// the same, and nothing the Event Log gets holds the rows' texts.
+TEST_F(DisplayFailuresTest, ALostSerialLineIsAChangeWithItsReasonAndNoSalesText) {
+  Load("Epson kompatibel comport 1");
+  queue.Show(Texts(Row("Kaffe latte"), Row("Summa 25,00")));
+  pump.RunFor(1000);
+  serial->Unplug();
+  queue.Show(Texts(Row("Kanelbulle"), Row("Summa 54,00")));
+  pump.RunFor(1000);
+  StatusBoard board(NoDiagnosticLog(), "2.2.0");
+  for (const LogEvent& change : log.changes) board.RecordChange(change);
+  ASSERT_EQ(log.changes.back().Kind(), LogEventKind::kDisplayLineLost);
+  EXPECT_EQ(log.events.back(),
+            "Serial display on COM1: line lost (Writing to COM1: Error 21: The device is not "
+            "ready.), opening it again");
+  EXPECT_EQ(board.Status().display.state, TillStatus::DisplayState::kLost);
+  EXPECT_EQ(board.Status().display.why, "Writing to COM1: Error 21: The device is not ready.");
+
+  serial->PlugIn();
+  work.thread.pump.RunFor(3000);  // the display thread's attempts to open it again
+  EXPECT_EQ(log.changes.back().Kind(), LogEventKind::kDisplayLineRestored);
+  board.RecordChange(log.changes.back());
+  EXPECT_EQ(board.Status().display.state, TillStatus::DisplayState::kConnected);
+  for (const LogEvent& change : log.changes) {
+    for (const std::string& text : SystemEventThrottle::ForEventLog(change).strings) {
+      for (const char* sale : {"Kaffe", "Kanel", "Summa", "25,00", "54,00"}) {
+        EXPECT_EQ(text.find(sale), std::string::npos) << text;
+      }
+    }
+  }
 }
 
 }  // namespace

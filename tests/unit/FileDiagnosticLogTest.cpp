@@ -262,14 +262,14 @@ TEST_F(FileDiagnosticLogTest, AFileThatBlocksNeverHoldsUpRecordingAndWhatDidNotF
     // never waits for the file.
     for (size_t i = 0; i < kRecorded; ++i) log.Record("event " + std::to_string(i));
     if (test.endWhileBlocked) {
-      log.RecordLast("Ended");
+      log.RecordLast(LogEvent(LogEventKind::kEnded, {}));
       log.Record("too late");
     }
     FifoReader reader(fifo);
     if (!test.endWhileBlocked) {
       ASSERT_TRUE(log.WaitUntilWritten(kPatienceMs));
       log.Record("back");
-      log.RecordLast("Ended");
+      log.RecordLast(LogEvent(LogEventKind::kEnded, {}));
       log.Record("too late");
     }
     ASSERT_TRUE(log.Finish(kPatienceMs));

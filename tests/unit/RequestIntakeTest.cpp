@@ -71,7 +71,8 @@ class RequestIntakeTest : public ::testing::Test, protected DisplayThreadDevices
   FakeDialogs dialogs;
   Recorder rec{pump};
   DisplayQueue queue{display, configuration, rec, state, dialogs, log, windowTimers};
-  RequestIntake intake{state, queue, rec};
+  StatusBoard status{NoDiagnosticLog(), "1.0"};
+  RequestIntake intake{state, queue, rec, status};
 };
 
 TEST_F(RequestIntakeTest, TwoRowsGoToTheMirrorAtOnceAndToTheDisplayWithTheCentring) {

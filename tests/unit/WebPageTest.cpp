@@ -277,9 +277,16 @@ TEST(AnswerTo, OnlyThePageAndItsStreamToTheirOwnHostAndSite) {
            "Sec-Fetch-Site: same-origin\r\n",
        "", PageAnswer::kEvents},
       {"GET / HTTP/1.1\r\n" + host + "Content-Length: 0\r\n", "", PageAnswer::kPage},
-      // Paths other than the two.
+      {"GET /status HTTP/1.1\r\n" + host, "", PageAnswer::kStatus},
+      {"HEAD /status?t=5 HTTP/1.1\r\n" + host, "", PageAnswer::kStatus},
+      {"POST /status HTTP/1.1\r\n" + host, "", PageAnswer::kMethodNotAllowed},
+      {"GET /status HTTP/1.1\r\n" + host + "Origin: http://shop.example\r\n", "",
+       PageAnswer::kForbidden},
+      {"GET /status HTTP/1.1\r\nHost: rebound.example:8080\r\n", "", PageAnswer::kMisdirected},
+      // Paths other than these.
       {"GET /index.html HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
       {"GET /events/ HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
+      {"GET /status/x HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
       {"GET // HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
       {"GET http://till/ HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
       {"OPTIONS * HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
@@ -318,7 +325,7 @@ TEST(AnswerTo, OnlyThePageAndItsStreamToTheirOwnHostAndSite) {
 TEST(ResponseText, EveryResponseForbidsFramingSniffingStoringAndForeignResources) {
   const PageRows rows{"<b>&\"Hej\"</b>       ", "                    "};
   for (const PageAnswer answer :
-       {PageAnswer::kPage, PageAnswer::kEvents, PageAnswer::kNotFound,
+       {PageAnswer::kPage, PageAnswer::kEvents, PageAnswer::kStatus, PageAnswer::kNotFound,
         PageAnswer::kMethodNotAllowed, PageAnswer::kBadRequest, PageAnswer::kForbidden,
         PageAnswer::kMisdirected, PageAnswer::kUnavailable}) {
     const std::string text = ResponseText(answer, rows);

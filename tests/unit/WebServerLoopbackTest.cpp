@@ -2,10 +2,12 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <boost/json/parse.hpp>
 
 #include <cerrno>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/posix/UniqueFd.h"
+#include "server/StatusBoard.h"
 #include "web/PageMailbox.h"
 #include "web/WebServer.h"
 
@@ -108,7 +111,7 @@ class WebServerLoopbackTest : public ::testing::Test {
     std::mutex mutex;
     std::condition_variable listening;
     thread_ = std::thread([&] {
-      WebServer server(mailbox, log);
+      WebServer server(mailbox, log, [this] { return board.Status(); });
       server.Serve({"127.0.0.1", 0}, [&](uint16_t taken) {
         std::lock_guard lock(mutex);
         port = taken;
@@ -131,6 +134,7 @@ class WebServerLoopbackTest : public ::testing::Test {
 
   PageMailbox mailbox;
   LockedLog log;
+  StatusBoard board{log, "2.2.0"};
   uint16_t port = 0;
   std::string host;  // 127.0.0.1:PORT
 
@@ -310,13 +314,15 @@ TEST_F(WebServerLoopbackTest, OnlyAHostThatNamesThePageGetsTheRows) {
   }
 }
 
-TEST_F(WebServerLoopbackTest, AStreamAskedForByAnotherSiteIsRefused) {
-  for (const std::string header :
-       {"Origin: http://shop.example\r\n", "Sec-Fetch-Site: cross-site\r\n"}) {
-    const UniqueFd client = Connect(port);
-    Send(client, "GET /events HTTP/1.1\r\nHost: " + host + "\r\n" + header + "\r\n");
-    const std::string response = ReadToEnd(client);
-    EXPECT_TRUE(response.starts_with("HTTP/1.1 403 Forbidden\r\n")) << header << response;
+TEST_F(WebServerLoopbackTest, AStreamOrTheStatusAskedForByAnotherSiteIsRefused) {
+  for (const std::string path : {"/events", "/status"}) {
+    for (const std::string header :
+         {"Origin: http://shop.example\r\n", "Sec-Fetch-Site: cross-site\r\n"}) {
+      const UniqueFd client = Connect(port);
+      Send(client, "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + header + "\r\n");
+      const std::string response = ReadToEnd(client);
+      EXPECT_TRUE(response.starts_with("HTTP/1.1 403 Forbidden\r\n")) << header << response;
+    }
   }
   const UniqueFd own = Connect(port);
   Send(own, "GET /events HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
@@ -325,6 +331,55 @@ TEST_F(WebServerLoopbackTest, AStreamAskedForByAnotherSiteIsRefused) {
   const std::string head = ReadUntil(own, "\n\n", seen);
   EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream")) << head;
   EXPECT_NE(head.find("\r\nCross-Origin-Resource-Policy: same-origin\r\n"), std::string::npos);
+}
+
+// The status answer is the board's figures as JSON, with the page's own headers; HEAD gives the
+// head alone. A client that asks for it is answered and let go of, as one that asks for the page.
+TEST_F(WebServerLoopbackTest, TheStatusIsTheBoardsFiguresAsJson) {
+  board.RecordChange(LogEvent(LogEventKind::kDisplayConnected, {"Epson kompatibel comport 3"}));
+  board.RequestArrived();
+  const UniqueFd client = Connect(port);
+  Send(client, Get("/status"));
+  const std::string response = ReadToEnd(client);
+  ASSERT_TRUE(response.starts_with("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"))
+      << response;
+  EXPECT_NE(response.find("\r\nCache-Control: no-store\r\n"), std::string::npos);
+  ASSERT_TRUE(response.ends_with("<closed>")) << "answered and let go of";
+  const size_t body = response.find("\r\n\r\n") + 4;
+  const std::string json = response.substr(body, response.size() - body - 8);
+  const boost::json::value status = boost::json::parse(json);
+  EXPECT_EQ(status.at("display").at("state").as_string(), "connected");
+  EXPECT_EQ(status.at("requests").at("count").as_int64(), 1);
+  EXPECT_EQ(status.at("version").as_string(), "2.2.0");
+
+  const UniqueFd head = Connect(port);
+  Send(head, "HEAD /status HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+  const std::string headResponse = ReadToEnd(head);
+  EXPECT_TRUE(headResponse.ends_with("\r\n\r\n<closed>")) << headResponse;
+  EXPECT_NE(headResponse.find("Content-Length: " + std::to_string(json.size())), std::string::npos);
+}
+
+// The status's web page clients are the pages open on the rows (their update streams), not the
+// connection that asks for the status: a monitoring tool that finds 0 knows that no page shows.
+TEST_F(WebServerLoopbackTest, TheStatusCountsThePagesOpenNotItsAsker) {
+  const auto clientsInStatus = [this] {
+    const UniqueFd client = Connect(port);
+    Send(client, Get("/status"));
+    const std::string response = ReadToEnd(client);
+    const size_t body = response.find("\r\n\r\n");
+    if (body == std::string::npos || !response.ends_with("<closed>")) return int64_t{-1};
+    return boost::json::parse(response.substr(body + 4, response.size() - body - 12))
+        .at("webPage")
+        .at("clients")
+        .as_int64();
+  };
+  EXPECT_EQ(clientsInStatus(), 0);
+  const UniqueFd page = Connect(port, "127.0.0.2");
+  Send(page, Get("/events"));
+  std::string seen;
+  ASSERT_NE(ReadUntil(page, "data:", seen).find("200 OK"), std::string::npos);
+  const UniqueFd idle = Connect(port, "127.0.0.3");  // holds a place, asks for nothing
+  EXPECT_EQ(clientsInStatus(), 1);
 }
 
 // A thousand connections from one address, each sending a request or nothing, leave two lines in
@@ -369,7 +424,7 @@ TEST(WebServerLoopback, APortInUseIsLoggedAndNothingIsServed) {
 
   PageMailbox mailbox;
   LockedLog log;
-  WebServer server(mailbox, log);
+  WebServer server(mailbox, log, [] { return TillStatus{}; });
   server.Serve({"127.0.0.1", port});  // returns at once
   server.Serve({"till.local", port});
   server.Serve({"192.0.2.1", port});  // a documentation address: no machine's own

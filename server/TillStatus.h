@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelvo {
+
+// The till's health as the shop's monitoring reads it (the web page's status answer): what the
+// program's log tells of its display, its drawer and the register's requests, as figures and
+// states. A value: it crosses threads as it is. Texts are code page 1252; never a sale's text.
+struct TillStatus {
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  enum class DisplayState { kNone, kConnected, kLost };
+
+  std::string version;
+  TimePoint startedAt{};
+
+  struct Display {
+    std::string identifier;  // as the settings name it
+    std::string kind;        // "serial", "OPOS" or "Sharp"
+    DisplayState state = DisplayState::kNone;
+    std::optional<TimePoint> since;  // when it came to its state
+    std::string why;  // why it is lost or not connected (the system's reason); empty when connected
+  } display;
+
+  struct Drawer {
+    std::string kind;  // as the settings name it
+    uint64_t opened = 0;
+    uint64_t failed = 0;
+    std::optional<TimePoint> lastFailureAt;
+    std::string lastFailure;
+  } drawer;
+
+  struct Requests {
+    uint64_t count = 0;
+    std::optional<TimePoint> lastAt;
+  } requests;
+};
+
+}  // namespace kelvo

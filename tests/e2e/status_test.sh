@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The till's status for the shop's monitoring (GET /status on the web page's port), the server
+# under Wine with a serial display on a pseudo-terminal and a Sharp drawer whose library is
+# missing, the answers read with curl and parsed as JSON:
+#   1. After the start: the display connected since a moment of this run, no request yet, the
+#      drawer's kind with no opening or failure, the version the log names, no page open.
+#   2. Requests counted with the time of the last; a drawer request that fails counted with its
+#      time and the log's words; a page's update stream counted as a client.
+#   3. 100 reads of /status send no byte to the display's line and change no figure.
+#   4. Only to the till's name and its own site: another site's page gets 403, another name 421.
+#   5. The display's line goes away: within 2 s of the next request the display is "lost", why
+#      naming the COM port; the line back at the same place: "connected" again by itself.
+. "$(dirname "$0")/lib.sh" "$1"
+
+prepare_app
+port=$(free_port) || fail "no free port"
+url="http://127.0.0.1:$port"
+write_ini "[LCD]" "ID=Epson kompatibel comport 5" "[CASHDRAWER]" "ID=SHARPUPV5500D1" \
+  "[WEBB]" "Port=$port" "Adress=127.0.0.1"
+start_com_port 5
+line_pid=$PTY_LINE_PID line_fd=$PTY_LINE_FD
+start_server "$app"
+expect "the log's start of the web page" 1 events_matching "Web page served on 127\.0\.0\.1:$port"
+
+answer="$E2E_WORK/status.json"
+# Reads /status into $answer; prints "HTTP-STATUS CONTENT-TYPE".
+read_status() {
+  : >"$answer"
+  curl -s -o "$answer" -w '%{http_code} %{content_type}' --max-time 5 "$@" "$url/status" || true
+}
+# fields PATH...: each field of the answer read last (PATH as display.state), as JSON, one a line:
+# strings quoted, numbers bare, null as null. Fails when the answer is no JSON object of UTF-8
+# or lacks a field.
+fields() {
+  perl -MJSON::PP -e '
+    open(my $in, "<:raw", shift @ARGV) or die "no answer\n";
+    my $status = JSON::PP->new->utf8->decode(do { local $/; <$in> });
+    die "not an object\n" unless ref $status eq "HASH";
+    my $json = JSON::PP->new->utf8->allow_nonref->canonical;
+    for my $path (@ARGV) {
+      my $value = $status;
+      for my $key (split /\./, $path) {
+        die "no $path\n" unless ref $value eq "HASH" && exists $value->{$key};
+        $value = $value->{$key};
+      }
+      print $json->encode($value), "\n";
+    }' "$answer" "$@"
+}
+# status PATH...: the fields of a new answer, joined by "|".
+status() { read_status >/dev/null && fields "$@" | paste -sd '|'; }
+
+now() { date -u +%s; }
+# A time of the answer ("YYYY-MM-DDThh:mm:ssZ", quoted) as seconds since 1970; nothing for any
+# other value.
+seconds_of() {
+  [[ "$1" =~ ^\"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z)\"$ ]] &&
+    date -u -d "${BASH_REMATCH[1]}" +%s
+}
+# check_time WHAT VALUE FROM TO: VALUE is a time of the answer from FROM to TO (seconds, both
+# included).
+check_time() {
+  local at
+  e2e_checks=$((e2e_checks + 1))
+  at=$(seconds_of "$2") || { fail "$1: $2 is no time of the answer"; return; }
+  if [ "$at" -lt "$3" ] || [ "$at" -gt "$4" ]; then
+    fail "$1: $2, not from $(date -u -d "@$3" +%T) to $(date -u -d "@$4" +%T)"
+  fi
+}
+# expect_fields WHAT "VALUE|..." PATH...: the fields of an answer now (no waiting).
+expect_fields() {
+  local what=$1 expected=$2 got
+  shift 2
+  e2e_checks=$((e2e_checks + 1))
+  got=$(status "$@" 2>&1)
+  [ "$got" = "$expected" ] || fail "$what: [$got], expected [$expected]"
+}
+# poll_status EXPECTED MOST-MS PATH...: reads /status every 100 ms until the fields are EXPECTED;
+# prints how many milliseconds that took, or fails after MOST-MS.
+ms() { date +%s%3N; }
+poll_status() {
+  local expected=$1 most=$2 start
+  shift 2
+  start=$(ms)
+  while true; do
+    [ "$(status "$@" 2>/dev/null)" = "$expected" ] && { echo $(($(ms) - start)); return 0; }
+    [ $(($(ms) - start)) -lt "$most" ] || return 1
+    sleep 0.1
+  done
+}
+
+# 1. After the start.
+started_by=$(now)
+e2e_checks=$((e2e_checks + 1))
+got=$(read_status)
+[ "$got" = "200 application/json" ] || fail "the answer's status and type: $got"
+version=$(log_events | sed -n -E 's/^Started kelvovfd ([^:]+): .*/\1/p')
+expect_fields "the program and the display after the start" \
+  "\"$version\"|\"Epson kompatibel comport 5\"|\"serial\"|\"connected\"|\"\"" \
+  version display.identifier display.kind display.state display.why
+expect_fields "the drawer, the requests and the page after the start" \
+  '"SHARPUPV5500D1"|0|0|null|0|null|0' drawer.kind drawer.opened drawer.failed \
+  drawer.lastFailure requests.count requests.last webPage.clients
+read -r started since < <(status started display.since | tr '|' ' ')
+# The server started within this test's last minute, and connected its display after it started.
+check_time "the start" "$started" $((started_by - 60)) "$started_by"
+check_time "the display connected since" "$since" "$(seconds_of "$started")" "$started_by"
+
+# 2. Requests, a drawer request that fails, a page open.
+before=$(now)
+check "a request" 0 send 1 "Välkommen" "Kassa 3"
+check "a second request" 0 send 2 "Summa" "12,50" "Kontant" "20,00"
+after=$(now)
+expect_fields "two requests" 2 requests.count
+check_time "the last request" "$(status requests.last)" "$before" "$after"
+expect_fields "the display's state unchanged by requests" "\"connected\"|$since" \
+  display.state display.since
+
+before=$(now)
+check "a drawer request" 0 send 3
+reason='"Sharp drawer 1 not opened: the drawer library or its OpenDrawer is missing"'
+poll_status "1|$reason" 5000 drawer.failed drawer.lastFailure.reason >/dev/null ||
+  fail "the drawer's failure: [$(status drawer.failed drawer.lastFailure)]"
+check_time "the drawer's last failure" "$(status drawer.lastFailure.time)" "$before" "$(now)"
+expect_fields "the drawer never opened, three requests" 0\|3 drawer.opened requests.count
+expect "the failure in the log, in the same words" 1 \
+  events_matching 'Sharp drawer 1 not opened: the drawer library or its OpenDrawer is missing'
+
+# A page's update stream is a client of the page; the monitoring's own request is not.
+curl -s -N --max-time 30 "$url/events" >"$E2E_WORK/events.out" 2>&1 &
+stream_pid=$!
+expect "a page open" 1 status webPage.clients
+kill "$stream_pid" 2>/dev/null || true
+wait "$stream_pid" 2>/dev/null || true
+expect "the page closed" 0 status webPage.clients
+
+# 3. 100 reads of /status: the display's line and the figures as they were. (The requests' bytes
+# have reached the line once its size stays the same for half a second.)
+line_bytes() { stat -c %s "$E2E_WORK/com5.bin"; }
+for _ in $(seq 1 20); do
+  size=$(line_bytes)
+  sleep 0.5
+  [ "$(line_bytes)" = "$size" ] && break
+done
+cp "$E2E_WORK/com5.bin" "$E2E_WORK/com5-before.bin"
+figures=(drawer requests display)
+figures_before=$(status "${figures[@]}")
+refused=0
+for _ in $(seq 1 100); do
+  [ "$(read_status)" = "200 application/json" ] || refused=$((refused + 1))
+done
+sleep 0.5
+e2e_checks=$((e2e_checks + 4))
+[ -s "$E2E_WORK/com5-before.bin" ] || fail "the display's line shows no bytes at all"
+[ "$refused" = 0 ] || fail "$refused of 100 reads of /status not answered 200"
+cmp -s "$E2E_WORK/com5-before.bin" "$E2E_WORK/com5.bin" ||
+  fail "the display's line got bytes while /status was read: $(cmp -l "$E2E_WORK/com5-before.bin" "$E2E_WORK/com5.bin" 2>&1 | head -c 300)"
+figures_after=$(status "${figures[@]}")
+[ "$figures_after" = "$figures_before" ] ||
+  fail "the figures changed by reading them: [$figures_before] then [$figures_after]"
+
+# 4. Only for the till's own name and site.
+refusals=(
+  "403|Origin: http://elsewhere.example"
+  "403|Sec-Fetch-Site: cross-site"
+  "421|Host: elsewhere.example:$port"
+  "421|Host: 127.0.0.1"
+)
+for refusal in "${refusals[@]}"; do
+  e2e_checks=$((e2e_checks + 1))
+  got=$(read_status -H "${refusal#*|}")
+  [ "${got%% *}" = "${refusal%%|*}" ] || fail "/status with ${refusal#*|}: $got, expected ${refusal%%|*}"
+  [ ! -s "$answer" ] || ! grep -q '"display"' "$answer" || fail "the status given with ${refusal#*|}"
+done
+
+# 5. The line lost and back.
+pty_line_stop "$line_pid" "$line_fd"
+before=$(now)
+check "a request while the line is gone" 0 send 1 "Under" "avbrottet"
+if took=$(poll_status '"lost"' 2000 display.state); then
+  echo "the status said \"lost\" $took ms after the request"
+else
+  fail "not lost within 2 s of the request: [$(status display.state display.why)]"
+fi
+mkdir -p "$E2E_ARTIFACTS" && cp "$answer" "$E2E_ARTIFACTS/status-lost.json"
+IFS=$'\t' read -r why lost_since < <(status display.why display.since | tr '|' '\t')
+echo "why: $why"
+e2e_checks=$((e2e_checks + 1))
+[[ "$why" =~ ^\"Writing\ to\ COM5:\ .+\"$ ]] || fail "why the line is lost: $why"
+check_time "lost since" "$lost_since" "$before" "$(now)"
+lost_line="Serial display on COM5: line lost (${why:1:-1}), opening it again"
+lost_lines() { log_events | grep -cxF "$lost_line" || true; }
+expect "the log's words for it" 1 lost_lines
+
+: >"$E2E_WORK/com5-back.bin"
+pty_line_start "$E2E_WORK/com5.line" "$E2E_WORK/com5-back.bin" "$E2E_WORK/socat.log" ||
+  fail "no second line"
+e2e_lines+=("$PTY_LINE_PID $PTY_LINE_FD")
+if took=$(poll_status '"connected"|""' 6000 display.state display.why); then
+  echo "the status said \"connected\" $took ms after the line came back"
+else
+  fail "not connected again: [$(status display.state display.why)]"
+fi
+check_time "connected again since" "$(status display.since)" "$(seconds_of "$lost_since")" "$(now)"
+expect_fields "the requests, counted through it all" 4 requests.count
+cp "$answer" "$E2E_ARTIFACTS/status-back.json"
+
+stop_server
+finish

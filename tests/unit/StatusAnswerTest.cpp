@@ -1,0 +1,139 @@
+// The till's status for the shop's monitoring: the board's figures from the log's changes and the
+// intake's requests, and the answer's JSON, read back as JSON.
+#include <gtest/gtest.h>
+
+#include <boost/json/src.hpp>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "server/StatusBoard.h"
+#include "tests/support/RecordingLog.h"
+#include "web/StatusAnswer.h"
+
+namespace kelvo {
+namespace {
+
+namespace json = boost::json;
+using enum LogEventKind;
+using std::chrono::seconds;
+
+// 2026-12-13 14:00:00 UTC.
+constexpr std::chrono::system_clock::time_point kStart{seconds(1797170400)};
+
+struct Board {
+  seconds elapsed{0};
+  RecordingLog log;
+  StatusBoard board{log, "2.2.0", [this] { return kStart + elapsed; }};
+
+  void At(int second, const LogEvent& event) {
+    elapsed = seconds(second);
+    board.RecordChange(event);
+  }
+  json::object Answer(size_t clients = 0) const {
+    return json::parse(StatusJson(board.Status(), clients)).as_object();
+  }
+};
+
+const LogEvent kLoaded(kConfigurationLoaded, {"C:\\Pos\\KELVOVFD.INI", "Epson kompatibel comport 3",
+                                              "N", "N", "OLIVETTI"});
+
+TEST(StatusAnswer, TellsTheDisplaysStateSinceWhenAndWhy) {
+  const LogEvent connected(kDisplayConnected, {"Epson kompatibel comport 3"});
+  const LogEvent lost(kDisplayLineLost,
+                      {"3", "Writing to COM3: Error 21: The device is not ready."});
+  const struct {
+    const char* what;
+    std::vector<LogEvent> events;  // one a second from the start
+    const char* state;
+    const char* since;
+    const char* why;
+  } kCases[] = {
+      {"loaded, not yet connected", {kLoaded}, "none", "2026-12-13T14:00:00Z", ""},
+      {"connected", {kLoaded, connected}, "connected", "2026-12-13T14:00:01Z", ""},
+      {"its line lost",
+       {kLoaded, connected, lost},
+       "lost",
+       "2026-12-13T14:00:02Z",
+       "Writing to COM3: Error 21: The device is not ready."},
+      {"back",
+       {kLoaded, connected, lost, LogEvent(kDisplayLineRestored, {"3"})},
+       "connected",
+       "2026-12-13T14:00:03Z",
+       ""},
+      {"not connected",
+       {kLoaded, LogEvent(kDisplayNotConnected,
+                          {"Epson kompatibel comport 3", "Opening COM3: Error 2: Not found."})},
+       "none",
+       "2026-12-13T14:00:01Z",
+       "Opening COM3: Error 2: Not found."},
+      {"an OPOS control faulted",
+       {LogEvent(kDisplayConnected, {"LD-5000"}),
+        LogEvent(kDisplayControlFaulted, {"DisplayText: 0x80010105"})},
+       "lost",
+       "2026-12-13T14:00:01Z",
+       "DisplayText: 0x80010105"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    for (size_t i = 0; i < c.events.size(); ++i) board.At(static_cast<int>(i), c.events[i]);
+    const json::object answer = board.Answer();
+    const json::object& display = answer.at("display").as_object();
+    EXPECT_EQ(display.at("state").as_string(), c.state);
+    EXPECT_EQ(display.at("since").as_string(), c.since);
+    EXPECT_EQ(display.at("why").as_string(), c.why);
+    // The log has the same words.
+    EXPECT_EQ(board.log.events.size(), c.events.size());
+  }
+  Board none;
+  EXPECT_TRUE(none.Answer().at("display").at("since").is_null());
+  EXPECT_EQ(none.Answer().at("display").at("state").as_string(), "none");
+}
+
+TEST(StatusAnswer, NamesTheProgramTheDisplayTheDrawerItsOpeningsAndTheRequests) {
+  Board board;
+  board.At(0, kLoaded);
+  board.At(1, LogEvent(kDisplayConnected, {"Epson kompatibel comport 3"}));
+  board.At(5, LogEvent(kDrawerNotOpened,
+                       {"OLIVETTI drawer", "no port access (the port driver is missing)"}));
+  board.At(6, LogEvent(kDrawerOpened, {"OLIVETTI drawer"}));
+  board.elapsed = seconds(7);
+  board.board.RequestArrived();
+  board.elapsed = seconds(9);
+  board.board.RequestArrived();
+  const json::object answer = board.Answer(3);
+  EXPECT_EQ(answer.at("version").as_string(), "2.2.0");
+  EXPECT_EQ(answer.at("started").as_string(), "2026-12-13T14:00:00Z");
+  const json::object& display = answer.at("display").as_object();
+  EXPECT_EQ(display.at("identifier").as_string(), "Epson kompatibel comport 3");
+  EXPECT_EQ(display.at("kind").as_string(), "serial");
+  const json::object& drawer = answer.at("drawer").as_object();
+  EXPECT_EQ(drawer.at("kind").as_string(), "OLIVETTI");
+  EXPECT_EQ(drawer.at("opened").as_int64(), 1);
+  EXPECT_EQ(drawer.at("failed").as_int64(), 1);
+  EXPECT_EQ(drawer.at("lastFailure").at("time").as_string(), "2026-12-13T14:00:05Z");
+  EXPECT_EQ(drawer.at("lastFailure").at("reason").as_string(),
+            "OLIVETTI drawer not opened: no port access (the port driver is missing)");
+  EXPECT_EQ(answer.at("requests").at("count").as_int64(), 2);
+  EXPECT_EQ(answer.at("requests").at("last").as_string(), "2026-12-13T14:00:09Z");
+  EXPECT_EQ(answer.at("webPage").at("clients").as_int64(), 3);
+}
+
+// The settings' texts are code page 1252, the answer UTF-8; quotes and control characters in a
+// reason cannot break the JSON.
+TEST(StatusAnswer, TextsAreUtf8AndEscaped) {
+  Board board;
+  board.At(0, LogEvent(kConfigurationLoaded,
+                       {"C:\\Pos\\KELVOVFD.INI", "K\xF6k \"1\"", "N", "N", "Anv\xE4nds ej"}));
+  board.At(1, LogEvent(kDisplayNotConnected, {"K\xF6k \"1\"", "line\r\nbreak \x01"}));
+  const json::object answer = board.Answer();
+  EXPECT_EQ(answer.at("display").at("identifier").as_string(), "K\xC3\xB6k \"1\"");
+  EXPECT_EQ(answer.at("display").at("kind").as_string(), "OPOS");
+  EXPECT_EQ(answer.at("display").at("why").as_string(), "line\r\nbreak \x01");
+  EXPECT_EQ(answer.at("drawer").at("kind").as_string(), "Anv\xC3\xA4nds ej");
+  EXPECT_TRUE(answer.at("drawer").at("lastFailure").is_null());
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,259 @@
+// The changes the program tells Windows' Event Log of: each kind's number, type and words (the
+// diagnostic log's, and the message table's in the program), and how often a device that keeps
+// failing may speak there.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/FileDiagnosticLog.h"
+#include "platform/LogEvent.h"
+#include "platform/SystemEventThrottle.h"
+#include "tests/support/FakeSystemEventLog.h"
+#include "tests/unit/TempFolder.h"
+
+namespace kelvo {
+namespace {
+
+using std::chrono::minutes;
+using std::chrono::seconds;
+using TimePoint = SystemEventThrottle::TimePoint;
+using enum LogEventKind;
+using enum EventType;
+
+constexpr TimePoint kStart{std::chrono::hours(24 * 365 * 50)};
+
+TEST(EventTable, EachChangeHasItsNumberTypeAndWords) {
+  const struct {
+    LogEvent event;
+    uint16_t id;
+    EventType type;
+    const char* text;
+  } kCases[] = {
+      {LogEvent(kStarted, {"2.2.0", "C:\\Kelvo\\kelvovfd.exe /server"}), 1000, kInformation,
+       "Started kelvovfd 2.2.0: C:\\Kelvo\\kelvovfd.exe /server"},
+      {LogEvent(kConfigurationLoaded,
+                {"C:\\Pos\\KELVOVFD.INI", "Epson kompatibel comport 3", "J", "N", "OLIVETTI"}),
+       1001, kInformation,
+       "Configuration loaded from C:\\Pos\\KELVOVFD.INI: [LCD] ID=Epson kompatibel comport 3, "
+       "Div_FastC1=J, Div_FastC2=N; [CASHDRAWER] ID=OLIVETTI"},
+      {LogEvent(kEnded, {}), 1002, kInformation, "Ended"},
+      {LogEvent(kEndedAfterError, {}), 1003, kError, "Ended after an error"},
+      {LogEvent(kThreadNotEnded, {"display", "DisplayTextAt"}), 1004, kError,
+       "The display thread did not end: DisplayTextAt did not return"},
+      {LogEvent(kDisplayConnected, {"Epson kompatibel comport 3"}), 1100, kInformation,
+       "Display \"Epson kompatibel comport 3\" connected"},
+      {LogEvent(kDisplayNotConnected,
+                {"Epson kompatibel comport 9",
+                 "Opening COM9: Error 2: The system cannot find the file specified."}),
+       1101, kError,
+       "Display \"Epson kompatibel comport 9\" not connected: Opening COM9: Error 2: The system "
+       "cannot find the file specified."},
+      {LogEvent(kDisplayLineLost, {"3", "Writing to COM3: Error 21: The device is not ready."}),
+       1102, kWarning,
+       "Serial display on COM3: line lost (Writing to COM3: Error 21: The device is not ready.), "
+       "opening it again"},
+      {LogEvent(kDisplayLineRestored, {"3"}), 1103, kInformation,
+       "Serial display on COM3: line restored"},
+      {LogEvent(kDisplayControlFaulted, {"DisplayText: 0x80010105"}), 1104, kError,
+       "Display control faulted: DisplayText: 0x80010105; it is not used again until the display "
+       "is connected anew"},
+      {LogEvent(kDrawerOpened, {"OLIVETTI drawer"}), 1200, kInformation, "OLIVETTI drawer opened"},
+      {LogEvent(kDrawerNotOpened, {"OLIVETTI drawer", "no port access"}), 1201, kError,
+       "OLIVETTI drawer not opened: no port access"},
+      {LogEvent(kDrawerRequestNotOpened, {"\"X\" is no drawer kind"}), 1202, kError,
+       "Drawer not opened: \"X\" is no drawer kind"},
+      {LogEvent(kPortDriverNotInstalled, {"C:\\Kelvo\\zlportio.sys", "Users may change it"}), 1300,
+       kError, "Port driver C:\\Kelvo\\zlportio.sys not installed: Users may change it"},
+      {LogEvent(kWebPageServed, {"[::]:8080"}), 1400, kInformation, "Web page served on [::]:8080"},
+      {LogEvent(kWebPageNotServedOn, {"127.0.0.1:80", "the port is in use"}), 1401, kError,
+       "Web page not served on 127.0.0.1:80: the port is in use"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const SystemEvent system = SystemEventThrottle::ForEventLog(c.event);
+    EXPECT_EQ(system.id, c.id);
+    EXPECT_EQ(system.type, c.type);
+    EXPECT_EQ(c.event.Text(), c.text);
+    // The facts, and for a device's event the empty note of a single event.
+    std::vector<std::string> strings = c.event.Facts();
+    if (c.event.Form().device != EventDevice::kProgram) strings.push_back("");
+    EXPECT_EQ(system.strings, strings);
+  }
+}
+
+// The program's message table says what the log says: each number's type and text, the facts in
+// their places, and for a device's event the note last.
+TEST(EventTable, TheProgramsMessageTableHasEveryKindInTheLogsWords) {
+  std::ifstream file(KELVO_SOURCE_DIR "/app/EventMessages.mc");
+  ASSERT_TRUE(file) << "app/EventMessages.mc";
+  struct Message {
+    std::string severity;
+    std::string text;
+  };
+  std::map<int, Message> messages;
+  std::string line;
+  int id = 0;
+  std::string severity;
+  while (std::getline(file, line)) {
+    if (line.starts_with("MessageId=")) id = std::stoi(line.substr(10));
+    if (line.starts_with("Severity=")) severity = line.substr(9);
+    if (line == "Language=English" && std::getline(file, line)) messages[id] = {severity, line};
+  }
+  const std::map<EventType, std::string> kSeverity = {
+      {kInformation, "Informational"}, {kWarning, "Warning"}, {kError, "Error"}};
+  ASSERT_EQ(messages.size(), LogEventForms().size());
+  for (const LogEventForm& form : LogEventForms()) {
+    const int number = static_cast<int>(form.kind);
+    SCOPED_TRACE(number);
+    ASSERT_TRUE(messages.contains(number));
+    EXPECT_EQ(messages[number].severity, kSeverity.at(form.type));
+    const std::string note =
+        form.device == EventDevice::kProgram ? "" : "%" + std::to_string(form.factCount + 1);
+    EXPECT_EQ(messages[number].text, form.text + note + "%0");
+  }
+}
+
+// The count a report stands for: 1, or the note's.
+uint32_t CountOf(const SystemEvent& event) {
+  static const std::regex kNote(R"( \((\d+) times in \d+ minutes?\))");
+  std::smatch match;
+  if (!event.strings.empty() && std::regex_match(event.strings.back(), match, kNote)) {
+    return static_cast<uint32_t>(std::stoul(match[1]));
+  }
+  return 1;
+}
+
+TEST(SystemEventThrottleTest, ADrawerFailingAThousandTimesAnHourGivesAtMostSevenEventsForAll) {
+  SystemEventThrottle throttle;
+  const LogEvent failure(kDrawerNotOpened, {"OLIVETTI drawer", "no port access"});
+  std::vector<SystemEvent> reports;
+  for (int i = 0; i < 1000; ++i) {
+    const auto now = kStart + std::chrono::milliseconds(3600 * i);
+    for (const SystemEvent& event : throttle.Offer(failure, now)) reports.push_back(event);
+    if (i == 0) {
+      ASSERT_EQ(reports.size(), 1u) << "the first failure goes in at once";
+    }
+  }
+  for (const SystemEvent& event : throttle.Remaining()) reports.push_back(event);
+  EXPECT_LE(reports.size(), 7u);
+  uint32_t counted = 0;
+  for (const SystemEvent& event : reports) {
+    EXPECT_EQ(event.id, 1201);
+    counted += CountOf(event);
+  }
+  EXPECT_EQ(counted, 1000u) << "every failure is counted once";
+  EXPECT_EQ(reports[1].strings.back(), " (166 times in 10 minutes)");
+}
+
+TEST(SystemEventThrottleTest, ADisplayThatComesBackIsToldAtOnceAndALineBreakIsABlank) {
+  SystemEventThrottle throttle;
+  using Ids = std::vector<uint16_t>;
+  const auto ids = [&](const LogEvent& event, TimePoint at) {
+    Ids result;
+    for (const SystemEvent& report : throttle.Offer(event, at)) result.push_back(report.id);
+    return result;
+  };
+  EXPECT_EQ(ids(LogEvent(kDisplayConnected, {"Epson kompatibel comport 3"}), kStart), Ids{1100});
+  EXPECT_EQ(ids(LogEvent(kDisplayLineLost, {"3", "Error 21"}), kStart + minutes(1)), Ids{1102});
+  EXPECT_EQ(ids(LogEvent(kDisplayLineRestored, {"3"}), kStart + minutes(2)), Ids{1103});
+  const SystemEvent event = SystemEventThrottle::ForEventLog(
+      LogEvent(kDisplayNotConnected, {"Kelvo OPOS", "Open failed\r\nsee the vendor"}));
+  EXPECT_EQ(event.strings[1], "Open failed  see the vendor");
+}
+
+TEST(SystemEventThrottleTest, AFlappingLineEndsWithTheDevicesLastEventAndEveryOneCounted) {
+  SystemEventThrottle throttle;
+  std::vector<SystemEvent> reports;
+  const auto offer = [&](const LogEvent& event, TimePoint at) {
+    for (const SystemEvent& report : throttle.Offer(event, at)) reports.push_back(report);
+  };
+  // Lost and back every 30 s for 25 minutes, then lost for good.
+  int events = 0;
+  for (int i = 0; i < 50; ++i, events += 2) {
+    offer(LogEvent(kDisplayLineLost, {"3", "Error 21"}), kStart + seconds(30 * i));
+    offer(LogEvent(kDisplayLineRestored, {"3"}), kStart + seconds(30 * i + 15));
+  }
+  offer(LogEvent(kDisplayLineLost, {"3", "Error 21"}), kStart + minutes(25));
+  ++events;
+  EXPECT_LE(reports.size(), 8u);
+  for (const SystemEvent& event : throttle.Due(kStart + minutes(40))) reports.push_back(event);
+  EXPECT_EQ(reports.back().id, 1102) << "the Event Log's last word is that the line is lost";
+  EXPECT_TRUE(throttle.Remaining().empty());
+  int counted = 0;
+  for (const SystemEvent& event : reports) counted += static_cast<int>(CountOf(event));
+  EXPECT_EQ(counted, events);
+}
+
+TEST(SystemEventThrottleTest, AnOpenedDrawerIsNewsOnlyAfterAFailureAndComesAfterIt) {
+  SystemEventThrottle throttle;
+  const LogEvent opened(kDrawerOpened, {"OLIVETTI drawer"});
+  const LogEvent failed(kDrawerNotOpened, {"OLIVETTI drawer", "no port access"});
+  using Ids = std::vector<uint16_t>;
+  const auto ids = [](const std::vector<SystemEvent>& events) {
+    Ids result;
+    for (const SystemEvent& event : events) result.push_back(event.id);
+    return result;
+  };
+  EXPECT_EQ(ids(throttle.Offer(opened, kStart)), Ids{});
+  EXPECT_EQ(ids(throttle.Offer(failed, kStart + seconds(1))), Ids{1201});
+  EXPECT_EQ(ids(throttle.Offer(opened, kStart + seconds(2))), Ids{1200});
+  EXPECT_EQ(ids(throttle.Offer(opened, kStart + seconds(3))), Ids{});
+  // A failure within ten minutes of the last is held; the opening after it is news, held too,
+  // and both go in at their time, in the order they came.
+  EXPECT_EQ(ids(throttle.Offer(failed, kStart + seconds(4))), Ids{});
+  EXPECT_EQ(ids(throttle.Offer(opened, kStart + seconds(5))), Ids{});
+  EXPECT_EQ(throttle.NextDue(), kStart + seconds(1) + SystemEventThrottle::kQuietFor);
+  EXPECT_EQ(ids(throttle.Due(kStart + minutes(9))), Ids{});
+  EXPECT_EQ(ids(throttle.Due(kStart + minutes(11))), (Ids{1201, 1200}));
+  // The program's own events are never held.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(ids(throttle.Offer(LogEvent(kStarted, {"2.2.0", "kelvovfd.exe"}), kStart)),
+              Ids{1000});
+  }
+}
+
+// The file log tells the system's event log from its writer thread: the changes (not the other
+// lines), the held ones once a later line finds them due, and the rest at its end.
+TEST(FileDiagnosticLogEvents, ChangesReachTheSystemLogHeldOnesLaterAndTheRestAtTheEnd) {
+  TempFolder folder("system-events");
+  std::atomic<int64_t> minute{0};
+  const auto systemLog = std::make_shared<FakeSystemEventLog>();
+  const FakeSystemEventLog& system = *systemLog;
+  FileDiagnosticLog log((folder.Path() / "kelvovfd.log").string(),
+                        [&minute] { return kStart + minutes(minute.load()); }, systemLog);
+  const LogEvent failed(kDrawerNotOpened, {"OLIVETTI drawer", "no port access"});
+  log.Record("Web page visited from 192.168.1.20");
+  log.RecordChange(failed);
+  minute = 1;
+  log.RecordChange(failed);
+  log.RecordChange(failed);
+  ASSERT_TRUE(log.WaitUntilWritten(30'000));
+  ASSERT_EQ(system.Reported().size(), 1u);
+  EXPECT_EQ(system.Reported()[0], SystemEventThrottle::ForEventLog(failed));
+  minute = 12;
+  log.RecordChange(LogEvent(kWebPageServed, {"[::]:8080"}));
+  ASSERT_TRUE(log.WaitUntilWritten(30'000));
+  std::vector<SystemEvent> reported = system.Reported();
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_EQ(reported[1], SystemEventThrottle::ForEventLog(failed, 2, minutes(1)));
+  EXPECT_EQ(reported[2].id, 1400);
+  log.RecordChange(failed);
+  log.RecordLast(LogEvent(kEnded, {}));
+  ASSERT_TRUE(log.Finish(30'000));
+  reported = system.Reported();
+  ASSERT_EQ(reported.size(), 5u);
+  EXPECT_EQ(reported[3], SystemEventThrottle::ForEventLog(failed)) << "the held one before the end";
+  EXPECT_EQ(reported[4].id, 1002);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,45 @@
+#include "web/StatusAnswer.h"
+
+#include "rows/DisplayCharset.h"
+#include "web/JsonText.h"
+
+namespace kelvo {
+
+namespace {
+
+// A JSON string of a code page 1252 text.
+std::string Text(const std::string& text) { return JsonString(Utf8From1252(text)); }
+
+const char* StateName(TillStatus::DisplayState state) {
+  switch (state) {
+    case TillStatus::DisplayState::kConnected:
+      return "\"connected\"";
+    case TillStatus::DisplayState::kLost:
+      return "\"lost\"";
+    default:
+      return "\"none\"";
+  }
+}
+
+}  // namespace
+
+std::string StatusJson(const TillStatus& status, size_t webPageClients) {
+  const TillStatus::Display& display = status.display;
+  const TillStatus::Drawer& drawer = status.drawer;
+  const std::string lastFailure = drawer.lastFailureAt
+                                      ? "{\"time\":" + JsonTime(drawer.lastFailureAt) +
+                                            ",\"reason\":" + Text(drawer.lastFailure) + "}"
+                                      : "null";
+  return "{\"version\":" + Text(status.version) + ",\"started\":" + JsonTime(status.startedAt) +
+         ",\"display\":{\"identifier\":" + Text(display.identifier) +
+         ",\"kind\":" + Text(display.kind) + ",\"state\":" + StateName(display.state) +
+         ",\"since\":" + JsonTime(display.since) + ",\"why\":" + Text(display.why) +
+         "},\"drawer\":{\"kind\":" + Text(drawer.kind) +
+         ",\"opened\":" + std::to_string(drawer.opened) +
+         ",\"failed\":" + std::to_string(drawer.failed) + ",\"lastFailure\":" + lastFailure +
+         "},\"requests\":{\"count\":" + std::to_string(status.requests.count) +
+         ",\"last\":" + JsonTime(status.requests.lastAt) +
+         "},\"webPage\":{\"clients\":" + std::to_string(webPageClients) + "}}\n";
+}
+
+}  // namespace kelvo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "server/TillStatus.h"
+
+namespace kelvo {
+
+// The status answer's body: the till's status as one JSON object (UTF-8), for the shop's
+// monitoring, with the web page's clients at the moment of the answer (the pages following the
+// rows). Its fields:
+//   version, started                         the program's version and start (UTC)
+//   display  identifier, kind, state ("connected", "lost" or "none"), since, why
+//   drawer   kind, opened, failed, lastFailure (null, or time and reason)
+//   requests count, last                     the cash register's requests since the start
+//   webPage  clients
+// Times are "YYYY-MM-DDThh:mm:ssZ" or null; texts are the settings' and the log's, never a sale's.
+std::string StatusJson(const TillStatus& status, size_t webPageClients);
+
+}  // namespace kelvo
