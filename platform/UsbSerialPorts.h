@@ -29,6 +29,15 @@ class UsbSerialPortList {
   virtual std::vector<UsbSerialPort> PresentPorts() = 0;
 };
 
+// The list of parts made without one: no USB ports.
+inline UsbSerialPortList& NoUsbSerialPorts() {
+  static class : public UsbSerialPortList {
+   public:
+    std::vector<UsbSerialPort> PresentPorts() override { return {}; }
+  } none;
+  return none;
+}
+
 // Word from the system that COM ports came or went (a USB device plugged in or pulled out): on
 // the thread that made the object, from its message dispatch, with no port named (the device list
 // says which are present now). Watching ends with the object.
