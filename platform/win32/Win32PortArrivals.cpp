@@ -26,14 +26,16 @@ bool IsComPort(LPARAM data) {
 
 }  // namespace
 
-Win32PortArrivals::Win32PortArrivals(ErrorReport onError) : Window(std::move(onError)) {
+Win32PortArrivals::Win32PortArrivals(ErrorReport onError) : Window(onError) {
   Create({.name = kWindowClass}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr);
   DEV_BROADCAST_DEVICEINTERFACE_W filter{};
   filter.dbcc_size = sizeof filter;
   filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
   filter.dbcc_classguid = kComPortInterface;
   registration_.reset(RegisterDeviceNotificationW(Handle(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE));
-  if (!registration_) throw LastWin32Failure("Registering for word of COM ports");
+  if (!registration_ && onError) {
+    onError(LastWin32Failure("Registering for word of COM ports").what());
+  }
 }
 
 // The registration ends (a member) before the window goes (the base).

@@ -17,8 +17,9 @@ namespace kelvo {
 class Win32PortArrivals : public PortArrivals, private Window {
  public:
   // onError receives the text of any error the handler raises; nothing escapes the window
-  // procedure. Raises KelvoError with the system's reason when the window cannot be made or
-  // registered.
+  // procedure. It also hears, at once, when the system will not register the window: no word
+  // comes then, and whoever needs a port finds it by asking the device list again later. Raises
+  // KelvoError with the system's reason when the window cannot be made.
   explicit Win32PortArrivals(ErrorReport onError);
   ~Win32PortArrivals() override;
 

@@ -111,10 +111,10 @@ class PortCollector {
   void Add(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     const std::wstring instanceId = InstanceIdOf(devices, device);
     if (instanceId.empty() || !seen_.insert(Upper(instanceId)).second) return;
-    std::optional<UsbIdentity> identity = UsbIdentityOf(instanceId);
+    std::optional<UsbVendorProduct> identity = UsbVendorProductOf(instanceId);
     if (!identity) {
       for (const std::wstring& hardwareId : HardwareIdsOf(devices, device)) {
-        if ((identity = UsbIdentityOf(hardwareId))) break;
+        if ((identity = UsbVendorProductOf(hardwareId))) break;
       }
     }
     if (!identity) return;
@@ -122,7 +122,7 @@ class PortCollector {
     if (!port) return;
     // A serial number is the instance identity's, and only when that is a USB device's own.
     const std::wstring serial =
-        UsbIdentityOf(instanceId) ? UsbSerialNumberOf(instanceId) : std::wstring();
+        UsbVendorProductOf(instanceId) ? UsbSerialNumberOf(instanceId) : std::wstring();
     ports_.push_back(
         {identity->vendorId, identity->productId, NarrowFromWide(serial, 1252), *port});
   }
@@ -138,7 +138,7 @@ class PortCollector {
 
 }  // namespace
 
-std::optional<UsbIdentity> UsbIdentityOf(std::wstring_view deviceId) {
+std::optional<UsbVendorProduct> UsbVendorProductOf(std::wstring_view deviceId) {
   // USB\VID_vvvv&PID_pppp
   constexpr std::wstring_view kUsb = L"USB\\VID_";
   constexpr std::wstring_view kProduct = L"&PID_";
@@ -156,7 +156,7 @@ std::optional<UsbIdentity> UsbIdentityOf(std::wstring_view deviceId) {
   if (!deviceId.empty() && deviceId.front() != L'&' && deviceId.front() != L'\\') {
     return std::nullopt;
   }
-  return UsbIdentity{*vendor, *product};
+  return UsbVendorProduct{*vendor, *product};
 }
 
 std::wstring UsbSerialNumberOf(std::wstring_view instanceId) {

@@ -21,12 +21,12 @@ class Win32UsbSerialPortList : public UsbSerialPortList {
 
 // The vendor and product of a USB device identity that begins "USB\VID_0416&PID_F012" (in any
 // letters; what follows, such as "&REV_0100" or "\serial", does not matter); none for any other.
-struct UsbIdentity {
+struct UsbVendorProduct {
   uint16_t vendorId = 0;
   uint16_t productId = 0;
-  bool operator==(const UsbIdentity&) const = default;
+  bool operator==(const UsbVendorProduct&) const = default;
 };
-std::optional<UsbIdentity> UsbIdentityOf(std::wstring_view deviceId);
+std::optional<UsbVendorProduct> UsbVendorProductOf(std::wstring_view deviceId);
 
 // The serial number in a USB device's instance identity "USB\VID_0416&PID_F012\A1B2": its last
 // part, unless that holds a '&' (Windows makes such a part up for a device without a serial

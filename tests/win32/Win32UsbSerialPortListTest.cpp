@@ -22,16 +22,16 @@ void PrintTo(const UsbSerialPort& port, std::ostream* out) {
 
 namespace {
 
-TEST(UsbIdentity, TheVendorAndProductOfAUsbDeviceIdentityOnly) {
+TEST(UsbVendorProduct, TheVendorAndProductOfAUsbDeviceIdentityOnly) {
   struct Case {
     const wchar_t* id;
-    std::optional<UsbIdentity> identity;
+    std::optional<UsbVendorProduct> identity;
   };
   const Case cases[] = {
-      {L"USB\\VID_0416&PID_F012", UsbIdentity{0x0416, 0xF012}},
-      {L"usb\\vid_0416&pid_f012\\A1B2", UsbIdentity{0x0416, 0xF012}},
-      {L"USB\\VID_0403&PID_6001&REV_0600", UsbIdentity{0x0403, 0x6001}},
-      {L"USB\\VID_FFFF&PID_0000&MI_00\\6&2C3A&0&0000", UsbIdentity{0xFFFF, 0x0000}},
+      {L"USB\\VID_0416&PID_F012", UsbVendorProduct{0x0416, 0xF012}},
+      {L"usb\\vid_0416&pid_f012\\A1B2", UsbVendorProduct{0x0416, 0xF012}},
+      {L"USB\\VID_0403&PID_6001&REV_0600", UsbVendorProduct{0x0403, 0x6001}},
+      {L"USB\\VID_FFFF&PID_0000&MI_00\\6&2C3A&0&0000", UsbVendorProduct{0xFFFF, 0x0000}},
       {L"USB\\VID_0416&PID_F0123", std::nullopt},  // a fifth digit: another identity's
       {L"USB\\VID_0416&PID_F01", std::nullopt},
       {L"USB\\VID_04G6&PID_F012", std::nullopt},
@@ -41,11 +41,11 @@ TEST(UsbIdentity, TheVendorAndProductOfAUsbDeviceIdentityOnly) {
       {L"", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UsbIdentityOf(c.id), c.identity) << NarrowFromWide(c.id, 1252);
+    EXPECT_EQ(UsbVendorProductOf(c.id), c.identity) << NarrowFromWide(c.id, 1252);
   }
 }
 
-TEST(UsbIdentity, TheSerialNumberIsTheInstanceIdentitysLastPartWithoutAnAmpersand) {
+TEST(UsbVendorProduct, TheSerialNumberIsTheInstanceIdentitysLastPartWithoutAnAmpersand) {
   struct Case {
     const wchar_t* id;
     const wchar_t* serial;
