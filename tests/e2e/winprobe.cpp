@@ -63,6 +63,12 @@
 //                                   exit 1 when there is no such device
 //   winprobe usb-list               prints the USB COM ports present, one a line, as the server
 //                                   finds them: "vvvv pppp COMn serial"
+//   winprobe port-notice EVENT      sends the word the system gives of a COM port's interface,
+//                                   WM_DEVICECHANGE with EVENT arrival (DBT_DEVICEARRIVAL) or
+//                                   removal (DBT_DEVICEREMOVECOMPLETE), to every window of the
+//                                   server that waits for it (message-only, class
+//                                   KelvoPortArrivals), since Wine sends none; prints how many
+//                                   windows took it
 //   winprobe device-changes MS      prints each WM_DEVICECHANGE that reaches a top-level window
 //                                   (broadcasts) or a message-only window registered for every
 //                                   device interface, for MS milliseconds: "event type [name]"
@@ -77,6 +83,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32PortArrivals.h"
 #include "platform/win32/Win32UsbSerialPortList.h"
 #include "tests/win32/TestComDevice.h"
 
@@ -331,7 +338,7 @@ int Usage() {
       "CLASS KEY... | focus CLASS | combo-list CLASS N | "
       "tooltips | version FILE | manifest FILE | message FILE ID [STRING...] | bare-window | "
       "copy-window | hold-open PATH MS | usb-add PORT [SERIAL] | usb-remove ID | usb-list | "
-      "device-changes MS\n");
+      "port-notice arrival|removal | device-changes MS\n");
   return 2;
 }
 
@@ -415,6 +422,30 @@ int ListUsbPorts() {
   return 0;
 }
 
+int SendPortNotice(const std::wstring& event) {
+  if (event != L"arrival" && event != L"removal") return Usage();
+  // As the system words it: the interface's class and the device's interface path. Wine carries
+  // the record to another process by its dbch_size.
+  DEV_BROADCAST_DEVICEINTERFACE_W notice{};
+  notice.dbcc_size = sizeof notice;
+  notice.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  notice.dbcc_classguid = kelvo::kComPortInterface;
+  notice.dbcc_name[0] = L'\0';
+  int windows = 0;
+  for (HWND window = nullptr;
+       (window = FindWindowExW(HWND_MESSAGE, window, kelvo::Win32PortArrivals::kWindowClass,
+                               nullptr)) != nullptr;) {
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, WM_DEVICECHANGE,
+                            event == L"arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                            reinterpret_cast<LPARAM>(&notice), SMTO_ABORTIFHUNG, 5000, &answer)) {
+      ++windows;
+    }
+  }
+  std::printf("%d\n", windows);
+  return 0;
+}
+
 LRESULT CALLBACK DeviceChangeProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_DEVICECHANGE) return DefWindowProcW(hwnd, message, wParam, lParam);
   const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
@@ -486,6 +517,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"usb-remove" && argc == 3) return RemoveUsbPort(argv[2]);
   if (command == L"usb-list" && argc == 2) return ListUsbPorts();
+  if (command == L"port-notice" && argc == 3) return SendPortNotice(argv[2]);
   if (command == L"device-changes" && argc == 3) {
     return PrintDeviceChanges(static_cast<DWORD>(_wtoi(argv[2])));
   }
