@@ -80,28 +80,44 @@ expect "the line lost in the log" 1 events_matching \
   "Serial display on COM3: line lost \(Writing to COM3: .*\), opening it again"
 expect "the line back on COM7 in the log" 1 events_matching "Serial display on COM7: line restored"
 
+# Out again, and back at COM3 with the word Windows gives of a port's arrival, which Wine does not
+# send: the server's window waiting for it takes it, and the rows come (at once; the benchmark
+# bench/wine/usb_replug_bench.sh measures how soon).
+pty_line_stop "${e2e_lines[-1]% *}" "${e2e_lines[-1]#* }"
+rm -f "$WINEPREFIX/dosdevices/com7"
+check "the device removed again" 0 probe usb-remove "$device"
+check "a request while out again" 0 send 1 "Igen" "ute"
+start_com_port 3
+device=$(probe usb-add COM3) || fail "the device could not be made a third time: $device"
+start=$(ms)
+expect "the arrival taken by the server's window" 1 probe port-notice arrival
+expect "the rows on COM3 again" "$(pad20 "       Igen")|$(pad20 ute)" shown 3
+echo "the device back under COM3 with the arrival's notice to the rows shown: $(($(ms) - start)) ms"
+
 # 4. "Testa displayen" with the USB identifier typed: the pattern on the device's port.
+check "a request before the test" 0 send 1 "Hej" "Du"
+expect "the request on COM3" "$(pad20 "       Hej")|$(pad20 Du)" shown 3
 open_window
 open_settings
 wait_for_output Edit focused_class || fail "no focus in the display identifier"
 keys Home shift+End
 type_text "$USB_ID"
-: >"$E2E_WORK/com7.bin"
+: >"$E2E_WORK/com3.bin"
 keys alt+d
 e2e_checks=$((e2e_checks + 1))
-wait_for_output 12345678901234567890 bash -c "'$VFD_SIM' --set cd5220 --table 858 --decode '$E2E_WORK/com7.bin' | sed -n 2p" ||
-  fail "no test pattern on COM7: [$(shown 7)]"
+wait_for_output 12345678901234567890 bash -c "'$VFD_SIM' --set cd5220 --table 858 --decode '$E2E_WORK/com3.bin' | sed -n 2p" ||
+  fail "no test pattern on COM3: [$(shown 3)]"
 # Then the identifier in frames of 3 s each, and the display of the settings (the same device)
 # shows its rows again.
-expect "the identifier's last frame" "$(pad20 "VID_0416&PID_F012")|$(pad20 /TECKEN=858)" shown 7
-expect "the rows again after the pattern" "$(pad20 "       Hej")|$(pad20 Du)" shown 7
+expect "the identifier's first frame" "$(pad20 "CD5220 kompatibel")|$(pad20 USB)" shown 3
+expect "the identifier's last frame" "$(pad20 "VID_0416&PID_F012")|$(pad20 /TECKEN=858)" shown 3
+expect "the rows again after the pattern" "$(pad20 "       Hej")|$(pad20 Du)" shown 3
 keys Escape
 stop_server
 check "the device removed at the end" 0 probe usb-remove "$device"
 
 # 5. No such device: not connected, the failure box, and the log names the device.
 start_com_port 3
-: >"$E2E_WORK/com3.bin"
 : >"$app/kelvovfd.log"
 settings "$USB_ID"
 start_server "$app"
