@@ -68,24 +68,15 @@ struct Find {
   static void Release(HANDLE value) { FindClose(value); }
 };
 
-// A list of devices from SetupAPI (SetupDiGetClassDevs, SetupDiCreateDeviceInfoList), destroyed
-// with SetupDiDestroyDeviceInfoList; INVALID_HANDLE_VALUE is none.
-struct DeviceInfoSet {
-  using Type = HDEVINFO;
-  static constexpr HDEVINFO kEmpty = nullptr;
-  static bool IsValid(HDEVINFO value) { return value != nullptr && value != INVALID_HANDLE_VALUE; }
-  static void Release(HDEVINFO value) { SetupDiDestroyDeviceInfoList(value); }
-};
-
-// A device's registry key from SetupAPI (SetupDiOpenDevRegKey, SetupDiCreateDevRegKey), closed
-// with RegCloseKey; those calls answer INVALID_HANDLE_VALUE for no key.
-struct DeviceRegistryKey {
-  using Type = HKEY;
-  static constexpr HKEY kEmpty = nullptr;
-  static bool IsValid(HKEY value) {
-    return value != nullptr && value != reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE);
+// Handles of calls that answer INVALID_HANDLE_VALUE for none, as some answer null.
+template <typename T, auto ReleaseFunction>
+struct NullOrInvalid {
+  using Type = T;
+  static constexpr T kEmpty = nullptr;
+  static bool IsValid(T value) {
+    return value != nullptr && value != reinterpret_cast<T>(INVALID_HANDLE_VALUE);
   }
-  static void Release(HKEY value) { RegCloseKey(value); }
+  static void Release(T value) { ReleaseFunction(value); }
 };
 
 }  // namespace handle_traits
@@ -106,8 +97,11 @@ using UniqueIcon = UniqueResource<handle_traits::Simple<HICON, &DestroyIcon>>;
 // Memory the system allocated for the caller with LocalAlloc: security descriptors, SID texts.
 using UniqueLocalMemory = UniqueResource<handle_traits::Simple<HLOCAL, &LocalFree>>;
 using UniqueRegistryKey = UniqueResource<handle_traits::Simple<HKEY, &RegCloseKey>>;
-using UniqueDeviceInfoSet = UniqueResource<handle_traits::DeviceInfoSet>;
-using UniqueDeviceRegistryKey = UniqueResource<handle_traits::DeviceRegistryKey>;
+// A list of devices from SetupAPI (SetupDiGetClassDevs, SetupDiCreateDeviceInfoList).
+using UniqueDeviceInfoSet =
+    UniqueResource<handle_traits::NullOrInvalid<HDEVINFO, &SetupDiDestroyDeviceInfoList>>;
+// A device's registry key from SetupAPI (SetupDiOpenDevRegKey, SetupDiCreateDevRegKey).
+using UniqueDeviceRegistryKey = UniqueResource<handle_traits::NullOrInvalid<HKEY, &RegCloseKey>>;
 // A window's registration for word of devices (RegisterDeviceNotification).
 using UniqueDeviceNotification =
     UniqueResource<handle_traits::Simple<HDEVNOTIFY, &UnregisterDeviceNotification>>;

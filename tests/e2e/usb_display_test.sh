@@ -58,8 +58,7 @@ check "the newest request while out" 0 send 2 "Summa" "99,50" "Kontant" "100,00"
 expect "the mirror while out" "Summa 99,50|Kontant 100,00" mirror
 
 # Put back with COM7: a new line and the device's entry naming COM7. The display shows the newest
-# rows there by itself, within the attempts every 2 s (under Wine no word of the port's arrival
-# comes; see the operating guide).
+# rows there by itself, at its attempts every 2 s: Wine sends no word of the port's arrival.
 start_com_port 7
 device=$(probe usb-add COM7) || fail "the device could not be made again: $device"
 ms() { date +%s%3N; }
