@@ -150,6 +150,19 @@ TEST_F(UsbDisplayTest, APortThatComesWhileTheLineIsLostIsOpenedAtOnce) {
   EXPECT_EQ(serial->Written().size(), shown);
 }
 
+TEST_F(UsbDisplayTest, ADisplayNamedByItsPortIsOpenedAtOnceWhenAPortComesToo) {
+  Load("Epson kompatibel comport 4");
+  serial->Unplug();
+  Show("Bulle");
+  serial->PlugIn();
+  const uint64_t before = work.thread.pump.Now();
+  arrivals->Arrive();
+  EXPECT_EQ(work.thread.pump.Now(), before);
+  EXPECT_EQ(log.events.back(), "Serial display on COM4: line restored");
+  EXPECT_NE(serial->Written().rfind("Bulle"), std::string::npos);
+  EXPECT_EQ(usbPorts->asked, 0) << "no USB device is looked for";
+}
+
 TEST_F(UsbDisplayTest, TheTestPatternFindsTheDeviceToo) {
   usbPorts->present = {{0x0416, 0xF012, "", 6}};
   queue.TestDisplay("CD5220 kompatibel USB VID_0416&PID_F012");
