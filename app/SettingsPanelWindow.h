@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/ComPortList.h"
-#include "platform/UsbSerialPorts.h"
 #include "platform/PrinterSpooler.h"
+#include "platform/UsbSerialPorts.h"
 #include "platform/Worker.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32MessagePump.h"

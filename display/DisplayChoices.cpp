@@ -49,8 +49,9 @@ std::vector<std::string> UsbDisplayChoices(const std::vector<UsbSerialPort>& pre
   std::vector<std::string> choices;
   for (const UsbSerialPort& port : ports) {
     const UsbIdentity identity{port.vendorId, port.productId, port.serialNumber};
-    for (const CommandSetKind commandSet : {CommandSetKind::kEpson, CommandSetKind::kCd5220,
-                                            CommandSetKind::kLogicControls, CommandSetKind::kAedex}) {
+    for (const CommandSetKind commandSet :
+         {CommandSetKind::kEpson, CommandSetKind::kCd5220, CommandSetKind::kLogicControls,
+          CommandSetKind::kAedex}) {
       choices.push_back(std::string(SerialCommandSet::NameOf(commandSet)) + " kompatibel USB " +
                         identity.Text() + " (COM" + std::to_string(port.portNumber) + ")");
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "display/opos/LineDisplayInCharge.h"
 #include "display/UsbDisplayPort.h"
+#include "display/opos/LineDisplayInCharge.h"
 #include "display/opos/OposClaim.h"
 #include "platform/TextUtils.h"
 #include "platform/VendorFault.h"

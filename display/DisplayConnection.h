@@ -6,7 +6,6 @@
 
 #include "display/DisplayInCharge.h"
 #include "display/SerialIdentifier.h"
-#include "platform/UsbSerialPorts.h"
 #include "display/opos/SharpFrames.h"
 #include "display/serial/SerialDisplay.h"
 #include "platform/DeviceResult.h"
@@ -14,6 +13,7 @@
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "platform/StopSignal.h"
+#include "platform/UsbSerialPorts.h"
 
 namespace kelvo {
 

@@ -98,7 +98,9 @@ std::optional<uint16_t> HexAt(std::string_view text, size_t at) {
   uint16_t value = 0;
   for (const char c : text.substr(at, 4)) {
     const char low = static_cast<char>(c | 0x20);
-    const int digit = c >= '0' && c <= '9' ? c - '0' : low >= 'a' && low <= 'f' ? low - 'a' + 10 : -1;
+    const int digit = c >= '0' && c <= '9'       ? c - '0'
+                      : low >= 'a' && low <= 'f' ? low - 'a' + 10
+                                                 : -1;
     if (digit < 0) return std::nullopt;
     value = static_cast<uint16_t>(value * 16 + digit);
   }

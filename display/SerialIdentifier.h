@@ -23,7 +23,7 @@ struct UsbIdentity {
 // What a serial display identifier (one whose lower-cased text contains "comport", or that names
 // a USB device, see NamesUsbDevice) asks for.
 struct SerialDisplayChoice {
-  std::optional<int32_t> port;  // the COM port's number; none when the identifier names none
+  std::optional<int32_t> port;     // the COM port's number; none when the identifier names none
   std::optional<UsbIdentity> usb;  // the USB device whose COM port it is, whatever its number
   SerialCommandSet commandSet;
   uint32_t bitsPerSecond = 9600;

@@ -31,26 +31,25 @@ struct DisplayThreadDevices {
   FakeMessagePump pump;  // the window's thread
   FakeTimerHost windowTimers{pump};
   RecordingLog log;
-  FakeWorker<Displays> work{pump, [this](MessagePump& workerPump, TimerHost& timers) {
-                              auto madeSerial =
-                                  std::make_unique<FakeSerialDevice>(work.thread.pump);
-                              auto madeOpos = std::make_unique<FakeLineDisplay>();
-                              auto madeUsbPorts = std::make_unique<FakeUsbSerialPortList>();
-                              auto madeArrivals = std::make_unique<FakePortArrivals>();
-                              serial = madeSerial.get();
-                              opos = madeOpos.get();
-                              usbPorts = madeUsbPorts.get();
-                              arrivals = madeArrivals.get();
-                              return std::make_unique<Displays>(
-                                  std::move(madeSerial), std::move(madeOpos),
-                                  [this] {
-                                    auto control = std::make_unique<FakeLineDisplay>();
-                                    sharpControls.push_back(control.get());
-                                    return control;
-                                  },
-                                  std::move(madeUsbPorts), std::move(madeArrivals), workerPump,
-                                  timers, log);
-                            }};
+  FakeWorker<Displays> work{
+      pump, [this](MessagePump& workerPump, TimerHost& timers) {
+        auto madeSerial = std::make_unique<FakeSerialDevice>(work.thread.pump);
+        auto madeOpos = std::make_unique<FakeLineDisplay>();
+        auto madeUsbPorts = std::make_unique<FakeUsbSerialPortList>();
+        auto madeArrivals = std::make_unique<FakePortArrivals>();
+        serial = madeSerial.get();
+        opos = madeOpos.get();
+        usbPorts = madeUsbPorts.get();
+        arrivals = madeArrivals.get();
+        return std::make_unique<Displays>(
+            std::move(madeSerial), std::move(madeOpos),
+            [this] {
+              auto control = std::make_unique<FakeLineDisplay>();
+              sharpControls.push_back(control.get());
+              return control;
+            },
+            std::move(madeUsbPorts), std::move(madeArrivals), workerPump, timers, log);
+      }};
   DisplayJobs display{work, log};
 
   // Made with the display thread's devices.
