@@ -105,8 +105,12 @@ std::unique_ptr<Displays> MakeDisplays(MessagePump& pump, TimerHost& timers, Dia
       std::make_unique<Win32SerialDevice>(),
       std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kOposDevice),
       [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kSharpTerminal); },
-      std::make_unique<Win32UsbSerialPortList>(), std::make_unique<Win32PortArrivals>(), pump,
-      timers, log);
+      std::make_unique<Win32UsbSerialPortList>(),
+      // The display's handler reports by results; anything it raises still ends in the log.
+      std::make_unique<Win32PortArrivals>([&log](const std::string& text) {
+        log.Record("Handling a COM port's arrival failed: " + text);
+      }),
+      pump, timers, log);
 }
 
 // The drawer thread's devices, made on that thread.
