@@ -11,7 +11,7 @@
 #include "display/TestPattern.h"
 #include "display/UsbDisplayPort.h"
 #include "server/DisplayQueue.h"
-#include "tests/support/DisplayThreadDevices.h"
+#include "tests/support/DisplayQueueDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/MemoryProfileStore.h"
@@ -84,28 +84,13 @@ TEST(UsbDisplayChoices, EachDeviceForEachSetWithItsPortWhichIsNotSaved) {
 }
 
 // The display thread with a display named by its USB device.
-class UsbDisplayTest : public ::testing::Test, protected DisplayThreadDevices {
+class UsbDisplayTest : public ::testing::Test, protected DisplayQueueDevices {
  protected:
-  void Load(const std::string& identifier) {
-    store.WriteString("C:\\Pos\\KELVOVFD.INI", "LCD", "ID", identifier);
-    queue.LoadSettings();
-    pump.RunFor(1000);
-  }
+  void Load(const std::string& identifier) { LoadDisplay(identifier, 1000); }
   void Show(const std::string& row1) {
     queue.Show(Texts(Row(row1), Row("")));
     pump.RunFor(100);
   }
-
-  MemoryProfileStore store;
-  FakeProcessInfo process;
-  SettingsFields fields;
-  ServerState state;
-  Configuration configuration{store, process, fields, state};
-  struct : MirrorRows {
-    void ShowRows(const TwoRows&) override {}
-  } mirror;
-  FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
 };
 
 TEST_F(UsbDisplayTest, TheDeviceIsFoundOnItsPortAndFollowedToAnother) {
