@@ -99,6 +99,13 @@ expect "the request on COM3" "$(pad20 "       Hej")|$(pad20 Du)" shown 3
 open_window
 open_settings
 wait_for_output Edit focused_class || fail "no focus in the display identifier"
+# The display field offers the device for each command set, with the port it has now.
+usb_choices() {
+  probe combo-list TF_Veridazudavuravu 0 | tr '|' '\n' | grep ' USB ' | paste -sd '|'
+}
+expect "the USB device offered for each command set" \
+  "Epson kompatibel USB VID_0416&PID_F012 (COM3)|CD5220 kompatibel USB VID_0416&PID_F012 (COM3)|Logic Controls kompatibel USB VID_0416&PID_F012 (COM3)|AEDEX kompatibel USB VID_0416&PID_F012 (COM3)" \
+  usb_choices
 keys Home shift+End
 type_text "$USB_ID"
 : >"$E2E_WORK/com3.bin"
