@@ -140,18 +140,24 @@ void SettingsPanelWindow::SetPanelVisible(bool visible) {
 void SettingsPanelWindow::ListChoices() {
   lists_.Run(
       "listing the COM ports",
-      [](PanelListDevices& devices) { return devices.comPorts->ExistingPorts(); },
-      [this](const std::vector<int32_t>& ports) { ShowPorts(ports); });
+      [](PanelListDevices& devices) {
+        std::vector<std::string> choices = PortDisplayChoices(devices.comPorts->ExistingPorts());
+        for (std::string& choice : UsbDisplayChoices(devices.usbPorts->PresentPorts())) {
+          choices.push_back(std::move(choice));
+        }
+        return choices;
+      },
+      [this](const std::vector<std::string>& choices) { ShowPorts(choices); });
   lists_.Run(
       "listing the printers",
       [](PanelListDevices& devices) { return devices.spooler->InstalledPrinters(); },
       [this](const std::vector<std::string>& printers) { ShowPrinters(printers); });
 }
 
-void SettingsPanelWindow::ShowPorts(const std::vector<int32_t>& ports) {
+void SettingsPanelWindow::ShowPorts(const std::vector<std::string>& choices) {
   if (Handle() == nullptr) return;
   KeepFirstEntries(displayIdentifierField_, static_cast<LRESULT>(FixedDisplayChoices().size()));
-  for (const std::string& choice : PortDisplayChoices(ports)) {
+  for (const std::string& choice : choices) {
     AddEntry(displayIdentifierField_, choice);
   }
 }
@@ -209,8 +215,13 @@ void SettingsPanelWindow::FieldChanged(int id, int notification) {
   if (id == kDisplayId || id == kDrawer) {
     std::string& field = id == kDisplayId ? fields_.displayIdentifier : fields_.drawerKind;
     const HWND combo = id == kDisplayId ? displayIdentifierField_ : drawerKindField_;
-    if (notification == CBN_EDITCHANGE) field = NarrowFromWide(TextOf(combo), 1252);
-    if (notification == CBN_SELCHANGE) field = NarrowFromWide(SelectedText(combo), 1252);
+    std::string text;
+    if (notification == CBN_EDITCHANGE) text = NarrowFromWide(TextOf(combo), 1252);
+    if (notification == CBN_SELCHANGE) text = NarrowFromWide(SelectedText(combo), 1252);
+    if (notification == CBN_EDITCHANGE || notification == CBN_SELCHANGE) {
+      // A USB device's entry is saved without the port it has now.
+      field = id == kDisplayId ? DisplayIdentifierOfChoice(text) : text;
+    }
   } else if ((id == kCentreRow1 || id == kCentreRow2) && notification == BN_CLICKED) {
     const HWND box = id == kCentreRow1 ? centreRow1Box_ : centreRow2Box_;
     (id == kCentreRow1 ? fields_.centreRow1 : fields_.centreRow2) =

@@ -9,6 +9,7 @@
 
 #include "platform/ComPortList.h"
 #include "platform/PrinterSpooler.h"
+#include "platform/UsbSerialPorts.h"
 #include "platform/Worker.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32MessagePump.h"
@@ -19,13 +20,17 @@
 namespace kelvo {
 
 // The devices of the thread of the panel's lists: the spooler the panel asks for the installed
-// printers, and the system's list of COM ports.
+// printers, the system's list of COM ports and its list of USB COM ports.
 struct PanelListDevices {
   PanelListDevices(std::unique_ptr<PrinterSpooler> madeSpooler,
-                   std::unique_ptr<ComPortList> madeComPorts)
-      : spooler(std::move(madeSpooler)), comPorts(std::move(madeComPorts)) {}
+                   std::unique_ptr<ComPortList> madeComPorts,
+                   std::unique_ptr<UsbSerialPortList> madeUsbPorts)
+      : spooler(std::move(madeSpooler)),
+        comPorts(std::move(madeComPorts)),
+        usbPorts(std::move(madeUsbPorts)) {}
   std::unique_ptr<PrinterSpooler> spooler;
   std::unique_ptr<ComPortList> comPorts;
+  std::unique_ptr<UsbSerialPortList> usbPorts;
 };
 
 // The settings panel over the main window's client area, hidden until "Inställningar" opens it.
@@ -35,7 +40,8 @@ struct PanelListDevices {
 //
 // The drawer field's list holds the drawers of the drawer's own hardware, then one entry for each
 // printer installed in Windows (a drawer on its drawer port); the display field's list holds the
-// ten Epson identifiers, then those of the COM ports the system has (see DisplayChoices). Printers
+// ten Epson identifiers, then those of the COM ports the system has, then those of the USB COM
+// ports by their devices (see DisplayChoices; the entry's port is not saved). Printers
 // and ports are asked on the thread of the panel's lists (whose devices are PanelListDevices) each
 // time the panel is shown: the panel opens at once however long the spooler takes, the ports
 // first. Replacing a list's entries leaves its field's text alone.
@@ -78,7 +84,8 @@ class SettingsPanelWindow : public Window, public SettingsPanel {
   // Asks for the COM ports and the installed printers; the fields' lists show them once they are
   // known.
   void ListChoices();
-  void ShowPorts(const std::vector<int32_t>& ports);
+  // The display field's entries after the fixed ones.
+  void ShowPorts(const std::vector<std::string>& choices);
   void ShowPrinters(const std::vector<std::string>& printers);
 
   SettingsFields& fields_;

@@ -34,6 +34,7 @@
 #include "platform/win32/Win32NetworkConnector.h"
 #include "platform/win32/Win32NotificationArea.h"
 #include "platform/win32/Win32PlatformInfo.h"
+#include "platform/win32/Win32PortArrivals.h"
 #include "platform/win32/Win32PortDevice.h"
 #include "platform/win32/Win32PortOutput.h"
 #include "platform/win32/Win32PrinterSpooler.h"
@@ -43,6 +44,7 @@
 #include "platform/win32/Win32ServiceControl.h"
 #include "platform/win32/Win32SystemEventLog.h"
 #include "platform/win32/Win32TimerHost.h"
+#include "platform/win32/Win32UsbSerialPortList.h"
 #include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
 #include "server/DisplayQueue.h"
@@ -70,13 +72,14 @@ namespace {
 //                   never waits for one: it answers the cash register at once and hands the work
 //                   on.
 //   display thread  the serial display with its port, the OPOS device's line display control,
-//                   the Sharp terminal's display frames and which of them is in charge (Displays),
-//                   in a single-threaded COM apartment with its own message loop and timers.
+//                   the Sharp terminal's display frames and which of them is in charge, the
+//                   system's list of USB COM ports and its word of ports coming (Displays), in a
+//                   single-threaded COM apartment with its own message loop and timers.
 //   drawer thread   the drawer library, the port module's pulse, the spooler, the network and the
 //                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
 //                   an apartment of its own too.
 //   panel lists     the spooler the settings panel asks for the installed printers, and the
-//                   system's list of COM ports (PanelListDevices).
+//                   system's lists of COM ports and USB COM ports (PanelListDevices).
 //   name lookup     a network printer's name being looked up for the drawer thread, which waits
 //                   for it only so long (NameResolver, Win32NameLookup); it owns only its own
 //                   copies and is never joined: it ends when the system's lookup returns.
@@ -101,8 +104,13 @@ std::unique_ptr<Displays> MakeDisplays(MessagePump& pump, TimerHost& timers, Dia
   return std::make_unique<Displays>(
       std::make_unique<Win32SerialDevice>(),
       std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kOposDevice),
-      [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kSharpTerminal); }, pump,
-      timers, log);
+      [] { return std::make_unique<OleLineDisplay>(OleLineDisplay::Kind::kSharpTerminal); },
+      std::make_unique<Win32UsbSerialPortList>(),
+      // The display's handler reports by results; anything it raises still ends in the log.
+      std::make_unique<Win32PortArrivals>([&log](const std::string& text) {
+        log.Record("Handling a COM port's arrival failed: " + text);
+      }),
+      pump, timers, log);
 }
 
 // The drawer thread's devices, made on that thread.
@@ -218,7 +226,8 @@ struct ShellPart {
         panelListWork(
             [](MessagePump&, TimerHost&) {
               return std::make_unique<PanelListDevices>(std::make_unique<Win32PrinterSpooler>(),
-                                                        std::make_unique<Win32ComPortList>());
+                                                        std::make_unique<Win32ComPortList>(),
+                                                        std::make_unique<Win32UsbSerialPortList>());
             },
             ErrorReportOf(dialogs)),
         settingsPanel(server.settings, pump, panelListWork, ErrorReportOf(dialogs)),

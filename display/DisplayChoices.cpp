@@ -1,6 +1,10 @@
 #include "display/DisplayChoices.h"
 
+#include <algorithm>
+
+#include "display/SerialIdentifier.h"
 #include "display/serial/SerialCommandSet.h"
+#include "platform/ComPortList.h"
 
 namespace kelvo {
 
@@ -35,6 +39,31 @@ std::vector<std::string> PortDisplayChoices(const std::vector<int32_t>& existing
     }
   }
   return choices;
+}
+
+std::vector<std::string> UsbDisplayChoices(const std::vector<UsbSerialPort>& present) {
+  std::vector<UsbSerialPort> ports = present;
+  std::stable_sort(ports.begin(), ports.end(), [](const UsbSerialPort& a, const UsbSerialPort& b) {
+    return a.portNumber < b.portNumber;
+  });
+  std::vector<std::string> choices;
+  for (const UsbSerialPort& port : ports) {
+    const UsbIdentity identity{port.vendorId, port.productId, port.serialNumber};
+    for (const CommandSetKind commandSet :
+         {CommandSetKind::kEpson, CommandSetKind::kCd5220, CommandSetKind::kLogicControls,
+          CommandSetKind::kAedex}) {
+      choices.push_back(std::string(SerialCommandSet::NameOf(commandSet)) + " kompatibel USB " +
+                        identity.Text() + " (COM" + std::to_string(port.portNumber) + ")");
+    }
+  }
+  return choices;
+}
+
+std::string DisplayIdentifierOfChoice(const std::string& choice) {
+  const size_t note = choice.rfind(" (");
+  if (note == std::string::npos || !NamesUsbDevice(choice) || choice.back() != ')') return choice;
+  const std::string port = choice.substr(note + 2, choice.size() - note - 3);
+  return ComPortNumber(port) ? choice.substr(0, note) : choice;
 }
 
 }  // namespace kelvo

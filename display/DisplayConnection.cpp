@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/UsbDisplayPort.h"
 #include "display/opos/LineDisplayInCharge.h"
 #include "display/opos/OposClaim.h"
 #include "platform/TextUtils.h"
@@ -79,8 +80,21 @@ bool DisplayConnection::SameLine(const SerialDisplayChoice& serial) const {
 
 DeviceResult DisplayConnection::ConnectSerial(const SerialDisplayChoice& serial) {
   if (!serial.refused.empty()) return DeviceResult::Failed(serial.refused);
-  if (!serial.port) return DeviceResult::Failed("no COM port number after \"comport\"");
-  const int32_t number = *serial.port;
+  std::optional<int32_t> port = serial.port;
+  if (serial.usb) {
+    // The device's port now, and at every attempt to open the line again.
+    const UsbDisplayPort found = FindUsbDisplayPort(*serial.usb, usbPorts_.PresentPorts());
+    if (!found.port) return DeviceResult::Failed(found.note);
+    if (!found.note.empty()) log_.Record("Serial display: " + found.note);
+    port = found.port;
+    serialDisplay_.SetPortFinder([&usbPorts = usbPorts_, usb = *serial.usb] {
+      return FindUsbDisplayPort(usb, usbPorts.PresentPorts()).port;
+    });
+  } else {
+    serialDisplay_.SetPortFinder(nullptr);
+  }
+  if (!port) return DeviceResult::Failed("no COM port number after \"comport\"");
+  const int32_t number = *port;
   if (serialDisplay_.OpenPortNumber() != 0 &&
       (serialDisplay_.OpenPortNumber() != number || !SameLine(serial))) {
     serialDisplay_.Disconnect();

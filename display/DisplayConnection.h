@@ -13,6 +13,7 @@
 #include "platform/LineDisplayControl.h"
 #include "platform/MessagePump.h"
 #include "platform/StopSignal.h"
+#include "platform/UsbSerialPorts.h"
 
 namespace kelvo {
 
@@ -39,13 +40,15 @@ class DisplayConnection {
  public:
   DisplayConnection(DisplayInCharge& inCharge, MessagePump& pump, LineDisplayControl& opos,
                     SerialDisplay& serialDisplay, SharpFrames& sharpFrames,
-                    DiagnosticLog& log = NoDiagnosticLog())
+                    DiagnosticLog& log = NoDiagnosticLog(),
+                    UsbSerialPortList& usbPorts = NoUsbSerialPorts())
       : inCharge_(inCharge),
         pump_(pump),
         opos_(opos),
         serialDisplay_(serialDisplay),
         sharpFrames_(sharpFrames),
-        log_(log) {}
+        log_(log),
+        usbPorts_(usbPorts) {}
 
   bool ConnectDisplay(const std::string& identifier, const StopSignal& stop = StopSignal());
 
@@ -69,6 +72,7 @@ class DisplayConnection {
   SerialDisplay& serialDisplay_;
   SharpFrames& sharpFrames_;
   DiagnosticLog& log_;
+  UsbSerialPortList& usbPorts_;
 };
 
 }  // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "display/SerialIdentifier.h"
 #include "platform/TextUtils.h"
 
 namespace kelvo {
@@ -10,12 +11,14 @@ namespace kelvo {
 // the display thread (see Displays).
 enum class DisplayInCharge { kNone, kSerial, kOpos, kSharp };
 
-// The kind of display an identifier names: the Sharp terminal's, a serial display on a COM port,
-// or else an OPOS device by its name.
+// The kind of display an identifier names: the Sharp terminal's, a serial display on a COM port
+// or on a USB device's, or else an OPOS device by its name.
 inline DisplayInCharge DisplayKindOf(const std::string& identifier) {
   const std::string low = LowerCase(identifier);
   if (low.find("sharp") != std::string::npos) return DisplayInCharge::kSharp;
-  if (low.find("comport") != std::string::npos) return DisplayInCharge::kSerial;
+  if (low.find("comport") != std::string::npos || NamesUsbDevice(identifier)) {
+    return DisplayInCharge::kSerial;
+  }
   return DisplayInCharge::kOpos;
 }
 

@@ -9,15 +9,22 @@ namespace kelvo {
 
 Displays::Displays(std::unique_ptr<SerialDevice> serialDevice,
                    std::unique_ptr<LineDisplayControl> opos,
-                   SharpFrames::ControlFactory makeSharpControl, MessagePump& pump,
-                   TimerHost& timers, DiagnosticLog& log)
+                   SharpFrames::ControlFactory makeSharpControl,
+                   std::unique_ptr<UsbSerialPortList> usbPorts,
+                   std::unique_ptr<PortArrivals> arrivals, MessagePump& pump, TimerHost& timers,
+                   DiagnosticLog& log)
     : serialDevice_(std::move(serialDevice)),
       opos_(std::move(opos)),
+      usbPorts_(std::move(usbPorts)),
+      arrivals_(std::move(arrivals)),
       serialDisplay_(*serialDevice_, pump, timers),
       sharpFrames_(std::move(makeSharpControl)),
       log_(log),
       router_(inCharge_, pump, *opos_, serialDisplay_, sharpFrames_),
-      connection_(inCharge_, pump, *opos_, serialDisplay_, sharpFrames_, log) {
+      connection_(inCharge_, pump, *opos_, serialDisplay_, sharpFrames_, log, *usbPorts_) {
+  arrivals_->Watch([this](bool arrived) {
+    if (arrived) serialDisplay_.PortArrived();
+  });
   // A port that does not open is the connection's failure, logged with the system's reason when
   // the connection ends; what fails once connected is logged here.
   serialDisplay_.OnFailure = [&log](SerialDisplay& display, const std::string& message) {

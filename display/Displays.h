@@ -15,6 +15,7 @@
 #include "platform/SerialDevice.h"
 #include "platform/StopSignal.h"
 #include "platform/TimerHost.h"
+#include "platform/UsbSerialPorts.h"
 #include "rows/TwoRows.h"
 
 namespace kelvo {
@@ -27,11 +28,16 @@ namespace kelvo {
 // work ends here: its failure, an error a display raised included, is logged here once and handed
 // to the caller in the outcome; a fault inside a vendor's code is one such error. Events go to the
 // diagnostic log.
+//
+// A serial display named by its USB device is found in the system's list of USB COM ports
+// (usbPorts) at every attempt; when the system says a COM port has come (arrivals) while the
+// serial display's line is lost, the line is opened again at once and the rows drawn.
 class Displays {
  public:
   Displays(std::unique_ptr<SerialDevice> serialDevice, std::unique_ptr<LineDisplayControl> opos,
-           SharpFrames::ControlFactory makeSharpControl, MessagePump& pump, TimerHost& timers,
-           DiagnosticLog& log);
+           SharpFrames::ControlFactory makeSharpControl,
+           std::unique_ptr<UsbSerialPortList> usbPorts, std::unique_ptr<PortArrivals> arrivals,
+           MessagePump& pump, TimerHost& timers, DiagnosticLog& log);
   Displays(const Displays&) = delete;
   Displays& operator=(const Displays&) = delete;
 
@@ -54,6 +60,8 @@ class Displays {
  private:
   std::unique_ptr<SerialDevice> serialDevice_;
   std::unique_ptr<LineDisplayControl> opos_;
+  std::unique_ptr<UsbSerialPortList> usbPorts_;
+  std::unique_ptr<PortArrivals> arrivals_;
   SerialDisplay serialDisplay_;
   SharpFrames sharpFrames_;
   DisplayInCharge inCharge_ = DisplayInCharge::kNone;

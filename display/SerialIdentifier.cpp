@@ -1,6 +1,7 @@
 #include "display/SerialIdentifier.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/TextUtils.h"
@@ -78,12 +79,88 @@ bool ReadOptions(const std::string& text, std::optional<CharacterTable>& table,
   return true;
 }
 
+constexpr std::string_view kUsbWord = " usb ";
+
+// Where the device's identity begins after the word "USB" (blanks skipped); npos when the
+// identifier names no USB device.
+size_t UsbIdentityAt(const std::string& identifier) {
+  if (identifier.find(kWord) != std::string::npos) return std::string::npos;
+  const std::string low = LowerCase(identifier);
+  const size_t word = low.find(kUsbWord);
+  if (word == std::string::npos) return std::string::npos;
+  const size_t at = low.find_first_not_of(' ', word + kUsbWord.size());
+  return at != std::string::npos && low.compare(at, 4, "vid_") == 0 ? at : std::string::npos;
+}
+
+// Four hexadecimal digits at text[at], as a number.
+std::optional<uint16_t> HexAt(std::string_view text, size_t at) {
+  if (text.size() < at + 4) return std::nullopt;
+  uint16_t value = 0;
+  for (const char c : text.substr(at, 4)) {
+    const char low = static_cast<char>(c | 0x20);
+    const int digit = c >= '0' && c <= '9'       ? c - '0'
+                      : low >= 'a' && low <= 'f' ? low - 'a' + 10
+                                                 : -1;
+    if (digit < 0) return std::nullopt;
+    value = static_cast<uint16_t>(value * 16 + digit);
+  }
+  return value;
+}
+
+// Reads "VID_vvvv&PID_pppp[&SN=...]" and the options after it into choice.
+void ReadUsbIdentity(const std::string& text, CommandSetKind kind, SerialDisplayChoice& choice) {
+  const std::string low = LowerCase(text);
+  constexpr size_t kIdentityLength = 17;  // "VID_vvvv&PID_pppp"
+  const bool whole = text.size() >= kIdentityLength && low.compare(8, 5, "&pid_") == 0;
+  const std::optional<uint16_t> vendor = whole ? HexAt(text, 4) : std::nullopt;
+  const std::optional<uint16_t> product = whole ? HexAt(text, 13) : std::nullopt;
+  if (!vendor || !product) {
+    choice.refused = "VID_vvvv&PID_pppp (four hexadecimal digits each) must follow USB";
+    return;
+  }
+  UsbIdentity usb{*vendor, *product, {}};
+  size_t end = kIdentityLength;
+  if (low.compare(end, 4, "&sn=") == 0) {
+    const size_t serialEnd = std::min(text.find_first_of(" /", end), text.size());
+    usb.serialNumber = text.substr(end + 4, serialEnd - end - 4);
+    if (usb.serialNumber.empty()) {
+      choice.refused = "an empty serial number after &SN=";
+      return;
+    }
+    end = serialEnd;
+  }
+  std::string options = text.substr(end);
+  ReplaceSubstring(" ", options, "", true);
+  if (!options.empty() && options.front() != '/') {
+    choice.refused = "unknown text after the USB identity: " + text.substr(end);
+    return;
+  }
+  std::optional<CharacterTable> table;
+  if (!ReadOptions(options, table, choice)) return;
+  choice.commandSet = SerialCommandSet(kind, table);
+  choice.usb = usb;
+}
+
 }  // namespace
+
+std::string UsbIdentity::Text() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "VID_%04X&PID_%04X", vendorId, productId);
+  return text + (serialNumber.empty() ? std::string() : "&SN=" + serialNumber);
+}
+
+bool NamesUsbDevice(const std::string& identifier) {
+  return UsbIdentityAt(identifier) != std::string::npos;
+}
 
 SerialDisplayChoice ReadSerialIdentifier(const std::string& identifier) {
   SerialDisplayChoice choice;
   const CommandSetKind kind = CommandSetOf(identifier);
   choice.commandSet = SerialCommandSet(kind);
+  if (const size_t usb = UsbIdentityAt(identifier); usb != std::string::npos) {
+    ReadUsbIdentity(identifier.substr(usb), kind, choice);
+    return choice;
+  }
   const size_t word = identifier.find(kWord);
   if (word == std::string::npos) return choice;
   const std::string rest = identifier.substr(word + sizeof kWord - 1);

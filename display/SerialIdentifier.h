@@ -8,9 +8,23 @@
 
 namespace kelvo {
 
-// What a serial display identifier (one whose lower-cased text contains "comport") asks for.
+// A USB device as a display identifier names it: "VID_0416&PID_F012", with "&SN=..." when the
+// serial number is given too.
+struct UsbIdentity {
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  std::string serialNumber;  // empty: any device of that vendor and product
+
+  // "VID_0416&PID_F012[&SN=A1B2]", hexadecimal in capitals.
+  std::string Text() const;
+  bool operator==(const UsbIdentity&) const = default;
+};
+
+// What a serial display identifier (one whose lower-cased text contains "comport", or that names
+// a USB device, see NamesUsbDevice) asks for.
 struct SerialDisplayChoice {
-  std::optional<int32_t> port;  // the COM port's number; none when the identifier names none
+  std::optional<int32_t> port;     // the COM port's number; none when the identifier names none
+  std::optional<UsbIdentity> usb;  // the USB device whose COM port it is, whatever its number
   SerialCommandSet commandSet;
   uint32_t bitsPerSecond = 9600;
   std::string refused;  // why the options are refused; empty when they are all understood
@@ -33,6 +47,16 @@ inline constexpr uint32_t kSerialDisplaySpeeds[] = {1200,  2400,  4800,  9600,
 //   identifier had no port number at all, so no identifier that worked changes its meaning. An
 //   option that is not understood refuses the whole identifier (refused says why): the display
 //   is then not connected rather than driven with a guess.
+// Or, naming the USB device rather than its port, which the system may number anew after a
+// replug (an identifier without "comport"):
+//   <name> kompatibel USB VID_<vvvv>&PID_<pppp>[&SN=<serial>][ /<speed>][ /TECKEN=<table>]
+// - The word "USB" (in any letters) and, after blanks, the device's vendor and product as
+//   Windows' hardware identity writes them (four hexadecimal digits each, in any letters), and
+//   optionally its serial number (up to the next blank or "/"); the options as above. Anything
+//   else after the word refuses the identifier.
 SerialDisplayChoice ReadSerialIdentifier(const std::string& identifier);
+
+// Whether the identifier names a USB device ("... kompatibel USB VID_..."), rightly written or not.
+bool NamesUsbDevice(const std::string& identifier);
 
 }  // namespace kelvo

@@ -196,12 +196,22 @@ void SerialDisplay::LoseLine(const std::string& why) {
 
 bool SerialDisplay::Reopen() {
   lastReopen_ = pump_.TickCount();
+  if (findPort_) {
+    const std::optional<int32_t> number = findPort_();
+    if (!number) return false;
+    if (*number != openPortNumber_) {
+      port_->SetPortName(ComDeviceName("COM" + std::to_string(*number)));
+      openPortNumber_ = *number;
+    }
+  }
   if (!port_->Connect()) return false;
   lineLost_ = false;
   reopenTimer_.Stop();
   if (OnLineRestored) OnLineRestored(*this);
   return true;
 }
+
+void SerialDisplay::PortArrived() { ReopenTick(); }
 
 void SerialDisplay::ReopenTick() {
   if (!lineLost_ || !Reopen()) return;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "display/serial/SerialCommandSet.h"
 #include "display/serial/SerialPort.h"
@@ -147,6 +149,15 @@ class SerialDisplay {
   // COM port number, read by the first Connect after construction or Disconnect.
   int32_t PortNumber() const { return portNumber_; }
   void SetPortNumber(int32_t number) { portNumber_ = number; }
+  // Where the display's port is now, asked at each attempt to open the line again once it is
+  // lost: for a display named by its USB device, whose port the system may number anew when it is
+  // plugged in again. None: the device is not there (the attempt fails). Without a finder the
+  // line is opened again on the port it was connected on.
+  using PortFinder = std::function<std::optional<int32_t>()>;
+  void SetPortFinder(PortFinder finder) { findPort_ = std::move(finder); }
+  // Word that a COM port has come: while the line is lost it is opened again at once, and the
+  // rows drawn, as at the next attempt.
+  void PortArrived();
   // The line's speed (9600 unless set), read with the port number.
   uint32_t BitsPerSecond() const { return bitsPerSecond_; }
   void SetBitsPerSecond(uint32_t bitsPerSecond) { bitsPerSecond_ = bitsPerSecond; }
@@ -195,6 +206,7 @@ class SerialDisplay {
 
   std::unique_ptr<SerialPort> port_;
   int32_t openPortNumber_ = 0;  // the PortNumber the port was made for
+  PortFinder findPort_;
   Timer marqueeTimer_;
   // 1-based position in the row of the next character the marquee writes.
   int32_t scrollPos1_ = 1;

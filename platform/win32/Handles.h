@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <setupapi.h>
+
 #include <utility>
 
 namespace kelvo {
@@ -66,6 +68,17 @@ struct Find {
   static void Release(HANDLE value) { FindClose(value); }
 };
 
+// Handles of calls that answer INVALID_HANDLE_VALUE for none, as some answer null.
+template <typename T, auto ReleaseFunction>
+struct NullOrInvalid {
+  using Type = T;
+  static constexpr T kEmpty = nullptr;
+  static bool IsValid(T value) {
+    return value != nullptr && value != reinterpret_cast<T>(INVALID_HANDLE_VALUE);
+  }
+  static void Release(T value) { ReleaseFunction(value); }
+};
+
 }  // namespace handle_traits
 
 using UniqueHandle = UniqueResource<handle_traits::Kernel>;
@@ -84,6 +97,14 @@ using UniqueIcon = UniqueResource<handle_traits::Simple<HICON, &DestroyIcon>>;
 // Memory the system allocated for the caller with LocalAlloc: security descriptors, SID texts.
 using UniqueLocalMemory = UniqueResource<handle_traits::Simple<HLOCAL, &LocalFree>>;
 using UniqueRegistryKey = UniqueResource<handle_traits::Simple<HKEY, &RegCloseKey>>;
+// A list of devices from SetupAPI (SetupDiGetClassDevs, SetupDiCreateDeviceInfoList).
+using UniqueDeviceInfoSet =
+    UniqueResource<handle_traits::NullOrInvalid<HDEVINFO, &SetupDiDestroyDeviceInfoList>>;
+// A device's registry key from SetupAPI (SetupDiOpenDevRegKey, SetupDiCreateDevRegKey).
+using UniqueDeviceRegistryKey = UniqueResource<handle_traits::NullOrInvalid<HKEY, &RegCloseKey>>;
+// A window's registration for word of devices (RegisterDeviceNotification).
+using UniqueDeviceNotification =
+    UniqueResource<handle_traits::Simple<HDEVNOTIFY, &UnregisterDeviceNotification>>;
 using UniqueMenu = UniqueResource<handle_traits::Simple<HMENU, &DestroyMenu>>;
 // A source of the system's event log (RegisterEventSource), let go of with DeregisterEventSource.
 using UniqueEventSource = UniqueResource<handle_traits::Simple<HANDLE, &DeregisterEventSource>>;

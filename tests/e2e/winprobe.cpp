@@ -53,15 +53,39 @@
 //                                   program that is about to would, sharing it for everything;
 //                                   prints "held" once it is open and keeps it open MS
 //                                   milliseconds; exit 1 when it cannot be opened
+//   winprobe usb-add PORT [SERIAL]  makes a present USB COM device in the system's device list, as
+//                                   a USB display's driver would: instance identity
+//                                   USB\VID_0416&PID_F012\SERIAL (without SERIAL a made-up part
+//                                   with '&', as Windows gives a device without a serial number),
+//                                   of the Ports class, with its hardware identity, PortName PORT
+//                                   ("COM3") and the COM-port interface; prints the identity
+//   winprobe usb-remove ID          removes the device of instance identity ID with its interface;
+//                                   exit 1 when there is no such device
+//   winprobe usb-list               prints the USB COM ports present, one a line, as the server
+//                                   finds them: "vvvv pppp COMn serial"
+//   winprobe port-notice EVENT      sends the word the system gives of a COM port's interface,
+//                                   WM_DEVICECHANGE with EVENT arrival (DBT_DEVICEARRIVAL) or
+//                                   removal (DBT_DEVICEREMOVECOMPLETE), to every window of the
+//                                   server that waits for it (message-only, class
+//                                   KelvoPortArrivals), since Wine sends none; prints how many
+//                                   windows took it
+//   winprobe device-changes MS      prints each WM_DEVICECHANGE that reaches a top-level window
+//                                   (broadcasts) or a message-only window registered for every
+//                                   device interface, for MS milliseconds: "event type [name]"
 
 #include <windows.h>
 
+#include <dbt.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "platform/win32/Win32PortArrivals.h"
+#include "platform/win32/Win32UsbSerialPortList.h"
+#include "tests/win32/TestComDevice.h"
 
 namespace {
 
@@ -313,8 +337,8 @@ int Usage() {
       "tray-icons WINDOW | tray-forget WINDOW | handle CLASS | menu KEY... | timed-menu "
       "CLASS KEY... | focus CLASS | combo-list CLASS N | "
       "tooltips | version FILE | manifest FILE | message FILE ID [STRING...] | bare-window | "
-      "copy-window | hold-open PATH "
-      "MS\n");
+      "copy-window | hold-open PATH MS | usb-add PORT [SERIAL] | usb-remove ID | usb-list | "
+      "port-notice arrival|removal | device-changes MS\n");
   return 2;
 }
 
@@ -361,6 +385,116 @@ int HoldOpen(const wchar_t* path, DWORD milliseconds) {
   return 0;
 }
 
+// The device of a USB display with a USB-serial function, as its driver enters it.
+int AddUsbPort(const wchar_t* portName, const wchar_t* serial) {
+  std::wstring instanceId = L"USB\\VID_0416&PID_F012\\";
+  if (serial != nullptr) {
+    instanceId += serial;
+  } else {
+    wchar_t madeUp[32];
+    swprintf(madeUp, 32, L"6&%lX&0&1", static_cast<unsigned long>(GetTickCount()));
+    instanceId += madeUp;
+  }
+  const std::string error = kelvo::MakeComDevice(
+      instanceId,
+      std::wstring(L"USB\\VID_0416&PID_F012&REV_0100") + L'\0' + L"USB\\VID_0416&PID_F012" + L'\0',
+      portName);
+  if (!error.empty()) {
+    std::printf("%s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", Utf8(instanceId).c_str());
+  return 0;
+}
+
+int RemoveUsbPort(const wchar_t* instanceId) {
+  const std::string error = kelvo::RemoveComDevice(instanceId);
+  if (error.empty()) return 0;
+  std::printf("%s\n", error.c_str());
+  return 1;
+}
+
+int ListUsbPorts() {
+  for (const kelvo::UsbSerialPort& port : kelvo::Win32UsbSerialPortList().PresentPorts()) {
+    std::printf("%04x %04x COM%d %s\n", port.vendorId, port.productId,
+                static_cast<int>(port.portNumber), port.serialNumber.c_str());
+  }
+  return 0;
+}
+
+int SendPortNotice(const std::wstring& event) {
+  if (event != L"arrival" && event != L"removal") return Usage();
+  // As the system words it: the interface's class and the device's interface path. Wine carries
+  // the record to another process by its dbch_size.
+  DEV_BROADCAST_DEVICEINTERFACE_W notice{};
+  notice.dbcc_size = sizeof notice;
+  notice.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  notice.dbcc_classguid = kelvo::kComPortInterface;
+  notice.dbcc_name[0] = L'\0';
+  int windows = 0;
+  for (HWND window = nullptr;
+       (window = FindWindowExW(HWND_MESSAGE, window, kelvo::Win32PortArrivals::kWindowClass,
+                               nullptr)) != nullptr;) {
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(window, WM_DEVICECHANGE,
+                            event == L"arrival" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                            reinterpret_cast<LPARAM>(&notice), SMTO_ABORTIFHUNG, 5000, &answer)) {
+      ++windows;
+    }
+  }
+  std::printf("%d\n", windows);
+  return 0;
+}
+
+LRESULT CALLBACK DeviceChangeProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_DEVICECHANGE) return DefWindowProcW(hwnd, message, wParam, lParam);
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+  std::printf("%s 0x%04lx", GetParent(hwnd) == HWND_MESSAGE ? "registered" : "broadcast",
+              static_cast<unsigned long>(wParam));
+  if (header != nullptr) {
+    std::printf(" type %lu", header->dbch_devicetype);
+    if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+      std::printf(" %s",
+                  Utf8(reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam)->dbcc_name)
+                      .c_str());
+    } else if (header->dbch_devicetype == DBT_DEVTYP_PORT) {
+      std::printf(" %s",
+                  Utf8(reinterpret_cast<const DEV_BROADCAST_PORT_W*>(lParam)->dbcp_name).c_str());
+    }
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  return TRUE;
+}
+
+int PrintDeviceChanges(DWORD milliseconds) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &DeviceChangeProcedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"KelvoDeviceChanges";
+  if (RegisterClassW(&windowClass) == 0) return 1;
+  const HWND topLevel = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                                        nullptr, nullptr, windowClass.hInstance, nullptr);
+  const HWND messageOnly = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0,
+                                           HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+  if (topLevel == nullptr || messageOnly == nullptr) return 1;
+  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  const HDEVNOTIFY registration = RegisterDeviceNotificationW(
+      messageOnly, &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
+  std::printf("watching%s\n", registration == nullptr ? " (not registered)" : "");
+  std::fflush(stdout);
+  const DWORD start = GetTickCount();
+  for (DWORD now = start; now - start < milliseconds; now = GetTickCount()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - (now - start), QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  if (registration != nullptr) UnregisterDeviceNotification(registration);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -377,6 +511,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"hold-open" && argc == 4) {
     return HoldOpen(argv[2], static_cast<DWORD>(_wtoi(argv[3])));
+  }
+  if (command == L"usb-add" && (argc == 3 || argc == 4)) {
+    return AddUsbPort(argv[2], argc == 4 ? argv[3] : nullptr);
+  }
+  if (command == L"usb-remove" && argc == 3) return RemoveUsbPort(argv[2]);
+  if (command == L"usb-list" && argc == 2) return ListUsbPorts();
+  if (command == L"port-notice" && argc == 3) return SendPortNotice(argv[2]);
+  if (command == L"device-changes" && argc == 3) {
+    return PrintDeviceChanges(static_cast<DWORD>(_wtoi(argv[2])));
   }
   if (command == L"wait-window" && argc == 4) {
     const DWORD limit = static_cast<DWORD>(_wtoi(argv[3]));

@@ -35,6 +35,7 @@
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/FakeUsbSerialPorts.h"
 #include "tests/support/FakeWorker.h"
 #include "tests/support/MemoryProfileStore.h"
 #include "tools/virtual-display/VirtualDisplay.h"
@@ -147,7 +148,9 @@ void Run(const uint8_t* data, size_t size) {
         device = serial.get();
         return std::make_unique<Displays>(
             std::move(serial), std::make_unique<FakeLineDisplay>(),
-            [] { return std::make_unique<FakeLineDisplay>(); }, pump, timers, NoDiagnosticLog());
+            [] { return std::make_unique<FakeLineDisplay>(); },
+            std::make_unique<FakeUsbSerialPortList>(), std::make_unique<FakePortArrivals>(), pump,
+            timers, NoDiagnosticLog());
       },
       (setUp & kWrapTick) != 0 ? 0xFFFFFFFFu - 1500 : 0);
   DisplayJobs display(work, NoDiagnosticLog());

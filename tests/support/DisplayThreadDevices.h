@@ -10,6 +10,7 @@
 #include "tests/support/FakeMessagePump.h"
 #include "tests/support/FakeSerialDevice.h"
 #include "tests/support/FakeTimerHost.h"
+#include "tests/support/FakeUsbSerialPorts.h"
 #include "tests/support/FakeWorker.h"
 #include "tests/support/RecordingLog.h"
 
@@ -30,26 +31,32 @@ struct DisplayThreadDevices {
   FakeMessagePump pump;  // the window's thread
   FakeTimerHost windowTimers{pump};
   RecordingLog log;
-  FakeWorker<Displays> work{pump, [this](MessagePump& workerPump, TimerHost& timers) {
-                              auto madeSerial =
-                                  std::make_unique<FakeSerialDevice>(work.thread.pump);
-                              auto madeOpos = std::make_unique<FakeLineDisplay>();
-                              serial = madeSerial.get();
-                              opos = madeOpos.get();
-                              return std::make_unique<Displays>(
-                                  std::move(madeSerial), std::move(madeOpos),
-                                  [this] {
-                                    auto control = std::make_unique<FakeLineDisplay>();
-                                    sharpControls.push_back(control.get());
-                                    return control;
-                                  },
-                                  workerPump, timers, log);
-                            }};
+  FakeWorker<Displays> work{
+      pump, [this](MessagePump& workerPump, TimerHost& timers) {
+        auto madeSerial = std::make_unique<FakeSerialDevice>(work.thread.pump);
+        auto madeOpos = std::make_unique<FakeLineDisplay>();
+        auto madeUsbPorts = std::make_unique<FakeUsbSerialPortList>();
+        auto madeArrivals = std::make_unique<FakePortArrivals>();
+        serial = madeSerial.get();
+        opos = madeOpos.get();
+        usbPorts = madeUsbPorts.get();
+        arrivals = madeArrivals.get();
+        return std::make_unique<Displays>(
+            std::move(madeSerial), std::move(madeOpos),
+            [this] {
+              auto control = std::make_unique<FakeLineDisplay>();
+              sharpControls.push_back(control.get());
+              return control;
+            },
+            std::move(madeUsbPorts), std::move(madeArrivals), workerPump, timers, log);
+      }};
   DisplayJobs display{work, log};
 
   // Made with the display thread's devices.
   FakeSerialDevice* serial = nullptr;
   FakeLineDisplay* opos = nullptr;
+  FakeUsbSerialPortList* usbPorts = nullptr;
+  FakePortArrivals* arrivals = nullptr;
   std::vector<FakeLineDisplay*> sharpControls;
 };
 

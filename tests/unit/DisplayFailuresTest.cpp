@@ -14,7 +14,7 @@
 #include "platform/VendorFault.h"
 #include "server/DisplayQueue.h"
 #include "server/StatusBoard.h"
-#include "tests/support/DisplayThreadDevices.h"
+#include "tests/support/DisplayQueueDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakeProcessInfo.h"
 #include "tests/support/MemoryProfileStore.h"
@@ -33,26 +33,11 @@ Script Throwing(const std::string& callStart, const std::function<void()>& raise
   };
 }
 
-class DisplayFailuresTest : public ::testing::Test, protected DisplayThreadDevices {
+class DisplayFailuresTest : public ::testing::Test, protected DisplayQueueDevices {
  protected:
-  void Load(const std::string& identifier) {
-    store.WriteString("C:\\Pos\\KELVOVFD.INI", "LCD", "ID", identifier);
-    queue.LoadSettings();
-    pump.RunFor(10000);
-  }
+  void Load(const std::string& identifier) { LoadDisplay(identifier, 10000); }
   // The log's lines from the index on.
   Lines LinesSince(size_t from) const { return Lines(log.events.begin() + from, log.events.end()); }
-
-  MemoryProfileStore store;
-  FakeProcessInfo process;
-  SettingsFields fields;
-  ServerState state;
-  Configuration configuration{store, process, fields, state};
-  struct : MirrorRows {
-    void ShowRows(const TwoRows&) override {}
-  } mirror;
-  FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
 };
 
 // Connections that fail: the one line is the connection's, with the system's or the control's

@@ -11,7 +11,7 @@
 #include "server/Configuration.h"
 #include "server/CustomerPage.h"
 #include "server/DisplayQueue.h"
-#include "tests/support/DisplayThreadDevices.h"
+#include "tests/support/DisplayQueueDevices.h"
 #include "tests/support/FakeDialogs.h"
 #include "tests/support/FakePrinterSpooler.h"
 #include "tests/support/FakeProcessInfo.h"
@@ -77,7 +77,7 @@ struct ClosingPage : CustomerPage {
 
 // The end, with the display thread on fakes, a slow drawer, and the shell's steps, the display's
 // calls and the log in one list.
-class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
+class ProgramEndTest : public ::testing::Test, protected DisplayQueueDevices {
  protected:
   // The threads, as the program's composition adds them.
   ProgramEndTest() {
@@ -89,22 +89,8 @@ class ProgramEndTest : public ::testing::Test, protected DisplayThreadDevices {
              page.work.Thread(), ""});
     end.AddShellStep([this] { events.push_back("shell"); });
   }
-  void Connect(const std::string& identifier) {
-    store.WriteString("C:\\Pos\\KELVOVFD.INI", "LCD", "ID", identifier);
-    queue.LoadSettings();
-    pump.RunFor(1000);
-  }
+  void Connect(const std::string& identifier) { LoadDisplay(identifier, 1000); }
   Events events;
-  MemoryProfileStore store;
-  FakeProcessInfo process;
-  SettingsFields fields;
-  ServerState state;
-  Configuration configuration{store, process, fields, state};
-  struct : MirrorRows {
-    void ShowRows(const TwoRows&) override {}
-  } mirror;
-  FakeDialogs dialogs;
-  DisplayQueue queue{display, configuration, mirror, state, dialogs, log, windowTimers};
   SlowDrawer drawer{pump, events};
   ClosingPage page{pump, events};
   ProgramEnd end{pump, log, [this] { events.push_back("log finished"); }};

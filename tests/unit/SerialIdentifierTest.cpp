@@ -65,5 +65,51 @@ TEST(ReadSerialIdentifier, OptionsItDoesNotUnderstandRefuseTheIdentifier) {
   }
 }
 
+// A display named by its USB device: the identity with its options; the identifiers above keep
+// their meaning, and one with "comport" never names a device.
+TEST(ReadSerialIdentifier, ByUsbIdentity) {
+  using Kind = CommandSetKind;
+  const struct {
+    std::string identifier;
+    std::optional<UsbIdentity> usb;
+    Kind kind;
+    std::optional<CharacterTable> table;
+    uint32_t speed;
+    std::string refused;
+  } cases[] = {
+      {"CD5220 kompatibel USB VID_0416&PID_F012", UsbIdentity{0x0416, 0xF012, ""}, Kind::kCd5220,
+       std::nullopt, 9600, ""},
+      {"Epson kompatibel usb  vid_04b8&pid_0e15&SN=A1b2 /19200 /TECKEN=858",
+       UsbIdentity{0x04B8, 0x0E15, "A1b2"}, Kind::kEpson, CharacterTable::k858, 19200, ""},
+      {"AEDEX kompatibel USB VID_0416&PID_F012&SN=7/4800", UsbIdentity{0x0416, 0xF012, "7"},
+       Kind::kAedex, std::nullopt, 4800, ""},
+      {"Epson kompatibel USB VID_0416&PID_F01", std::nullopt, Kind::kEpson, std::nullopt, 9600,
+       "VID_vvvv&PID_pppp (four hexadecimal digits each) must follow USB"},
+      {"Epson kompatibel USB VID_04G6&PID_F012", std::nullopt, Kind::kEpson, std::nullopt, 9600,
+       "VID_vvvv&PID_pppp (four hexadecimal digits each) must follow USB"},
+      {"Epson kompatibel USB VID_0416&PID_F012&SN=", std::nullopt, Kind::kEpson, std::nullopt, 9600,
+       "an empty serial number after &SN="},
+      {"Epson kompatibel USB VID_0416&PID_F012 (COM7)", std::nullopt, Kind::kEpson, std::nullopt,
+       9600, "unknown text after the USB identity:  (COM7)"},
+      {"Epson kompatibel USB VID_0416&PID_F012 /9601", std::nullopt, Kind::kEpson, std::nullopt,
+       9600, "unknown speed /9601 (1200 to 115200 bits per second)"},
+      // "comport" wins: such an identifier always meant a port.
+      {"Epson kompatibel USB VID_0416&PID_F012 comport 3", std::nullopt, Kind::kEpson, std::nullopt,
+       9600, ""},
+  };
+  for (const auto& c : cases) {
+    const SerialDisplayChoice choice = ReadSerialIdentifier(c.identifier);
+    EXPECT_EQ(choice.usb, c.usb) << c.identifier;
+    EXPECT_EQ(choice.refused, c.refused) << c.identifier;
+    if (!c.usb) continue;
+    EXPECT_EQ(choice.port, std::nullopt) << c.identifier;
+    EXPECT_EQ(choice.commandSet.Kind(), c.kind) << c.identifier;
+    EXPECT_EQ(choice.commandSet.ChosenTable(), c.table) << c.identifier;
+    EXPECT_EQ(choice.bitsPerSecond, c.speed) << c.identifier;
+  }
+  EXPECT_EQ(ReadSerialIdentifier("Epson kompatibel USB VID_0416&PID_F012 comport 3").port, 3);
+  EXPECT_EQ((UsbIdentity{0x4b8, 0xe15, "x1"}.Text()), "VID_04B8&PID_0E15&SN=x1");
+}
+
 }  // namespace
 }  // namespace kelvo

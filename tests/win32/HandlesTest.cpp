@@ -51,5 +51,14 @@ TEST(Handles, AMoveReleasesTheResourceItReplacesAndNothingTwice) {
   EXPECT_EQ(GetObjectType(brush), 0u);
 }
 
+// SetupAPI answers INVALID_HANDLE_VALUE for no list and no key: an owner of it holds nothing and
+// releases nothing.
+TEST(Handles, InvalidHandleValueIsNoDeviceListOrKey) {
+  EXPECT_FALSE(UniqueDeviceInfoSet(INVALID_HANDLE_VALUE));
+  EXPECT_FALSE(UniqueDeviceRegistryKey(reinterpret_cast<HKEY>(INVALID_HANDLE_VALUE)));
+  const UniqueDeviceInfoSet devices(SetupDiCreateDeviceInfoList(nullptr, nullptr));
+  EXPECT_TRUE(devices);
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+
+// A COM port that a USB device (a USB-serial adapter, a customer display with a USB connector)
+// gives the system, as the system's device list names it now: the device's vendor and product
+// (from its hardware identity "USB\VID_0416&PID_F012"), its serial number when it has one, and
+// the number of the port it has been given (7 for COM7), which may differ after a replug.
+struct UsbSerialPort {
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  std::string serialNumber;  // empty when the device has none (Windows then makes up an id)
+  int32_t portNumber = 0;
+
+  bool operator==(const UsbSerialPort&) const = default;
+};
+
+// The USB COM ports present now. Asked on the thread that owns the object (the display thread to
+// find a display by its identity, the settings panel's list thread for its choices): it may take
+// some milliseconds, never long. Empty when there are none or the system cannot say.
+class UsbSerialPortList {
+ public:
+  virtual ~UsbSerialPortList() = default;
+  virtual std::vector<UsbSerialPort> PresentPorts() = 0;
+};
+
+// The list of parts made without one: no USB ports.
+inline UsbSerialPortList& NoUsbSerialPorts() {
+  static class : public UsbSerialPortList {
+   public:
+    std::vector<UsbSerialPort> PresentPorts() override { return {}; }
+  } none;
+  return none;
+}
+
+// Word from the system that COM ports came or went (a USB device plugged in or pulled out): on
+// the thread that made the object, from its message dispatch, with no port named (the device list
+// says which are present now). Watching ends with the object.
+class PortArrivals {
+ public:
+  using Handler = std::function<void(bool arrived)>;
+  virtual ~PortArrivals() = default;
+  // Calls handler for each arrival (true) or departure (false) from now on; replaces any earlier
+  // handler. An empty handler stops the calls.
+  virtual void Watch(Handler handler) = 0;
+};
+
+}  // namespace kelvo
