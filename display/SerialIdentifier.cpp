@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/TextUtils.h"
+#include "platform/UsbSerialPorts.h"
 
 namespace kelvo {
 
@@ -92,35 +93,16 @@ size_t UsbIdentityAt(const std::string& identifier) {
   return at != std::string::npos && low.compare(at, 4, "vid_") == 0 ? at : std::string::npos;
 }
 
-// Four hexadecimal digits at text[at], as a number.
-std::optional<uint16_t> HexAt(std::string_view text, size_t at) {
-  if (text.size() < at + 4) return std::nullopt;
-  uint16_t value = 0;
-  for (const char c : text.substr(at, 4)) {
-    const char low = static_cast<char>(c | 0x20);
-    const int digit = c >= '0' && c <= '9'       ? c - '0'
-                      : low >= 'a' && low <= 'f' ? low - 'a' + 10
-                                                 : -1;
-    if (digit < 0) return std::nullopt;
-    value = static_cast<uint16_t>(value * 16 + digit);
-  }
-  return value;
-}
-
 // Reads "VID_vvvv&PID_pppp[&SN=...]" and the options after it into choice.
 void ReadUsbIdentity(const std::string& text, CommandSetKind kind, SerialDisplayChoice& choice) {
-  const std::string low = LowerCase(text);
-  constexpr size_t kIdentityLength = 17;  // "VID_vvvv&PID_pppp"
-  const bool whole = text.size() >= kIdentityLength && low.compare(8, 5, "&pid_") == 0;
-  const std::optional<uint16_t> vendor = whole ? HexAt(text, 4) : std::nullopt;
-  const std::optional<uint16_t> product = whole ? HexAt(text, 13) : std::nullopt;
-  if (!vendor || !product) {
+  const std::optional<UsbVendorProduct> device = ReadUsbVendorProduct(text);
+  if (!device) {
     choice.refused = "VID_vvvv&PID_pppp (four hexadecimal digits each) must follow USB";
     return;
   }
-  UsbIdentity usb{*vendor, *product, {}};
-  size_t end = kIdentityLength;
-  if (low.compare(end, 4, "&sn=") == 0) {
+  UsbIdentity usb{device->vendorId, device->productId, {}};
+  size_t end = kUsbVendorProductLength;
+  if (LowerCase(text).compare(end, 4, "&sn=") == 0) {
     const size_t serialEnd = std::min(text.find_first_of(" /", end), text.size());
     usb.serialNumber = text.substr(end + 4, serialEnd - end - 4);
     if (usb.serialNumber.empty()) {

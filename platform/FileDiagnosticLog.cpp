@@ -1,6 +1,7 @@
 #include "platform/FileDiagnosticLog.h"
 
 #include "platform/SystemEventThrottle.h"
+#include "platform/TextUtils.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -230,9 +231,7 @@ void FileDiagnosticLog::Queue(const std::string& event, std::optional<LogEvent> 
   // other only that long.
   const TimePoint at = now_();
   std::string stamp = Stamp(at);
-  std::string line = stamp;
-  for (char c : event) line += (c == '\r' || c == '\n') ? ' ' : c;
-  line += "\r\n";
+  std::string line = stamp + OneLine(event) + "\r\n";
   {
     std::lock_guard lock(shared_->mutex);
     Shared& shared = *shared_;

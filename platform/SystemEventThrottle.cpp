@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+
+#include "platform/TextUtils.h"
 
 namespace kelvo {
 
@@ -17,9 +20,7 @@ SystemEvent SystemEventThrottle::ForEventLog(const LogEvent& event, uint32_t cou
   SystemEvent system{static_cast<uint16_t>(form.kind), form.type, event.Facts()};
   system.strings.resize(static_cast<size_t>(form.factCount));
   // In the log's words, where a line break is a blank.
-  for (std::string& text : system.strings)
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  for (std::string& text : system.strings) text = OneLine(std::move(text));
   if (form.device == EventDevice::kProgram) return system;
   std::string note;
   if (count > 1) {

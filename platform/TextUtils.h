@@ -27,6 +27,9 @@ std::string ExtractField(const std::string& text, int32_t n, char separator);
 // text with the letters A-Z in lower case; every other byte unchanged.
 std::string LowerCase(std::string text);
 
+// text as one line: each CR and LF a blank.
+std::string OneLine(std::string text);
+
 // A whole decimal number that is all of text (with a leading minus for a signed type), or false.
 template <class Number>
 bool ParseWholeNumber(std::string_view text, Number& number) {

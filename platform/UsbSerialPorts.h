@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvo {
@@ -19,6 +21,20 @@ struct UsbSerialPort {
 
   bool operator==(const UsbSerialPort&) const = default;
 };
+
+// A USB device's vendor and product, as its hardware identity writes them: "VID_0416&PID_F012".
+struct UsbVendorProduct {
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  bool operator==(const UsbVendorProduct&) const = default;
+};
+
+// The length of "VID_vvvv&PID_pppp".
+inline constexpr size_t kUsbVendorProductLength = 17;
+
+// The vendor and product that text begins with, "VID_0416&PID_F012" (letters in any case, four
+// hexadecimal digits each); none when it begins otherwise. What follows does not matter.
+std::optional<UsbVendorProduct> ReadUsbVendorProduct(std::string_view text);
 
 // The USB COM ports present now. Asked on the thread that owns the object (the display thread to
 // find a display by its identity, the settings panel's list thread for its choices): it may take

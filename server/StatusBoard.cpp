@@ -68,6 +68,10 @@ void StatusBoard::Count(const LogEvent& event) {
     display.since = at;
     display.why = std::move(why);
   };
+  const auto displayNamed = [&](const std::string& identifier) {
+    display.identifier = identifier;
+    display.kind = KindName(DisplayKindOf(identifier));
+  };
   const auto drawerFailed = [&](std::string why) {
     ++drawer.failed;
     drawer.lastFailureAt = at;
@@ -77,19 +81,16 @@ void StatusBoard::Count(const LogEvent& event) {
     case LogEventKind::kConfigurationLoaded:
       drawer.kind = Fact(event, 4);
       if (Fact(event, 1) != display.identifier) {
-        display.identifier = Fact(event, 1);
-        display.kind = KindName(DisplayKindOf(display.identifier));
+        displayNamed(Fact(event, 1));
         displayIs(State::kNone, "");
       }
       break;
     case LogEventKind::kDisplayConnected:
-      display.identifier = Fact(event, 0);
-      display.kind = KindName(DisplayKindOf(display.identifier));
+      displayNamed(Fact(event, 0));
       displayIs(State::kConnected, "");
       break;
     case LogEventKind::kDisplayNotConnected:
-      display.identifier = Fact(event, 0);
-      display.kind = KindName(DisplayKindOf(display.identifier));
+      displayNamed(Fact(event, 0));
       displayIs(State::kNone, Fact(event, 1));
       break;
     case LogEventKind::kDisplayWorkNotStarted:

@@ -25,26 +25,6 @@ bool StartsWithIgnoringCase(std::wstring_view text, std::wstring_view start) {
   return true;
 }
 
-// Four hexadecimal digits, in any letters.
-std::optional<uint16_t> HexWord(std::wstring_view digits) {
-  if (digits.size() != 4) return std::nullopt;
-  uint16_t value = 0;
-  for (const wchar_t digit : digits) {
-    int nibble = 0;
-    if (digit >= L'0' && digit <= L'9') {
-      nibble = digit - L'0';
-    } else if (digit >= L'a' && digit <= L'f') {
-      nibble = digit - L'a' + 10;
-    } else if (digit >= L'A' && digit <= L'F') {
-      nibble = digit - L'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = static_cast<uint16_t>(value << 4 | nibble);
-  }
-  return value;
-}
-
 std::wstring InstanceIdOf(HDEVINFO devices, SP_DEVINFO_DATA& device) {
   DWORD needed = 0;
   SetupDiGetDeviceInstanceIdW(devices, &device, nullptr, 0, &needed);
@@ -140,23 +120,21 @@ class PortCollector {
 
 std::optional<UsbVendorProduct> UsbVendorProductOf(std::wstring_view deviceId) {
   // USB\VID_vvvv&PID_pppp
-  constexpr std::wstring_view kUsb = L"USB\\VID_";
-  constexpr std::wstring_view kProduct = L"&PID_";
+  constexpr std::wstring_view kUsb = L"USB\\";
   if (!StartsWithIgnoringCase(deviceId, kUsb)) return std::nullopt;
   deviceId.remove_prefix(kUsb.size());
-  const std::optional<uint16_t> vendor = HexWord(deviceId.substr(0, 4));
-  if (!vendor) return std::nullopt;
-  deviceId.remove_prefix(4);
-  if (!StartsWithIgnoringCase(deviceId, kProduct)) return std::nullopt;
-  deviceId.remove_prefix(kProduct.size());
-  const std::optional<uint16_t> product = HexWord(deviceId.substr(0, 4));
-  if (!product) return std::nullopt;
-  deviceId.remove_prefix(4);
+  const std::wstring_view identity = deviceId.substr(0, kUsbVendorProductLength);
+  // Device identities are ASCII: a wider character is no hexadecimal digit either.
+  std::string narrow;
+  for (const wchar_t c : identity) narrow += c < 0x80 ? static_cast<char>(c) : '?';
+  const std::optional<UsbVendorProduct> device = ReadUsbVendorProduct(narrow);
+  if (!device) return std::nullopt;
+  deviceId.remove_prefix(identity.size());
   // The product's digits end the identity or one of its parts ("&REV_0100", "&MI_00", "\serial").
   if (!deviceId.empty() && deviceId.front() != L'&' && deviceId.front() != L'\\') {
     return std::nullopt;
   }
-  return UsbVendorProduct{*vendor, *product};
+  return device;
 }
 
 std::wstring UsbSerialNumberOf(std::wstring_view instanceId) {

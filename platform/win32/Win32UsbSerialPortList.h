@@ -21,11 +21,6 @@ class Win32UsbSerialPortList : public UsbSerialPortList {
 
 // The vendor and product of a USB device identity that begins "USB\VID_0416&PID_F012" (in any
 // letters; what follows, such as "&REV_0100" or "\serial", does not matter); none for any other.
-struct UsbVendorProduct {
-  uint16_t vendorId = 0;
-  uint16_t productId = 0;
-  bool operator==(const UsbVendorProduct&) const = default;
-};
 std::optional<UsbVendorProduct> UsbVendorProductOf(std::wstring_view deviceId);
 
 // The serial number in a USB device's instance identity "USB\VID_0416&PID_F012\A1B2": its last
