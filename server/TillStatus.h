@@ -18,6 +18,9 @@ struct TillStatus {
   using TimePoint = std::chrono::system_clock::time_point;
 
   enum class DisplayState { kNone, kConnected, kLost };
+  // What the drawer's own switch says, where the way to the drawer can tell: unknown for kinds
+  // that cannot, before the first opening, and when watching ended without the drawer closed.
+  enum class DrawerState { kUnknown, kOpen, kClosed };
 
   std::string version;
   TimePoint startedAt{};
@@ -36,6 +39,9 @@ struct TillStatus {
     uint64_t failed = 0;
     std::optional<TimePoint> lastFailureAt;
     std::string lastFailure;
+    DrawerState state = DrawerState::kUnknown;
+    std::optional<TimePoint> openSince;  // while open: since when
+    uint64_t leftOpen = 0;               // times it was left open longer than the alarm allows
   } drawer;
 
   // Every request taken, from the register or the local API.
