@@ -28,11 +28,13 @@ StatusBoard::StatusBoard(std::string version, Clock now) : now_(std::move(now)) 
   status_.startedAt = now_();
 }
 
-void StatusBoard::RequestArrived() {
+void StatusBoard::RequestArrived(TillStatus::RequestSource source) {
   const auto at = now_();
   std::lock_guard lock(mutex_);
-  ++status_.requests.count;
-  status_.requests.lastAt = at;
+  TillStatus::Requests& requests = status_.requests;
+  ++requests.count;
+  ++(source == TillStatus::RequestSource::kApi ? requests.fromApi : requests.fromRegister);
+  requests.lastAt = at;
 }
 
 void StatusBoard::ApiRequestTaken() {
@@ -57,6 +59,7 @@ void StatusBoard::Changed(const LogEvent& event) {
   TillStatus::Display& display = status_.display;
   TillStatus::Drawer& drawer = status_.drawer;
   const auto displayIs = [&](State state, std::string why) {
+    if (state == State::kLost && display.state != State::kLost) ++display.lost;
     display.state = state;
     display.since = at;
     display.why = std::move(why);
