@@ -29,6 +29,10 @@ LogEvent ThreadNotEnded(std::string thread, std::string call) {
   return LogEvent(kThreadNotEnded, {{kThread, std::move(thread)}, {kCall, std::move(call)}});
 }
 
+LogEvent StatusFileNotWritten(std::string file, std::string why) {
+  return LogEvent(kStatusFileNotWritten, {{kFile, std::move(file)}, {kWhy, std::move(why)}});
+}
+
 LogEvent DisplayConnected(std::string displayIdentifier) {
   return LogEvent(kDisplayConnected, {{kDisplayIdentifier, std::move(displayIdentifier)}});
 }

@@ -19,6 +19,8 @@ LogEvent ConfigurationLoaded(std::string file, std::string displayIdentifier,
 LogEvent Ended();
 LogEvent EndedAfterError();
 LogEvent ThreadNotEnded(std::string thread, std::string call);
+// The status file ([STATUS] Fil=) could not be written; file: its path.
+LogEvent StatusFileNotWritten(std::string file, std::string why);
 
 // The customer display.
 LogEvent DisplayConnected(std::string displayIdentifier);

@@ -188,6 +188,10 @@ std::optional<WebPageSettings> Configuration::ReadWebPageSettings() {
   return settings;
 }
 
+std::string Configuration::ReadStatusFileName() {
+  return store_.ReadString(ConfigFileName(process_), "STATUS", "Fil", "");
+}
+
 std::optional<ApiSettings> Configuration::ReadApiSettings() {
   const std::string file = ConfigFileName(process_);
   const auto read = [&](const char* key) { return store_.ReadString(file, "API", key, ""); };

@@ -202,6 +202,28 @@ TEST_F(ConfigurationTest, SavingTheSettingsKeepsTheWebPageSection) {
   EXPECT_TRUE(ReadIni().starts_with("[WEBB]\r\nPort=8080\r\nAdress=192.168.1.20\r\n[LCD]\r\n"));
 }
 
+// The status file's path is taken as written (code page 1252); none without the key, and saving
+// the settings keeps it.
+TEST_F(ConfigurationTest, TheStatusFileIsThePathWrittenAndSavingKeepsIt) {
+  const struct {
+    std::string section;
+    std::string path;
+  } cases[] = {
+      {"", ""},
+      {"[STATUS]\r\n", ""},
+      {"[STATUS]\r\nFil=\r\n", ""},
+      {"[status]\r\nfil=C:\\Program Files\\windows_exporter\\textfile_inputs\\k\xF6k.prom\r\n",
+       "C:\\Program Files\\windows_exporter\\textfile_inputs\\k\xF6k.prom"},
+  };
+  for (const auto& c : cases) {
+    WriteIni("[LCD]\r\nID=Unit1\r\n" + c.section);
+    EXPECT_EQ(config.ReadStatusFileName(), c.path) << c.section;
+  }
+  config.ReadSettings();
+  config.WriteSettings();
+  EXPECT_EQ(config.ReadStatusFileName(), cases[3].path);
+}
+
 const std::string kApiKey = "0123456789abcdefghijklmnopqrstuV-_";  // 34 characters
 
 ApiSettings Api(uint16_t port, std::string address = "127.0.0.1",

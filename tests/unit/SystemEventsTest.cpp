@@ -109,6 +109,12 @@ TEST(EventTable, EachChangeHasItsNumberTypeAndWords) {
                 {{EventFact::kWhat, "The port module"}, {EventFact::kThread, "drawer"}}),
        1005, kWarning, "The port module is left as it is: the drawer thread did not end",
        "%1 is left as it is: the %2 thread did not end%0", ""},
+      {StatusFileNotWritten("C:\\Exporter\\kelvovfd.prom",
+                            "Writing C:\\Exporter\\kelvovfd.prom.new: Error 5: Access is denied."),
+       1006, kWarning,
+       "Status file C:\\Exporter\\kelvovfd.prom not written: Writing "
+       "C:\\Exporter\\kelvovfd.prom.new: Error 5: Access is denied.",
+       "Status file %1 not written: %2%0", ""},
       {DisplayConnected("Epson kompatibel comport 3"), 1100, kInformation,
        "Display \"Epson kompatibel comport 3\" connected", "Display \"%1\" connected%2%0",
        "display Epson kompatibel comport 3 (serial); display connected"},
