@@ -33,7 +33,7 @@ struct TillStatus {
     DisplayState state = DisplayState::kNone;
     std::optional<TimePoint> since;  // when it came to its state
     std::string why;  // why it is lost or not connected (the system's reason); empty when connected
-    uint64_t lost = 0;  // times it went from connected (or any state) to lost
+    uint64_t lost = 0;  // times it became lost (a loss counts once, however long it lasts)
   } display;
 
   struct Drawer {
