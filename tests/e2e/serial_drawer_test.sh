@@ -9,10 +9,9 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 prepare_app
-# The bytes COM3 got, in hex; status requests (DLE EOT 1, 10 04 01, with which the program watches
-# the drawer after a kick) left out: nothing on this line answers them, and drawer_state_test.sh
-# tests them with a printer that does.
-com3_hex() { perl -0777 -pe 's/\x10\x04\x01//g' "$E2E_WORK/com3.bin" | xxd -p | tr -d '\n'; }
+# COM3's bytes in hex, without the status requests (10 04 01) of the drawer's watch after each
+# kick, which the line also carries.
+com3_hex() { xxd -p -c 1 "$E2E_WORK/com3.bin" | paste -sd ' ' | sed 's/10 04 01//g' | tr -d ' '; }
 com4_bytes() { stat -c %s "$E2E_WORK/com4.bin"; }
 # The line's settings as the program left them: speed, parity, data bits, stop bits, handshake.
 line_settings() {
