@@ -72,6 +72,29 @@ LogEvent DrawerRequestNotOpened(std::string why) {
   return LogEvent(kDrawerRequestNotOpened, {{kWhy, std::move(why)}});
 }
 
+LogEvent DrawerSeenOpen(std::string drawer) {
+  return LogEvent(kDrawerSeenOpen, {{kDrawer, std::move(drawer)}});
+}
+
+LogEvent DrawerClosed(std::string drawer, uint32_t seconds) {
+  return LogEvent(kDrawerClosed,
+                  {{kDrawer, std::move(drawer)}, {kSeconds, std::to_string(seconds)}});
+}
+
+LogEvent DrawerLeftOpen(std::string drawer, uint32_t seconds) {
+  return LogEvent(kDrawerLeftOpen,
+                  {{kDrawer, std::move(drawer)}, {kSeconds, std::to_string(seconds)}});
+}
+
+LogEvent DrawerClosedAfterLeftOpen(std::string drawer, uint32_t seconds) {
+  return LogEvent(kDrawerClosedAfterLeftOpen,
+                  {{kDrawer, std::move(drawer)}, {kSeconds, std::to_string(seconds)}});
+}
+
+LogEvent DrawerStateUnknown(std::string drawer, std::string why) {
+  return LogEvent(kDrawerStateUnknown, {{kDrawer, std::move(drawer)}, {kWhy, std::move(why)}});
+}
+
 LogEvent PortDriverNotStarted(std::string why) {
   return LogEvent(kPortDriverNotStarted, {{kWhy, std::move(why)}});
 }

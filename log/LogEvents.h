@@ -35,6 +35,12 @@ LogEvent DisplayWorkNotStarted(std::string why);
 LogEvent DrawerOpened(std::string drawer);
 LogEvent DrawerNotOpened(std::string drawer, std::string why);
 LogEvent DrawerRequestNotOpened(std::string why);
+// What the watch after an opening saw of the drawer; seconds since the opening.
+LogEvent DrawerSeenOpen(std::string drawer);
+LogEvent DrawerClosed(std::string drawer, uint32_t seconds);
+LogEvent DrawerLeftOpen(std::string drawer, uint32_t seconds);
+LogEvent DrawerClosedAfterLeftOpen(std::string drawer, uint32_t seconds);
+LogEvent DrawerStateUnknown(std::string drawer, std::string why);
 LogEvent PortDriverNotStarted(std::string why);
 
 // The web page and the local API. address: where they listen ("127.0.0.1:8080").

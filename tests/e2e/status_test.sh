@@ -38,21 +38,7 @@ read_status() {
 # fields PATH...: each field of the answer read last (PATH as display.state), as JSON, one a line:
 # strings quoted, numbers bare, null as null. Fails when the answer is no JSON object of UTF-8
 # or lacks a field.
-fields() {
-  perl -MJSON::PP -e '
-    open(my $in, "<:raw", shift @ARGV) or die "no answer\n";
-    my $status = JSON::PP->new->utf8->decode(do { local $/; <$in> });
-    die "not an object\n" unless ref $status eq "HASH";
-    my $json = JSON::PP->new->utf8->allow_nonref->canonical;
-    for my $path (@ARGV) {
-      my $value = $status;
-      for my $key (split /\./, $path) {
-        die "no $path\n" unless ref $value eq "HASH" && exists $value->{$key};
-        $value = $value->{$key};
-      }
-      print $json->encode($value), "\n";
-    }' "$answer" "$@"
-}
+fields() { json_fields "$answer" "$@"; }
 # status PATH...: the fields of a new answer, joined by "|".
 status() { read_status >/dev/null && fields "$@" | paste -sd '|'; }
 
