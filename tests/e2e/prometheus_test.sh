@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # A real Prometheus (Debian's) scrapes the till's /metrics: the server under Wine with its web
-# page on 127.0.0.1, Prometheus started here on 127.0.0.1 with a one-second scrape interval, its
-# own data folder in the test's folder and the till as its only target (it does not scrape itself).
+# page on 127.0.0.1 and a drawer on a network printer stand-in (printer_standin.pl) on 127.0.0.1,
+# Prometheus started here on 127.0.0.1 with a one-second scrape interval, its own data folder in
+# the test's folder and the till as its only target (it does not scrape itself).
 #   1. Its target is up, scraped without error, and its query API has the till's figures: the
 #      display's state and the requests, which follow requests sent meanwhile.
-#   2. The figures it stores are the text's: the drawer's state unknown (a Sharp drawer cannot
-#      tell), so no kelvo_drawer_open series at all.
+#   2. The drawer: no kelvo_drawer_open series before the first opening (the state unknown); the
+#      drawer kicked and opened by hand at the stand-in: 1, with the time it is open since; closed
+#      at the stand-in: 0, and the open-since series gone.
 . "$(dirname "$0")/lib.sh" "$1"
 
 prepare_app
 port=$(free_port) || fail "no free port"
-write_ini "[LCD]" "ID=Epson kompatibel comport 5" "[CASHDRAWER]" "ID=SHARPUPV5500D1" \
-  "[WEBB]" "Port=$port" "Adress=127.0.0.1"
+printer_port=$(free_port) || fail "no free port for the printer"
+trap 'stop_printers; e2e_cleanup' EXIT
+start_drawer_printer "$printer_port"
+write_ini "[LCD]" "ID=Epson kompatibel comport 5" "[CASHDRAWER]" \
+  "ID=NÄTSKRIVARE:127.0.0.1:$printer_port" "[WEBB]" "Port=$port" "Adress=127.0.0.1"
 start_com_port 5
 start_server "$app"
 expect "the log's start of the web page" 1 events_matching "Web page served on 127\.0\.0\.1:$port"
@@ -30,7 +35,7 @@ scrape_configs:
       - targets: ["127.0.0.1:$port"]
 YAML
 prometheus_pids=()
-trap 'stop_background prometheus_pids; e2e_cleanup' EXIT
+trap 'stop_background prometheus_pids; stop_printers; e2e_cleanup' EXIT
 prometheus --config.file="$E2E_WORK/prometheus.yml" \
   --storage.tsdb.path="$E2E_WORK/prometheus-data" \
   --web.listen-address="127.0.0.1:$prometheus_port" \
@@ -80,11 +85,23 @@ expect_query "the requests by source" $'source=api 0\nsource=register 2' 'kelvo_
 expect_query "the version" "version=$(log_events | sed -n -E 's/^Started kelvovfd ([^:]+): .*/\1/p') 1" \
   'kelvo_build_info'
 
-# 2. The drawer: a Sharp drawer's state is unknown, so there is no series for it.
-expect_query "no drawer_open while unknown" "" 'kelvo_drawer_open'
-expect_query "the drawer's openings" $'result=failed 0\nresult=opened 0' \
+# 2. The drawer: unknown before the first opening, then open and closed as the stand-in says.
+expect_query "no drawer_open before the first opening" "" 'kelvo_drawer_open'
+kicked=$(date +%s)
+check "a drawer request" 0 send 3
+set_drawer open
+expect_query "the drawer open" " 1" 'kelvo_drawer_open'
+e2e_checks=$((e2e_checks + 1))
+since=$(query 'kelvo_drawer_open_since_timestamp_seconds' | tr -d ' ')
+[ -n "$since" ] && [ "$since" -ge "$kicked" ] && [ "$since" -le "$(date +%s)" ] ||
+  fail "the drawer open since [$since], not a moment since the kick at $kicked"
+expect_query "the drawer's openings" $'result=failed 0\nresult=opened 1' \
   'kelvo_drawer_openings_total'
+set_drawer closed
+expect_query "the drawer closed" " 0" 'kelvo_drawer_open'
+expect_query "no open-since once closed" "" 'kelvo_drawer_open_since_timestamp_seconds'
 
 stop_background prometheus_pids
 stop_server
+stop_printers
 finish
