@@ -81,7 +81,7 @@ namespace {
 //                   single-threaded COM apartment with its own message loop and timers.
 //   drawer thread   the drawer library, the port module's pulse, the spooler, the network and the
 //                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
-//                   an apartment of its own too.
+//                   an apartment of its own too, with the timer of the watch after an opening.
 //   panel lists     the spooler the settings panel asks for the installed printers, and the
 //                   system's lists of COM ports and USB COM ports (PanelListDevices).
 //   name lookup     a network printer's name being looked up for the drawer thread, which waits
@@ -124,7 +124,7 @@ std::unique_ptr<Displays> MakeDisplays(MessagePump& pump, TimerHost& timers, Dia
 }
 
 // The drawer thread's devices, made on that thread.
-std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
+std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, TimerHost& timers, PortAccess& portAccess,
                                      const std::string& programFolder, DiagnosticLog& log) {
   return std::make_unique<Drawers>(
       portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
@@ -132,7 +132,7 @@ std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
       std::make_unique<DeadlineNetworkSender>(std::make_unique<Win32NameLookup>(),
                                               std::make_unique<Win32NetworkConnector>(), pump),
       std::make_unique<Win32SerialDevice>(), [] { return std::make_unique<OleCashDrawer>(); }, pump,
-      log);
+      timers, log);
 }
 
 // The rows the customer sees, as the display queue hands them on: on the main window's mirror and
@@ -207,8 +207,9 @@ struct ServerPart {
              ProgramEnd& programEnd)
       : configuration(profileStore, process, settings, state, log),
         drawerWork(
-            [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump, TimerHost&) {
-              return MakeDrawers(pump, portAccess, folder, log);
+            [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump,
+                                                                  TimerHost& timers) {
+              return MakeDrawers(pump, timers, portAccess, folder, log);
             },
             [&log](const std::string& text) { log.Record("Drawer thread: " + text); },
             Win32BackgroundWork::Apartment::kSingleThreaded),

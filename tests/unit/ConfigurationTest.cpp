@@ -140,6 +140,39 @@ TEST_F(ConfigurationTest, OnlyAnExactJCentres) {
   EXPECT_EQ(state.displayIdentifier, "Epson kompatibel comport 3");
 }
 
+// The left-open alarm is read with the settings: 60 seconds unless the file says otherwise, 0 for
+// never; a value that is no number of seconds keeps 60 and says so in the log.
+TEST_F(ConfigurationTest, TheDrawersAlarmIsReadWithTheSettings) {
+  const struct {
+    const char* section;
+    uint32_t seconds;
+    bool logged;
+  } cases[] = {
+      {"[CASHDRAWER]\r\nID=OLIVETTI\r\n", 60, false},
+      {"[CASHDRAWER]\r\nLarm=15\r\n", 15, false},
+      {"[CASHDRAWER]\r\nLarm=0\r\n", 0, false},
+      {"[CASHDRAWER]\r\nLarm=-5\r\n", 60, true},
+      {"[CASHDRAWER]\r\nLarm=1 min\r\n", 60, true},
+      {"[CASHDRAWER]\r\nLarm=99999999999\r\n", 60, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    WriteIni(c.section);
+    log.events.clear();
+    panel.drawerAlarmSeconds = 7;
+    config.ReadSettings();
+    EXPECT_EQ(panel.drawerAlarmSeconds, c.seconds);
+    bool logged = false;
+    for (const std::string& line : log.events) logged |= line.starts_with("[CASHDRAWER] Larm=");
+    EXPECT_EQ(logged, c.logged);
+  }
+  // Saving the panel's fields leaves the alarm in the file as it was.
+  WriteIni("[CASHDRAWER]\r\nLarm=15\r\n");
+  config.ReadSettings();
+  config.WriteSettings();
+  EXPECT_NE(ReadIni().find("Larm=15\r\n"), std::string::npos) << ReadIni();
+}
+
 TEST_F(ConfigurationTest, WritingWritesAllFourKeys) {
   WriteIni("[LCD]\r\nDiv_FastC1=j\r\n");
   config.ReadSettings();
