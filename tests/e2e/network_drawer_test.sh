@@ -29,17 +29,14 @@ no_boxes() {
   e2e_checks=$((e2e_checks + 1))
   [ -z "$(probe boxes)" ] || fail "a message box is open: $(probe boxes)"
 }
-# The printer's connections without those of the status requests (10 04 01) of the drawer's
-# watch after each kick, "|" between them.
-kicks() { grep -vx 100401 "$E2E_WORK/printer.hex" | paste -sd '|'; }
 # exactly WHAT CONNECTIONS: the printer has had these connections and, a moment later, no more.
 exactly() {
   local failures=$e2e_failures
-  expect "$1" "$2" kicks
+  expect "$1" "$2" connections
   [ "$e2e_failures" = "$failures" ] || return 0
   sleep 0.3
   e2e_checks=$((e2e_checks + 1))
-  [ "$(kicks)" = "$2" ] || fail "$1: more followed: $(kicks)"
+  [ "$(connections)" = "$2" ] || fail "$1: more followed: $(connections)"
 }
 
 # 1. A printer on a port of its own: the default kick, one connection per request.
