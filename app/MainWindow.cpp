@@ -135,14 +135,14 @@ LRESULT MainWindow::OnCopyData(LPARAM lParam) {
   // those, taken before this one came, go first, so that the newest request wins, whichever way
   // it came.
   OnRequestsWaiting();
-  intake_.HandleRequest(request);
+  intake_.HandleRequest(request, TillStatus::RequestSource::kRegister);
   return 0;  // the cash register reads nothing from the answer
 }
 
 LRESULT MainWindow::OnRequestsWaiting() {
   // One at a time: a request's work may open a box, whose loop may take the next ones in turn.
   while (const std::optional<DisplayRequest> request = inbox_.Take()) {
-    intake_.HandleRequest(*request);
+    intake_.HandleRequest(*request, TillStatus::RequestSource::kApi);
   }
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "log/LogEvents.h"
 #include "log/LoggedDialogs.h"
 #include "platform/DeadlineNetworkSender.h"
+#include "platform/KelvoError.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/OleCashDrawer.h"
 #include "platform/win32/OleLineDisplay.h"
@@ -45,6 +46,7 @@
 #include "platform/win32/Win32SystemEventLog.h"
 #include "platform/win32/Win32TimerHost.h"
 #include "platform/win32/Win32UsbSerialPortList.h"
+#include "platform/win32/Win32WholeFileWriter.h"
 #include "platform/win32/Win32Worker.h"
 #include "server/Configuration.h"
 #include "server/DisplayQueue.h"
@@ -54,6 +56,7 @@
 #include "server/ServerState.h"
 #include "server/SettingsFields.h"
 #include "server/StatusBoard.h"
+#include "server/StatusFile.h"
 #include "ui/LedMirrorRows.h"
 #include "ui/OperatorCommands.h"
 #include "ui/TrayIcon.h"
@@ -81,7 +84,7 @@ namespace {
 //                   single-threaded COM apartment with its own message loop and timers.
 //   drawer thread   the drawer library, the port module's pulse, the spooler, the network and the
 //                   COM port of a receipt printer, and the OPOS cash drawer control (Drawers), in
-//                   an apartment of its own too.
+//                   an apartment of its own too, with the timer of the watch after an opening.
 //   panel lists     the spooler the settings panel asks for the installed printers, and the
 //                   system's lists of COM ports and USB COM ports (PanelListDevices).
 //   name lookup     a network printer's name being looked up for the drawer thread, which waits
@@ -94,6 +97,12 @@ namespace {
 //                   it the newest rows through a mailbox (PageMailbox) and never waits for it. On
 //                   Windows the Asio context keeps a thread of its own that only wakes it for its
 //                   timers.
+//   status file     the status file of [STATUS] Fil= (StatusFile), when it names one: made on its
+//                   thread, whose timer copies the board's figures once a second and writes the
+//                   file when they changed. A thread of its own rather than the web page's (which
+//                   tills without the web page lack) or the log writer's (whose file may be held
+//                   by a share that went away for tens of seconds, and whose loop paces the Event
+//                   Log): a file that is slow to write then holds up nothing else.
 //   local API       the local API's server with its listening socket and its connections
 //                   (ApiServer), when [API] holds its rules: made there and served by the one job
 //                   of the thread, which runs an Asio context until the program's end. It leaves
@@ -124,7 +133,7 @@ std::unique_ptr<Displays> MakeDisplays(MessagePump& pump, TimerHost& timers, Dia
 }
 
 // The drawer thread's devices, made on that thread.
-std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
+std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, TimerHost& timers, PortAccess& portAccess,
                                      const std::string& programFolder, DiagnosticLog& log) {
   return std::make_unique<Drawers>(
       portAccess, std::make_unique<Win32DrawerLibrary>(programFolder),
@@ -132,7 +141,7 @@ std::unique_ptr<Drawers> MakeDrawers(MessagePump& pump, PortAccess& portAccess,
       std::make_unique<DeadlineNetworkSender>(std::make_unique<Win32NameLookup>(),
                                               std::make_unique<Win32NetworkConnector>(), pump),
       std::make_unique<Win32SerialDevice>(), [] { return std::make_unique<OleCashDrawer>(); }, pump,
-      log);
+      timers, log);
 }
 
 // The rows the customer sees, as the display queue hands them on: on the main window's mirror and
@@ -194,6 +203,37 @@ struct ApiPart {
   LocalApi api;
 };
 
+// The status file and its thread, when the settings name one: its first job makes it, which
+// writes the file at once; its timer does the rest. Ended with the program's other threads.
+struct StatusFilePart {
+  StatusFilePart(const std::string& path, DiagnosticLog& log, StatusBoard& board,
+                 ProgramEnd& programEnd)
+      : work(
+            [path, &log, &board](MessagePump&, TimerHost& timers) {
+              return std::make_unique<StatusFile>(
+                  path, [&board] { return board.Status(); },
+                  std::make_unique<Win32WholeFileWriter>(), timers, log);
+            },
+            [&log](const std::string& text) { log.Record("Status file thread: " + text); }) {
+    programEnd.Add({"status file",
+                    [this](std::function<void()> ended) { work.Finish(std::move(ended)); },
+                    work.Thread()});
+    try {
+      work.Run(
+          "writing the status file", [](StatusFile&) {},
+          [path, &log](JobResult<void> result) {
+            if (!result.Ran()) log.RecordChange(StatusFileNotWritten(path, result.WhyNotRun()));
+          });
+    } catch (const KelvoError& error) {
+      log.RecordChange(StatusFileNotWritten(path, error.what()));
+    }
+  }
+  StatusFilePart(const StatusFilePart&) = delete;
+  StatusFilePart& operator=(const StatusFilePart&) = delete;
+
+  Win32Worker<StatusFile> work;
+};
+
 // What serves the cash register: the settings in force and the settings' fields, the
 // configuration, the drawer thread with the drawer queue, the display thread with the display
 // queue, and the request intake. Making it opens no device but the port module's driver, which
@@ -207,8 +247,9 @@ struct ServerPart {
              ProgramEnd& programEnd)
       : configuration(profileStore, process, settings, state, log),
         drawerWork(
-            [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump, TimerHost&) {
-              return MakeDrawers(pump, portAccess, folder, log);
+            [&portAccess, folder = process.ProgramFolder(), &log](MessagePump& pump,
+                                                                  TimerHost& timers) {
+              return MakeDrawers(pump, timers, portAccess, folder, log);
             },
             [&log](const std::string& text) { log.Record("Drawer thread: " + text); },
             Win32BackgroundWork::Apartment::kSingleThreaded),
@@ -303,8 +344,8 @@ LogEvent StartEvent(ProcessInfo& process) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace kelvo;
   Win32ProcessInfo process;
-  // The till's figures for the web page's status answer, counted from the changes the log tells
-  // it of, and from the requests.
+  // The till's figures for the web page's status and metrics answers and the status file, counted
+  // from the changes the log tells it of, and from the requests.
   StatusBoard board(KELVO_VERSION_TEXT);
   // The log tells its changes to Windows' Event Log too, from its writer thread, and to the board.
   FileDiagnosticLog log(DiagnosticLogFileName(process), std::chrono::system_clock::now,
@@ -336,6 +377,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   std::optional<CustomerRows> customerRows;
   std::optional<ServerPart> server;
   std::optional<ShellPart> shell;
+  std::optional<StatusFilePart> statusFile;
   bool failed = false;
   try {
     timers.emplace(ErrorReportOf(dialogs));
@@ -352,6 +394,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                   mirror, icon.get(), programEnd);
     web->page.Start(server->configuration.ReadWebPageSettings());
     api->api.Start(server->configuration.ReadApiSettings());
+    if (const std::string path = server->configuration.ReadStatusFileName(); !path.empty()) {
+      statusFile.emplace(path, log, board, programEnd);
+    }
     application->SetMainWindow(shell->mainWindow.Handle());
     windowsDialogs.SetOwner(shell->mainWindow.Handle());
 

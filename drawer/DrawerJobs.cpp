@@ -32,21 +32,25 @@ void DrawerJobs::StartPortAccess(Done done) {
       &PortDriverNotStarted, done);
 }
 
-void DrawerJobs::Open(const DrawerChoice& choice, Done done) {
+void DrawerJobs::Open(const DrawerChoice& choice, uint32_t leftOpenAlarmSeconds, Done done) {
   // The choice goes as a value: the field may change meanwhile.
   Run(
-      "opening the drawer", [choice](Drawers& drawers) { return drawers.Open(choice); },
+      "opening the drawer",
+      [choice, leftOpenAlarmSeconds](Drawers& drawers) {
+        return drawers.Open(choice, leftOpenAlarmSeconds);
+      },
       &DrawerRequestNotOpened, done);
 }
 
-void DrawerJobs::StartPortAccessAndOpen(const DrawerChoice& choice, Done done) {
+void DrawerJobs::StartPortAccessAndOpen(const DrawerChoice& choice, uint32_t leftOpenAlarmSeconds,
+                                        Done done) {
   Run(
       "opening the drawer",
-      [choice](Drawers& drawers) {
+      [choice, leftOpenAlarmSeconds](Drawers& drawers) {
         // A module left without port access is the pulse's to report, as it is after a start-up
         // of its own.
         drawers.StartPortAccess();
-        return drawers.Open(choice);
+        return drawers.Open(choice, leftOpenAlarmSeconds);
       },
       &DrawerRequestNotOpened, done);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,14 +33,15 @@ class DrawerJobs {
   // The port module's start-up (see Drawers::StartPortAccess); work that did not run is logged as
   // the port driver not started.
   void StartPortAccess(Done done);
-  // Opens the drawer that choice names (any kind but none and unknown); work that did not run is
+  // Opens the drawer that choice names (any kind but none and unknown), then watches it with the
+  // left-open alarm after leftOpenAlarmSeconds (see Drawers::Open); work that did not run is
   // logged as the drawer request not opened.
-  void Open(const DrawerChoice& choice, Done done);
+  void Open(const DrawerChoice& choice, uint32_t leftOpenAlarmSeconds, Done done);
   // The same, with the port module's start-up first in the same job (it runs once: on a thread
   // that has had it, it does nothing), so that no opening comes before the start-up, even on a
   // thread that could not be given the start-up on its own: a thread that cannot be given the one
   // cannot be given the other, and the one failure is the opening's.
-  void StartPortAccessAndOpen(const DrawerChoice& choice, Done done);
+  void StartPortAccessAndOpen(const DrawerChoice& choice, uint32_t leftOpenAlarmSeconds, Done done);
   // Lets go of the drawers after the work given before, then ends the thread; ended runs on the
   // window's thread once it has. A thread that cannot be started has nothing to let go of: that
   // is logged, and the thread ends all the same.

@@ -42,6 +42,14 @@ bool ApplyOption(std::string_view option, DrawerChoice& choice) {
     choice.pin = DrawerPin::kPin5;
     return true;
   }
+  if (printer && option == "OPPEN=H\xD6G") {
+    choice.openLevel = DrawerOpenLevel::kHigh;
+    return true;
+  }
+  if (printer && option == "OPPEN=L\xC5G") {
+    choice.openLevel = DrawerOpenLevel::kLow;
+    return true;
+  }
   if (printer && option.starts_with("PULS=")) {
     const std::string_view times = option.substr(5);
     const size_t dash = times.find('-');

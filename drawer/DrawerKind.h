@@ -30,6 +30,8 @@ namespace kelvo {
 //   "/PULS=<on>-<off>"       the pulse's on and off times in milliseconds, 0 to 510 each (50-500
 //                            unless given; the printer counts in steps of 2 ms)
 //   "/<bits per second>"     SERIELL only: the line's speed (9600 unless given)
+//   "/OPPEN=HÖG" or "/OPPEN=LÅG"  which level of the drawer port's pin 3 (the drawer's switch)
+//                            means open (high unless given)
 // as in "SKRIVARE/STIFT5:EPSON TM-T20II" or "SERIELL/19200/PULS=100-400:COM3". The texts cannot be
 // taken for the kinds above, which hold no colon.
 //
@@ -70,6 +72,12 @@ inline constexpr FixedDrawer kFixedDrawers[] = {{kNoDrawer, DrawerKind::kNone},
 // The connector pin of a receipt printer's drawer port; the value is the kick's m.
 enum class DrawerPin : uint8_t { kPin2 = 0, kPin5 = 1 };
 
+// Which level of the drawer port's pin 3, the drawer's switch, means that the drawer is open. The
+// printer holds the pin high through a resistor and the drawer's switch pulls it to ground, so a
+// drawer whose switch closes when the drawer shuts reads high while open: the usual wiring, and
+// the default.
+enum class DrawerOpenLevel : uint8_t { kHigh, kLow };
+
 // A drawer field's text, read once.
 struct DrawerChoice {
   DrawerKind kind = DrawerKind::kNone;
@@ -82,6 +90,7 @@ struct DrawerChoice {
   // The pulse, in the printer's steps of 2 ms.
   uint8_t onSteps = 25;
   uint8_t offSteps = 250;
+  DrawerOpenLevel openLevel = DrawerOpenLevel::kHigh;
   // For a text that names no kind, why, where more can be said than that (empty otherwise).
   std::string whyUnknown;
 };

@@ -38,7 +38,7 @@ Drawers::Drawers(PortAccess& portAccess, std::unique_ptr<DrawerLibrary> library,
                  std::unique_ptr<PrinterSpooler> spooler, std::unique_ptr<NetworkSender> network,
                  std::unique_ptr<SerialDevice> serial,
                  OposCashDrawer::ControlFactory makeOposControl, MessagePump& pump,
-                 DiagnosticLog& log)
+                 TimerHost& timers, DiagnosticLog& log)
     : portAccess_(portAccess),
       library_(std::move(library)),
       spooler_(std::move(spooler)),
@@ -47,9 +47,17 @@ Drawers::Drawers(PortAccess& portAccess, std::unique_ptr<DrawerLibrary> library,
       receiptPrinter_(*spooler_, *network_, *serial_),
       oposDrawer_(std::move(makeOposControl)),
       pump_(pump),
-      log_(log) {}
+      log_(log),
+      watch_(timers, pump, log) {}
 
-DeviceResult Drawers::Open(const DrawerChoice& choice) {
+DeviceResult Drawers::Open(const DrawerChoice& choice, uint32_t leftOpenAlarmSeconds) {
+  const uint32_t openedAt = pump_.TickCount();
+  // The watch before ends here; what it asked through is let go of unless this opening uses it:
+  // the same COM port's line (ReceiptPrinterDrawer closes one for another port itself), the OPOS
+  // device.
+  watch_.Stop();
+  if (choice.kind != DrawerKind::kSerialPort) receiptPrinter_.CloseLine();
+  if (choice.kind != DrawerKind::kOposCashDrawer) oposDrawer_.EndWatch();
   DeviceResult opened;
   try {
     switch (choice.kind) {
@@ -68,11 +76,13 @@ DeviceResult Drawers::Open(const DrawerChoice& choice) {
         break;
       case DrawerKind::kWindowsPrinter:
       case DrawerKind::kNetworkPrinter:
-      case DrawerKind::kSerialPort:
         opened = receiptPrinter_.Open(choice);
         break;
+      case DrawerKind::kSerialPort:
+        opened = receiptPrinter_.Open(choice, true);
+        break;
       case DrawerKind::kOposCashDrawer:
-        opened = oposDrawer_.Open(choice.target);
+        opened = oposDrawer_.Open(choice.target, true);
         break;
       default:
         return DeviceResult::Failed("no drawer to open");
@@ -84,7 +94,38 @@ DeviceResult Drawers::Open(const DrawerChoice& choice) {
   }
   log_.RecordChange(opened.Succeeded() ? DrawerOpened(DrawerName(choice))
                                        : DrawerNotOpened(DrawerName(choice), opened.Why()));
+  DrawerWatch::Ask ask;
+  if (opened.Succeeded()) {
+    switch (choice.kind) {
+      case DrawerKind::kNetworkPrinter:
+      case DrawerKind::kSerialPort:
+        ask = [this, choice] { return receiptPrinter_.AskState(choice); };
+        break;
+      case DrawerKind::kOposCashDrawer:
+        ask = [this] { return oposDrawer_.AskState(); };
+        break;
+      default:
+        break;
+    }
+  }
+  if (ask) {
+    watch_.Start(DrawerName(choice), openedAt, leftOpenAlarmSeconds, std::move(ask),
+                 [this] { LetGoOfWatchedWays(); });
+  } else {
+    LetGoOfWatchedWays();
+  }
   return opened;
+}
+
+void Drawers::LetGo() {
+  watch_.Stop();
+  LetGoOfWatchedWays();
+  oposDrawer_.LetGo();
+}
+
+void Drawers::LetGoOfWatchedWays() {
+  receiptPrinter_.CloseLine();
+  oposDrawer_.EndWatch();
 }
 
 DeviceResult Drawers::StartPortAccess() {

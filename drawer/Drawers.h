@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drawer/DrawerKind.h"
+#include "drawer/DrawerWatch.h"
 #include "drawer/OposCashDrawer.h"
 #include "drawer/PortAccess.h"
 #include "drawer/ReceiptPrinterDrawer.h"
@@ -15,6 +16,7 @@
 #include "platform/NetworkSender.h"
 #include "platform/PrinterSpooler.h"
 #include "platform/SerialDevice.h"
+#include "platform/TimerHost.h"
 
 namespace kelvo {
 
@@ -40,6 +42,13 @@ namespace kelvo {
 // one line,
 // "<drawer> opened" or "<drawer> not opened: <why>". Nothing below it logs an opening's outcome,
 // nothing is raised and nothing is shown to the operator.
+//
+// After an opening of a drawer whose way can tell its state (a network printer, a printer on a
+// COM port, an OPOS drawer), the drawer is watched (DrawerWatch, on this thread's timers): the
+// network printer is asked on a short connection each time, the COM port's line stays open and
+// the OPOS device claimed and enabled until the watch ends, and are let go of then. A new opening
+// ends the watch before it and starts its own; a kick on the same COM port uses the line as it
+// is. The other kinds cannot tell: their state stays unknown.
 class Drawers {
  public:
   static constexpr uint32_t kDrawerPort = 0x4B8;
@@ -48,15 +57,16 @@ class Drawers {
   Drawers(PortAccess& portAccess, std::unique_ptr<DrawerLibrary> library,
           std::unique_ptr<PrinterSpooler> spooler, std::unique_ptr<NetworkSender> network,
           std::unique_ptr<SerialDevice> serial, OposCashDrawer::ControlFactory makeOposControl,
-          MessagePump& pump, DiagnosticLog& log);
+          MessagePump& pump, TimerHost& timers, DiagnosticLog& log);
   Drawers(const Drawers&) = delete;
   Drawers& operator=(const Drawers&) = delete;
 
   // Opens the drawer the choice names (any kind but none and unknown), logs what came of it and
-  // returns that; none and unknown open nothing and fail.
-  DeviceResult Open(const DrawerChoice& choice);
-  // Lets go of what the drawers hold open (the OPOS device).
-  void LetGo() { oposDrawer_.LetGo(); }
+  // returns that; none and unknown open nothing and fail. A drawer that opened is watched, with a
+  // warning once it has been open leftOpenAlarmSeconds (0: never).
+  DeviceResult Open(const DrawerChoice& choice, uint32_t leftOpenAlarmSeconds);
+  // Ends the watch and lets go of what the drawers hold open (the COM line, the OPOS device).
+  void LetGo();
   // The port module's start-up (opens its driver, starting the driver's service if need be); it
   // runs once, later calls do nothing. Fails, with PortAccess::kNotReady, when it left the module
   // without port access; nothing is logged.
@@ -66,6 +76,8 @@ class Drawers {
   // The opening of each kind of the till's own drawers.
   DeviceResult Pulse(int32_t firstWidth, uint32_t firstValue, uint32_t secondValue);
   DeviceResult OpenSharpDrawer(int32_t drawer);
+  // Lets go of what a watch asked through.
+  void LetGoOfWatchedWays();
 
   PortAccess& portAccess_;
   std::unique_ptr<DrawerLibrary> library_;
@@ -76,6 +88,8 @@ class Drawers {
   OposCashDrawer oposDrawer_;
   MessagePump& pump_;
   DiagnosticLog& log_;
+  // Declared last, so that it stops before the devices it asks through go.
+  DrawerWatch watch_;
 };
 
 }  // namespace kelvo

@@ -8,9 +8,9 @@ namespace kelvo {
 
 OposCashDrawer::~OposCashDrawer() { Discard(); }
 
-DeviceResult OposCashDrawer::Open(const std::string& deviceName) {
+DeviceResult OposCashDrawer::Open(const std::string& deviceName, bool stayEnabled) {
   try {
-    return OpenDrawer(deviceName);
+    return OpenDrawer(deviceName, stayEnabled);
   } catch (const std::exception& error) {
     // An ordinary error of the control may leave it claimed: let it go for the next opening.
     if (held_ != OposHeld::kNothing) held_ = OposHeld::kOpen;
@@ -24,7 +24,8 @@ DeviceResult OposCashDrawer::Open(const std::string& deviceName) {
   }
 }
 
-DeviceResult OposCashDrawer::OpenDrawer(const std::string& name) {
+DeviceResult OposCashDrawer::OpenDrawer(const std::string& name, bool stayEnabled) {
+  askFailure_.clear();
   if (!control_ || control_->Faulted() || openFailed_) {
     // A faulted control is never called again, not even to let it go. After an Open that failed,
     // a new control finds OPOS if it was installed meanwhile.
@@ -37,16 +38,42 @@ DeviceResult OposCashDrawer::OpenDrawer(const std::string& name) {
     held_ = OposHeld::kNothing;
   }
   deviceName_ = name;
-  DeviceResult opened = OpenClaimEnable(*control_, name, held_);
+  // A device still enabled from the opening before is used as it is.
+  DeviceResult opened;
+  if (held_ != OposHeld::kEnabled) opened = OpenClaimEnable(*control_, name, held_);
   if (held_ == OposHeld::kNothing) {
     openFailed_ = true;
     return opened;
   }
   if (held_ == OposHeld::kOpen) return opened;
   if (opened.Succeeded()) opened = OposAnswer("OpenDrawer", control_->OpenDrawer());
+  if (stayEnabled && opened.Succeeded()) return opened;
   held_ = OposHeld::kOpen;
   DisableRelease(*control_);
   return opened;
+}
+
+DrawerAnswer OposCashDrawer::AskState() {
+  if (!control_ || held_ != OposHeld::kEnabled)
+    return DrawerAnswer::None("the device is not enabled");
+  // A control that faulted is never called again.
+  if (control_->Faulted()) return DrawerAnswer::None(askFailure_);
+  try {
+    return control_->DrawerOpened() ? DrawerAnswer::Open() : DrawerAnswer::Closed();
+  } catch (const std::exception& error) {
+    askFailure_ = "DrawerOpened: " + std::string(error.what());
+    return DrawerAnswer::None(askFailure_);
+  }
+}
+
+void OposCashDrawer::EndWatch() {
+  if (held_ != OposHeld::kEnabled) return;
+  held_ = OposHeld::kOpen;
+  if (!control_ || control_->Faulted()) return;
+  try {
+    DisableRelease(*control_);
+  } catch (const std::exception&) {
+  }
 }
 
 void OposCashDrawer::LetGo() {

@@ -14,6 +14,7 @@ constexpr std::string_view kFactNames[kEventFactCount] = {
     "centreRow1", "centreRow2", "drawerKind", "drawer",
     "thread",     "call",       "what",       "port",
     "why",        "address",    "caller",     "counts",
+    "seconds",
 };
 
 constexpr std::optional<EventFact> FactNamed(std::string_view name) {

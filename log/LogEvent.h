@@ -47,8 +47,9 @@ enum class EventFact : uint8_t {
   kAddress,     // where a server listens ("127.0.0.1:8080")
   kCaller,      // who called the local API (a page's Origin)
   kCounts,      // the refused requests, counted by reason
+  kSeconds,     // whole seconds, as a number
 };
-inline constexpr size_t kEventFactCount = 16;
+inline constexpr size_t kEventFactCount = 17;
 // The most facts one kind names.
 inline constexpr size_t kMostFactsOfAKind = 5;
 

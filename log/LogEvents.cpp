@@ -29,6 +29,10 @@ LogEvent ThreadNotEnded(std::string thread, std::string call) {
   return LogEvent(kThreadNotEnded, {{kThread, std::move(thread)}, {kCall, std::move(call)}});
 }
 
+LogEvent StatusFileNotWritten(std::string file, std::string why) {
+  return LogEvent(kStatusFileNotWritten, {{kFile, std::move(file)}, {kWhy, std::move(why)}});
+}
+
 LogEvent DisplayConnected(std::string displayIdentifier) {
   return LogEvent(kDisplayConnected, {{kDisplayIdentifier, std::move(displayIdentifier)}});
 }
@@ -66,6 +70,29 @@ LogEvent DrawerNotOpened(std::string drawer, std::string why) {
 
 LogEvent DrawerRequestNotOpened(std::string why) {
   return LogEvent(kDrawerRequestNotOpened, {{kWhy, std::move(why)}});
+}
+
+LogEvent DrawerSeenOpen(std::string drawer) {
+  return LogEvent(kDrawerSeenOpen, {{kDrawer, std::move(drawer)}});
+}
+
+LogEvent DrawerClosed(std::string drawer, uint32_t seconds) {
+  return LogEvent(kDrawerClosed,
+                  {{kDrawer, std::move(drawer)}, {kSeconds, std::to_string(seconds)}});
+}
+
+LogEvent DrawerLeftOpen(std::string drawer, uint32_t seconds) {
+  return LogEvent(kDrawerLeftOpen,
+                  {{kDrawer, std::move(drawer)}, {kSeconds, std::to_string(seconds)}});
+}
+
+LogEvent DrawerClosedAfterLeftOpen(std::string drawer, uint32_t seconds) {
+  return LogEvent(kDrawerClosedAfterLeftOpen,
+                  {{kDrawer, std::move(drawer)}, {kSeconds, std::to_string(seconds)}});
+}
+
+LogEvent DrawerStateUnknown(std::string drawer, std::string why) {
+  return LogEvent(kDrawerStateUnknown, {{kDrawer, std::move(drawer)}, {kWhy, std::move(why)}});
 }
 
 LogEvent PortDriverNotStarted(std::string why) {

@@ -19,6 +19,8 @@ LogEvent ConfigurationLoaded(std::string file, std::string displayIdentifier,
 LogEvent Ended();
 LogEvent EndedAfterError();
 LogEvent ThreadNotEnded(std::string thread, std::string call);
+// The status file ([STATUS] Fil=) could not be written; file: its path.
+LogEvent StatusFileNotWritten(std::string file, std::string why);
 
 // The customer display.
 LogEvent DisplayConnected(std::string displayIdentifier);
@@ -33,6 +35,12 @@ LogEvent DisplayWorkNotStarted(std::string why);
 LogEvent DrawerOpened(std::string drawer);
 LogEvent DrawerNotOpened(std::string drawer, std::string why);
 LogEvent DrawerRequestNotOpened(std::string why);
+// What the watch after an opening saw of the drawer; seconds since the opening.
+LogEvent DrawerSeenOpen(std::string drawer);
+LogEvent DrawerClosed(std::string drawer, uint32_t seconds);
+LogEvent DrawerLeftOpen(std::string drawer, uint32_t seconds);
+LogEvent DrawerClosedAfterLeftOpen(std::string drawer, uint32_t seconds);
+LogEvent DrawerStateUnknown(std::string drawer, std::string why);
 LogEvent PortDriverNotStarted(std::string why);
 
 // The web page and the local API. address: where they listen ("127.0.0.1:8080").

@@ -12,6 +12,32 @@ DeadlineNetworkSender::DeadlineNetworkSender(std::unique_ptr<NameLookup> lookup,
 
 DeviceResult DeadlineNetworkSender::Send(const std::string& host, uint16_t port,
                                          const std::string& bytes, uint32_t timeoutMs) {
+  return Reach(host, port, timeoutMs,
+               [&](const std::string& address, uint32_t connectTimeoutMs, std::string& why) {
+                 return connector_->Send(address, port, bytes, connectTimeoutMs, why);
+               });
+}
+
+DeviceResult DeadlineNetworkSender::Ask(const std::string& host, uint16_t port,
+                                        const std::string& question, uint32_t timeoutMs,
+                                        uint32_t readTimeoutMs, uint32_t most,
+                                        std::string& answer) {
+  answer.clear();
+  DeviceResult asked =
+      Reach(host, port, timeoutMs,
+            [&](const std::string& address, uint32_t connectTimeoutMs, std::string& why) {
+              return connector_->Ask(address, port, question,
+                                     {connectTimeoutMs, readTimeoutMs, most}, answer, why);
+            });
+  if (asked.Succeeded() && answer.empty()) {
+    return DeviceResult::Failed("no answer from " + HostAndPort(host, port) + " within " +
+                                std::to_string(readTimeoutMs) + " ms");
+  }
+  return asked;
+}
+
+DeviceResult DeadlineNetworkSender::Reach(const std::string& host, uint16_t port,
+                                          uint32_t timeoutMs, const Connection& connection) {
   const uint32_t start = clock_.TickCount();
   // The milliseconds of the limit not yet spent (the tick count may wrap in between).
   const auto timeLeft = [&]() -> uint32_t {
@@ -45,7 +71,7 @@ DeviceResult DeadlineNetworkSender::Send(const std::string& host, uint16_t port,
     }
     const auto untried = static_cast<uint32_t>(addresses.size() - tried);
     const uint32_t share = left / untried + (left % untried != 0 ? 1 : 0);
-    switch (connector_->Send(addresses[tried], port, bytes, share, why)) {
+    switch (connection(addresses[tried], share, why)) {
       case NetworkConnector::Outcome::kSent:
         return {};
       case NetworkConnector::Outcome::kNotSent:

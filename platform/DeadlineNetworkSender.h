@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,8 +34,20 @@ class DeadlineNetworkSender : public NetworkSender {
 
   DeviceResult Send(const std::string& host, uint16_t port, const std::string& bytes,
                     uint32_t timeoutMs) override;
+  DeviceResult Ask(const std::string& host, uint16_t port, const std::string& question,
+                   uint32_t timeoutMs, uint32_t readTimeoutMs, uint32_t most,
+                   std::string& answer) override;
 
  private:
+  // One connection's work on an address, within the share of the limit it is given.
+  using Connection = std::function<NetworkConnector::Outcome(
+      const std::string& address, uint32_t connectTimeoutMs, std::string& why)>;
+
+  // Finds host and gives its addresses in turn to connection, within timeoutMs for both, until
+  // one is reached; says why none was.
+  DeviceResult Reach(const std::string& host, uint16_t port, uint32_t timeoutMs,
+                     const Connection& connection);
+
   NameResolver resolver_;
   std::unique_ptr<NetworkConnector> connector_;
   MessagePump& clock_;

@@ -23,6 +23,13 @@ class NetworkSender {
   // Raises nothing of its own.
   virtual DeviceResult Send(const std::string& host, uint16_t port, const std::string& bytes,
                             uint32_t timeoutMs) = 0;
+  // A short question on a connection of its own, found and connected as Send does within
+  // timeoutMs, then the answer read within readTimeoutMs: at most most bytes, into answer. A
+  // device that takes the question and says nothing in time fails: "no answer from
+  // 10.0.0.9:9100 within 300 ms". Other failures read as Send's. Raises nothing of its own.
+  virtual DeviceResult Ask(const std::string& host, uint16_t port, const std::string& question,
+                           uint32_t timeoutMs, uint32_t readTimeoutMs, uint32_t most,
+                           std::string& answer) = 0;
 };
 
 // A host and a port as the log writes them: "10.0.0.9:9100", "kvitto.butik.lan:9100", and an IPv6

@@ -21,6 +21,7 @@ packages=(
   clang-14 libclang-rt-14-dev                            # fuzzing
   nsis                                                   # the installer
   chromium chromium-driver perl curl                     # end-to-end tests: the web page
+  python3-prometheus-client prometheus                   # the metrics text read back, scraped
 )
 
 dry_run=0

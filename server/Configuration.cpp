@@ -151,6 +151,13 @@ std::string DiagnosticLogFileName(ProcessInfo& process) {
 void Configuration::ReadSettings() {
   const std::string file = ConfigFileName(process_);
   fields_.drawerKind = store_.ReadString(file, "CASHDRAWER", "ID", kNoDrawer);
+  const std::string alarm =
+      store_.ReadString(file, "CASHDRAWER", "Larm", std::to_string(kDefaultDrawerAlarmSeconds));
+  if (!ParseWholeNumber(alarm, fields_.drawerAlarmSeconds)) {
+    fields_.drawerAlarmSeconds = kDefaultDrawerAlarmSeconds;
+    log_.Record("[CASHDRAWER] Larm=" + alarm + " is no number of seconds; " +
+                std::to_string(kDefaultDrawerAlarmSeconds) + " is used");
+  }
   const std::string identifier = store_.ReadString(file, "LCD", "ID", kDefaultDisplay);
   fields_.displayIdentifier = identifier;
   const std::string centre1 = store_.ReadString(file, "LCD", "Div_FastC1", kNo);
@@ -186,6 +193,10 @@ std::optional<WebPageSettings> Configuration::ReadWebPageSettings() {
     return std::nullopt;
   }
   return settings;
+}
+
+std::string Configuration::ReadStatusFileName() {
+  return store_.ReadString(ConfigFileName(process_), "STATUS", "Fil", "");
 }
 
 std::optional<ApiSettings> Configuration::ReadApiSettings() {

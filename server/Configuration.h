@@ -58,6 +58,11 @@ class Configuration {
   // The settings panel has no field for the section, and writing the settings leaves it as it is.
   std::optional<WebPageSettings> ReadWebPageSettings();
 
+  // Where the till's figures are written for a monitoring agent's text files: [STATUS] Fil, a path
+  // as written (see StatusFile); empty for none. The settings panel has no field for it, and
+  // writing the settings leaves it as it is.
+  std::string ReadStatusFileName();
+
   // Where and for whom the local API is served: [API] Port (1 to 65535), Adress (127.0.0.1 when
   // missing or empty), Nyckel (the key: 32 to 256 characters of A-Z a-z 0-9 - _) and Ursprung (the
   // sites allowed to call from a browser: exact origins, scheme://host[:port] with http or https

@@ -58,8 +58,11 @@ void DrawerQueue::Open() {
           DrawerRequestNotOpened("\"" + text + "\" is no drawer kind" +
                                  (choice.whyUnknown.empty() ? "" : ": " + choice.whyUnknown)));
     default:
-      if (portAccessWanted_) return drawer_.StartPortAccessAndOpen(choice, NothingMoreToDo);
-      drawer_.Open(choice, NothingMoreToDo);
+      if (portAccessWanted_) {
+        return drawer_.StartPortAccessAndOpen(choice, settings_.drawerAlarmSeconds,
+                                              NothingMoreToDo);
+      }
+      drawer_.Open(choice, settings_.drawerAlarmSeconds, NothingMoreToDo);
   }
 }
 

@@ -2,8 +2,8 @@
 
 namespace kelvo {
 
-void RequestIntake::HandleRequest(const DisplayRequest& request) {
-  status_.RequestArrived();
+void RequestIntake::HandleRequest(const DisplayRequest& request, TillStatus::RequestSource source) {
+  status_.RequestArrived(source);
   switch (request.code) {
     case kShowTwoRows:
     case kShowLabelValueRows:

@@ -15,7 +15,7 @@ namespace kelvo {
 //   queue, which shows them on the mirror and the display while the display is active;
 // - code 3 opens the cash drawer, whatever the display's state, once for each request;
 // - other codes do nothing.
-// Each request is counted on the status board.
+// Each request is counted on the status board, by where it came from.
 class RequestIntake {
  public:
   RequestIntake(const ServerState& state, DisplayQueue& display, CashDrawer& drawer,
@@ -24,7 +24,7 @@ class RequestIntake {
   RequestIntake(const RequestIntake&) = delete;
   RequestIntake& operator=(const RequestIntake&) = delete;
 
-  void HandleRequest(const DisplayRequest& request);
+  void HandleRequest(const DisplayRequest& request, TillStatus::RequestSource source);
 
  private:
   const ServerState& state_;

@@ -9,6 +9,7 @@ namespace kelvo {
 namespace {
 
 using State = TillStatus::DisplayState;
+using DrawerState = TillStatus::DrawerState;
 
 const char* KindName(DisplayInCharge kind) {
   switch (kind) {
@@ -28,11 +29,13 @@ StatusBoard::StatusBoard(std::string version, Clock now) : now_(std::move(now)) 
   status_.startedAt = now_();
 }
 
-void StatusBoard::RequestArrived() {
+void StatusBoard::RequestArrived(TillStatus::RequestSource source) {
   const auto at = now_();
   std::lock_guard lock(mutex_);
-  ++status_.requests.count;
-  status_.requests.lastAt = at;
+  TillStatus::Requests& requests = status_.requests;
+  ++requests.count;
+  ++(source == TillStatus::RequestSource::kApi ? requests.fromApi : requests.fromRegister);
+  requests.lastAt = at;
 }
 
 void StatusBoard::ApiRequestTaken() {
@@ -57,6 +60,7 @@ void StatusBoard::Changed(const LogEvent& event) {
   TillStatus::Display& display = status_.display;
   TillStatus::Drawer& drawer = status_.drawer;
   const auto displayIs = [&](State state, std::string why) {
+    if (state == State::kLost && display.state != State::kLost) ++display.lost;
     display.state = state;
     display.since = at;
     display.why = std::move(why);
@@ -100,8 +104,32 @@ void StatusBoard::Changed(const LogEvent& event) {
       break;
     case LogEventKind::kDrawerOpened:
       ++drawer.opened;
+      // Whatever was seen of the drawer before, it has just been opened: only the watch that
+      // follows can say more.
+      drawer.state = DrawerState::kUnknown;
+      drawer.openSince.reset();
+      break;
+    case LogEventKind::kDrawerSeenOpen:
+      drawer.state = DrawerState::kOpen;
+      drawer.openSince = at;
+      break;
+    case LogEventKind::kDrawerClosed:
+    case LogEventKind::kDrawerClosedAfterLeftOpen:
+      drawer.state = DrawerState::kClosed;
+      drawer.openSince.reset();
+      break;
+    case LogEventKind::kDrawerStateUnknown:
+      drawer.state = DrawerState::kUnknown;
+      drawer.openSince.reset();
+      break;
+    case LogEventKind::kDrawerLeftOpen:
+      ++drawer.leftOpen;
       break;
     case LogEventKind::kDrawerNotOpened:
+      // A new opening ends the watch of the one before, whether or not it opens the drawer.
+      drawer.state = DrawerState::kUnknown;
+      drawer.openSince.reset();
+      [[fallthrough]];
     case LogEventKind::kDrawerRequestNotOpened:
       // The drawer's failure is the whole sentence, which names the drawer; the display's why is
       // the bare reason, the display being named beside it.

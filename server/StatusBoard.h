@@ -29,7 +29,7 @@ class StatusBoard : public ChangeListener {
   void Changed(const LogEvent& event) override;
 
   // One more request from the cash register or the local API, whatever it asks.
-  void RequestArrived();
+  void RequestArrived(TillStatus::RequestSource source);
   // The local API took a request (it goes to the intake, which counts it as a request too), or
   // refused one.
   void ApiRequestTaken();

@@ -18,6 +18,8 @@ struct TillStatus {
   using TimePoint = std::chrono::system_clock::time_point;
 
   enum class DisplayState { kNone, kConnected, kLost };
+  // Where a request came from: the cash register's window message or the local API.
+  enum class RequestSource { kRegister, kApi };
   // What the drawer's own switch says, where the way to the drawer can tell: unknown for kinds
   // that cannot, before the first opening, and when watching ended without the drawer closed.
   enum class DrawerState { kUnknown, kOpen, kClosed };
@@ -31,6 +33,7 @@ struct TillStatus {
     DisplayState state = DisplayState::kNone;
     std::optional<TimePoint> since;  // when it came to its state
     std::string why;  // why it is lost or not connected (the system's reason); empty when connected
+    uint64_t lost = 0;  // times it became lost (a loss counts once, however long it lasts)
   } display;
 
   struct Drawer {
@@ -46,7 +49,9 @@ struct TillStatus {
 
   // Every request taken, from the register or the local API.
   struct Requests {
-    uint64_t count = 0;
+    uint64_t count = 0;  // fromRegister + fromApi
+    uint64_t fromRegister = 0;
+    uint64_t fromApi = 0;
     std::optional<TimePoint> lastAt;
   } requests;
 

@@ -1,5 +1,7 @@
 #include "web/StatusAnswer.h"
 
+#include <optional>
+
 #include "rows/DisplayCharset.h"
 #include "web/JsonText.h"
 
@@ -18,6 +20,17 @@ const char* StateName(TillStatus::DisplayState state) {
       return "\"lost\"";
     default:
       return "\"none\"";
+  }
+}
+
+const char* StateName(TillStatus::DrawerState state) {
+  switch (state) {
+    case TillStatus::DrawerState::kOpen:
+      return "\"open\"";
+    case TillStatus::DrawerState::kClosed:
+      return "\"closed\"";
+    default:
+      return "\"unknown\"";
   }
 }
 
@@ -44,10 +57,17 @@ std::string StatusJson(const TillStatus& status, size_t webPageClients) {
          ",\"display\":{\"identifier\":" + Text(display.identifier) +
          ",\"kind\":" + Text(display.kind) + ",\"state\":" + StateName(display.state) +
          ",\"since\":" + JsonTime(display.since) + ",\"why\":" + Text(display.why) +
+         ",\"lost\":" + std::to_string(display.lost) +
          "},\"drawer\":{\"kind\":" + Text(drawer.kind) +
          ",\"opened\":" + std::to_string(drawer.opened) +
          ",\"failed\":" + std::to_string(drawer.failed) + ",\"lastFailure\":" + lastFailure +
+         ",\"state\":" + StateName(drawer.state) + ",\"openSince\":" +
+         JsonTime(drawer.state == TillStatus::DrawerState::kOpen ? drawer.openSince
+                                                                 : std::nullopt) +
+         ",\"leftOpen\":" + std::to_string(drawer.leftOpen) +
          "},\"requests\":{\"count\":" + std::to_string(status.requests.count) +
+         ",\"register\":" + std::to_string(status.requests.fromRegister) +
+         ",\"api\":" + std::to_string(status.requests.fromApi) +
          ",\"last\":" + JsonTime(status.requests.lastAt) +
          "},\"webPage\":{\"clients\":" + std::to_string(webPageClients) +
          "},\"api\":" + ApiJson(status.api) + "}\n";

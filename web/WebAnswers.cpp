@@ -27,7 +27,7 @@ std::string Response(const char* status, const char* type, const std::string& bo
          "\r\n" + body;
 }
 
-std::string FullResponseText(PageAnswer answer, const PageRows& rows, const std::string& status) {
+std::string FullResponseText(PageAnswer answer, const PageRows& rows, const std::string& figures) {
   constexpr char kText[] = "text/plain; charset=utf-8";
   switch (answer) {
     case PageAnswer::kPage:
@@ -36,7 +36,9 @@ std::string FullResponseText(PageAnswer answer, const PageRows& rows, const std:
       return std::string("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\n") +
              kSecurityHeaders + "\r\nretry: " + std::to_string(PageClients::kReconnectMs) + "\n\n";
     case PageAnswer::kStatus:
-      return Response("200 OK", "application/json", status);
+      return Response("200 OK", "application/json", figures);
+    case PageAnswer::kMetrics:
+      return Response("200 OK", "text/plain; version=0.0.4; charset=utf-8", figures);
     case PageAnswer::kNotFound:
       return Response("404 Not Found", kText, "Not found\n");
     case PageAnswer::kMethodNotAllowed:
@@ -83,28 +85,32 @@ PageAnswer AnswerTo(const PageRequest& request) {
   if (!request.namesPage) return PageAnswer::kMisdirected;
   // The path without its query: a browser may add one to get round a cache.
   const std::string_view path = request.target.substr(0, request.target.find('?'));
-  if (path != "/" && path != "/events" && path != "/status") return PageAnswer::kNotFound;
+  if (path != "/" && path != "/events" && path != "/status" && path != "/metrics") {
+    return PageAnswer::kNotFound;
+  }
   if (request.method != http::verb::get && request.method != http::verb::head) {
     return PageAnswer::kMethodNotAllowed;
   }
   if (request.hasBody) return PageAnswer::kBadRequest;
   if (path == "/") return PageAnswer::kPage;
   if (request.fromAnotherSite) return PageAnswer::kForbidden;
-  return path == "/status" ? PageAnswer::kStatus : PageAnswer::kEvents;
+  if (path == "/status") return PageAnswer::kStatus;
+  return path == "/metrics" ? PageAnswer::kMetrics : PageAnswer::kEvents;
 }
 
 bool IsError(PageAnswer answer) {
   return answer != PageAnswer::kPage && answer != PageAnswer::kEvents &&
-         answer != PageAnswer::kStatus;
+         answer != PageAnswer::kStatus && answer != PageAnswer::kMetrics;
 }
 
 PageAnswer AnswerWithoutPlace(PageAnswer answer) {
-  return answer == PageAnswer::kStatus ? answer : PageAnswer::kUnavailable;
+  return answer == PageAnswer::kStatus || answer == PageAnswer::kMetrics ? answer
+                                                                         : PageAnswer::kUnavailable;
 }
 
 std::string ResponseText(PageAnswer answer, const PageRows& rows, bool headOnly,
-                         const std::string& status) {
-  std::string text = FullResponseText(answer, rows, status);
+                         const std::string& figures) {
+  std::string text = FullResponseText(answer, rows, figures);
   if (headOnly) text.erase(text.find("\r\n\r\n") + 4);
   return text;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "log/LogEvents.h"
+#include "server/MetricsText.h"
 #include "web/PageClients.h"
 #include "web/PageSite.h"
 #include "web/PageVisitors.h"
@@ -169,10 +170,13 @@ void WebServer::Serving::Answer(const ConnectionPointer& connection, PageAnswer 
   SettleVisit(*connection, answer == PageAnswer::kUnavailable, now);
   // The status's clients are the pages following the rows, not whoever holds a place: the
   // connection asking for the status among them.
-  const std::string status = answer == PageAnswer::kStatus
-                                 ? StatusJson(status_(), clients_.Followers().size())
-                                 : std::string();
-  std::string text = ResponseText(answer, clients_.Rows(), headOnly, status);
+  std::string figures;
+  if (answer == PageAnswer::kStatus) {
+    figures = StatusJson(status_(), clients_.Followers().size());
+  } else if (answer == PageAnswer::kMetrics) {
+    figures = MetricsText(status_(), clients_.Followers().size());
+  }
+  std::string text = ResponseText(answer, clients_.Rows(), headOnly, figures);
   if (IsError(answer)) {
     Close(clients_.Linger(connection->id, now));
     connection->lingering = true;

@@ -26,8 +26,9 @@ namespace kelvo {
 // ("Web page not served on ADDRESS:PORT: REASON"), and the visitors by their addresses alone (see
 // PageVisitors), never the rows.
 //
-// The status answer takes the till's figures from status, called on the server's thread: it
-// must only copy a value (StatusBoard::Status), never wait for a device or another thread's work.
+// The status and metrics answers take the till's figures from status, called on the server's
+// thread: it must only copy a value (StatusBoard::Status), never wait for a device or another
+// thread's work.
 class WebServer {
  public:
   using StatusSource = std::function<TillStatus()>;

@@ -23,6 +23,11 @@ int32_t OleCashDrawer::ReleaseDevice() { return Call("ReleaseDevice", {}); }
 
 int32_t OleCashDrawer::OpenDrawer() { return Call("OpenDrawer", {}); }
 
+bool OleCashDrawer::DrawerOpened() {
+  // A Boolean property: VARIANT_TRUE reads as -1.
+  return control_.Present() && control_.GetInt32("DrawerOpened") != 0;
+}
+
 int32_t OleCashDrawer::Call(const char* name, DISPPARAMS parameters) {
   return control_.Present() ? control_.Call(name, parameters) : kOposNoService;
 }

@@ -27,6 +27,8 @@ class OleCashDrawer : public OleOposControl<CashDrawerControl> {
   int32_t ClaimDevice(int32_t timeoutMs) override;
   int32_t ReleaseDevice() override;
   int32_t OpenDrawer() override;
+  // False for the closed device.
+  bool DrawerOpened() override;
 
  private:
   int32_t Call(const char* name, DISPPARAMS parameters);

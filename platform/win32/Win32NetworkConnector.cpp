@@ -1,5 +1,6 @@
 #include "platform/win32/Win32NetworkConnector.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -56,9 +57,9 @@ std::optional<NetworkConnector::Outcome> Connect(SOCKET socket, const addrinfo& 
 
 }  // namespace
 
-NetworkConnector::Outcome Win32NetworkConnector::Send(const std::string& address, uint16_t port,
-                                                      const std::string& bytes,
-                                                      uint32_t connectTimeoutMs, std::string& why) {
+std::optional<NetworkConnector::Outcome> Win32NetworkConnector::ConnectAndSend(
+    UniqueSocket& socket, const std::string& address, uint16_t port, const std::string& bytes,
+    uint32_t connectTimeoutMs, std::string& why) {
   if (!winsock_.Started()) {
     why = "Windows Sockets did not start";
     return Outcome::kNotConnected;
@@ -72,7 +73,7 @@ NetworkConnector::Outcome Win32NetworkConnector::Send(const std::string& address
     return Outcome::kNotConnected;
   }
   const addrinfo& first = *found.get();
-  UniqueSocket socket(::socket(first.ai_family, first.ai_socktype, first.ai_protocol));
+  socket.reset(::socket(first.ai_family, first.ai_socktype, first.ai_protocol));
   if (!socket) {
     why = SocketError(WSAGetLastError());
     return Outcome::kNotConnected;
@@ -93,8 +94,56 @@ NetworkConnector::Outcome Win32NetworkConnector::Send(const std::string& address
     }
     sent += static_cast<size_t>(now);
   }
+  return std::nullopt;
+}
+
+NetworkConnector::Outcome Win32NetworkConnector::Send(const std::string& address, uint16_t port,
+                                                      const std::string& bytes,
+                                                      uint32_t connectTimeoutMs, std::string& why) {
+  UniqueSocket socket;
+  if (const auto failed = ConnectAndSend(socket, address, port, bytes, connectTimeoutMs, why)) {
+    return *failed;
+  }
   // Everything handed over: the printer sees the end of the data when the connection closes.
   shutdown(socket.get(), SD_SEND);
+  return Outcome::kSent;
+}
+
+NetworkConnector::Outcome Win32NetworkConnector::Ask(const std::string& address, uint16_t port,
+                                                     const std::string& question,
+                                                     const AskLimits& limits, std::string& answer,
+                                                     std::string& why) {
+  answer.clear();
+  UniqueSocket socket;
+  if (const auto failed =
+          ConnectAndSend(socket, address, port, question, limits.connectTimeoutMs, why)) {
+    return *failed;
+  }
+  // The connection stays open both ways while the answer is awaited: a printer may take the end
+  // of the data for the end of the job before it has answered.
+  const ULONGLONG deadline = GetTickCount64() + limits.readTimeoutMs;
+  while (answer.size() < limits.most) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) break;
+    const ULONGLONG left = deadline - now;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket.get(), &readable);
+    timeval timeout{static_cast<long>(left / 1000), static_cast<long>(left % 1000) * 1000};
+    const int ready = select(0, &readable, nullptr, nullptr, &timeout);
+    if (ready == 0) break;
+    char buffer[64];
+    const int wanted =
+        static_cast<int>(std::min<size_t>(sizeof buffer, limits.most - answer.size()));
+    const int got = ready == SOCKET_ERROR ? SOCKET_ERROR : recv(socket.get(), buffer, wanted, 0);
+    if (got == SOCKET_ERROR) {
+      if (!answer.empty()) break;
+      why = SocketError(WSAGetLastError());
+      return Outcome::kNotSent;
+    }
+    if (got == 0) break;  // the device closed its side
+    answer.append(buffer, static_cast<size_t>(got));
+  }
   return Outcome::kSent;
 }
 

@@ -2,8 +2,8 @@
 // class {BC85CCEC-95EA-4C99-A109-F3AEE99FCCF5} with the ProgID "OPOS.CashDrawer", whose IDispatch
 // knows its members only by name (GetIDsOfNames; any other name is DISP_E_UNKNOWNNAME): the
 // methods Open(name), ClaimDevice(timeout), ReleaseDevice, Close and OpenDrawer, the property
-// DeviceEnabled (written) and ResultCode (read). `regsvr32` registers it for the current prefix,
-// in the apartment threading model.
+// DeviceEnabled (written), and ResultCode and DrawerOpened (read). `regsvr32` registers it for the
+// current prefix, in the apartment threading model.
 //
 // It behaves as a strict device, so that a test tells a program that drives it right from one
 // that does not. Each control made has its own device, closed at first:
@@ -16,9 +16,12 @@
 //                         101
 //   ReleaseDevice         claimed: disables and releases, 0; open, not claimed: 103; closed: 101
 //   Close                 open: disables, releases and closes, 0; closed: 101
+//   DrawerOpened          enabled: whether the drawer is open (below), as a VT_BOOL; not enabled:
+//                         false, since a device keeps it current only while enabled
 // Every method answers its result code as a VT_I4 and leaves it in ResultCode, as does writing
-// DeviceEnabled. A call that breaks the dispatch rules (unknown identifier, wrong flags, wrong
-// number or type of arguments) fails with its HRESULT and leaves ResultCode alone.
+// DeviceEnabled; reading a property leaves ResultCode alone. A call that breaks the dispatch rules
+// (unknown identifier, wrong flags, wrong number or type of arguments) fails with its HRESULT and
+// leaves ResultCode alone.
 //
 // Every call appends one line, in UTF-8 and ended by LF, to the file named by the environment
 // variable KELVO_OPOS_DRAWER_LOG, or else StandInCashDrawer.log beside the library:
@@ -27,6 +30,8 @@
 //   OpenDrawer 0              a method without arguments
 //   DeviceEnabled=1 0         writing the property (as 0 or 1), the result code
 //   ResultCode 0              reading ResultCode, the value read
+//   DrawerOpened 1            reading DrawerOpened while enabled, the value read (1 or 0)
+//   DrawerOpened 0 not enabled  reading it while the device is not enabled
 //   ClaimDevice 0x8002000E    a call that breaks the dispatch rules: its HRESULT in hex
 //   #99 0x80020003            an unknown dispatch identifier
 //
@@ -34,6 +39,9 @@
 // open device answers 102 (OPOS_E_CLAIMED) and claims nothing.
 // With KELVO_OPOS_DRAWER_FAULT set, OpenDrawer logs "OpenDrawer fault" and then writes through a
 // null pointer, as a faulty vendor control might.
+// The drawer is open while the file named by KELVO_OPOS_DRAWER_STATE holds "open" (a test writes
+// it while the program runs; read at each reading of DrawerOpened); closed otherwise, and when
+// the variable or the file is missing.
 
 #include <olectl.h>
 
@@ -66,6 +74,7 @@ enum MemberId : DISPID {
   kOpenDrawer,
   kDeviceEnabled = 31,
   kResultCode,
+  kDrawerOpened,
 };
 
 constexpr Member kMembers[] = {
@@ -76,7 +85,21 @@ constexpr Member kMembers[] = {
     {kOpenDrawer, L"OpenDrawer", DISPATCH_METHOD, ""},
     {kDeviceEnabled, L"DeviceEnabled", DISPATCH_PROPERTYPUT, "B"},
     {kResultCode, L"ResultCode", DISPATCH_PROPERTYGET, ""},
+    {kDrawerOpened, L"DrawerOpened", DISPATCH_PROPERTYGET, ""},
 };
+
+// Whether the file named by KELVO_OPOS_DRAWER_STATE holds "open", as its first word.
+bool DrawerOpenNow() {
+  const std::wstring path = stand_in::EnvironmentText(L"KELVO_OPOS_DRAWER_STATE");
+  if (path.empty()) return false;
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return false;
+  char text[8] = {};
+  const size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  const std::string_view word(text, length);
+  return word.substr(0, word.find_first_of(" \t\r\n")) == "open";
+}
 
 class CashDrawer final : public stand_in::DispatchBase {
  public:
@@ -99,6 +122,7 @@ class CashDrawer final : public stand_in::DispatchBase {
         Log(L"OpenDrawer fault");
         stand_in::Fault();
       }
+      if (id == kDrawerOpened) return ReadDrawerOpened(result);
 
       const int32_t code = id == kResultCode ? resultCode_ : Run(id, call);
       if (id != kResultCode) resultCode_ = code;
@@ -109,6 +133,18 @@ class CashDrawer final : public stand_in::DispatchBase {
   }
 
  private:
+  HRESULT ReadDrawerOpened(VARIANT* result) {
+    const bool enabled = device_.Refused() == kSuccess;
+    const bool open = enabled && DrawerOpenNow();
+    Log(std::wstring(L"DrawerOpened ") + (open ? L"1" : L"0") + (enabled ? L"" : L" not enabled"));
+    if (result != nullptr) {
+      VariantInit(result);
+      result->vt = VT_BOOL;
+      result->boolVal = open ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+    return S_OK;
+  }
+
   int32_t Run(DISPID id, const Call& call) {
     switch (id) {
       case kOpen:

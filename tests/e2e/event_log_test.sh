@@ -9,22 +9,8 @@
 # the strings Wine traced, is the diagnostic log's line for it; no sales text is in any event.
 . "$(dirname "$0")/lib.sh" "$1"
 
-trace="$E2E_WORK/server.log"  # start_server's standard output and error
-# The events Wine traced so far, NUL-separated fields (see event_trace.pl).
-traced_events() { perl "$E2E_SRC/tests/e2e/event_trace.pl" "$trace"; }
-# The IDs and types of the events traced so far, "0x400003e8 information" a line.
-traced_ids() {
-  local fields i=0 count
-  mapfile -d '' fields < <(traced_events)
-  while [ "$i" -lt "${#fields[@]}" ]; do
-    echo "${fields[i]} ${fields[i + 1]}"
-    count=${fields[i + 2]}
-    i=$((i + 3 + count))
-  done
-}
+trace="$E2E_WORK/server.log"  # start_server's standard output and error, read by traced_events
 traced_sequence() { traced_ids | paste -sd '|'; }
-# How many of the events traced so far have the ID.
-traced_count() { traced_ids | grep -c "^$1 " || true; }
 
 # A program folder whose name, like the facts of the events that name it, is not plain ASCII,
 # and a setting that is not either. No drawer library beside the program: the Sharp drawer cannot

@@ -278,5 +278,121 @@ start_printer() {
   done
   fail "no printer listens on port $port of $address"
 }
-# The connections the printer has had, "|" between them.
-connections() { paste -sd '|' "$E2E_WORK/printer.hex"; }
+# The connections the printer has had, "|" between them; those of a status request alone (DLE EOT
+# 1, 10 04 01, with which the program watches the drawer after a kick) left out: this printer
+# never answers one, and drawer_state_test.sh tests them with a printer that does.
+connections() { { grep -vx 100401 "$E2E_WORK/printer.hex" || true; } | paste -sd '|'; }
+
+# A receipt printer with a cash drawer whose state the test sets (printer_standin.pl): it answers
+# each status request (DLE EOT 1) with pin 3's level and takes the kick. The drawer is closed
+# until set_drawer says otherwise; both printers below read the same state.
+#   start_drawer_printer PORT [LEVEL]   on 127.0.0.1:PORT; LEVEL (high, the default, or low) is
+#                                       pin 3's level while the drawer is open. Stopped by
+#                                       stop_printers. Its connections, one a line ("MS HEX",
+#                                       see printer_standin.pl), are in $E2E_WORK/drawer-printer.log.
+#   start_com_printer N [LEVEL]         on Wine's COM port N, through a pseudo-terminal; its line,
+#                                       one "connection", is in $E2E_WORK/comN-printer.log once
+#                                       stop_server has stopped the line.
+#   set_drawer open|closed|silent       the drawer opened or closed by hand; "silent": the printer
+#                                       answers no more status requests.
+drawer_state_file="$E2E_WORK/drawer.state"
+set_drawer() { echo "$1" >"$drawer_state_file"; }
+start_drawer_printer() {
+  local port=$1 level=${2:-high} started="$E2E_WORK/drawer-printer.port"
+  : >"$E2E_WORK/drawer-printer.log"
+  : >"$started"
+  perl "$E2E_SRC/tests/e2e/printer_standin.pl" "$port" "$drawer_state_file" \
+    "$E2E_WORK/drawer-printer.log" "$level" >"$started" 2>>"$E2E_WORK/drawer-printer.err" &
+  printer_pids+=($!)
+  for _ in $(seq 1 100); do
+    [ -s "$started" ] && return 0
+    kill -0 "${printer_pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "no drawer printer on port $port: $(cat "$E2E_WORK/drawer-printer.err")"
+}
+start_com_printer() {
+  local n=$1 level=${2:-high} line="$E2E_WORK/com$1.line" fd
+  : >"$E2E_WORK/com$n-printer.log"
+  rm -f "$line"
+  socat "PTY,link=$line,rawer" "SYSTEM:exec perl '$E2E_SRC/tests/e2e/printer_standin.pl' - \
+'$drawer_state_file' '$E2E_WORK/com$n-printer.log' $level" 2>>"$E2E_WORK/socat.log" &
+  local pid=$!
+  for _ in $(seq 1 100); do
+    [ -e "$line" ] && break
+    sleep 0.05
+  done
+  if [ ! -e "$line" ]; then
+    e2e_lines+=("$pid")
+    fail "socat made no pseudo-terminal for the printer on COM$n"
+    return 1
+  fi
+  # The terminal's own side kept open, as start_com_port does.
+  exec {fd}<>"$line"
+  e2e_lines+=("$pid $fd")
+  ln -sfn "$line" "$WINEPREFIX/dosdevices/com$n"
+}
+
+# json_fields FILE PATH...: each field of the JSON object in FILE named by its path (drawer.state),
+# as JSON, one a line: strings quoted, numbers bare, null as null. Fails when FILE holds no JSON
+# object of UTF-8 or the object lacks a field.
+# till_status PORT PATH...: those fields of the till's status (GET /status on 127.0.0.1:PORT) now,
+# "|" between them.
+json_fields() {
+  perl -MJSON::PP -e '
+    open(my $in, "<:raw", shift @ARGV) or die "no answer\n";
+    my $status = JSON::PP->new->utf8->decode(do { local $/; <$in> });
+    die "not an object\n" unless ref $status eq "HASH";
+    my $json = JSON::PP->new->utf8->allow_nonref->canonical;
+    for my $path (@ARGV) {
+      my $value = $status;
+      for my $key (split /\./, $path) {
+        die "no $path\n" unless ref $value eq "HASH" && exists $value->{$key};
+        $value = $value->{$key};
+      }
+      print $json->encode($value), "\n";
+    }' "$@"
+}
+till_status() {
+  local port=$1 answer="$E2E_WORK/till-status.json"
+  shift
+  curl -s -o "$answer" --max-time 5 "http://127.0.0.1:$port/status" &&
+    json_fields "$answer" "$@" | paste -sd '|'
+}
+
+# within WHAT MOST-MS EXPECTED COMMAND...: COMMAND prints EXPECTED within MOST-MS milliseconds
+# (asked every 100 ms); says how long that took.
+within() {
+  local what=$1 most=$2 expected=$3 start now
+  shift 3
+  e2e_checks=$((e2e_checks + 1))
+  start=$(date +%s%3N)
+  while true; do
+    now=$(date +%s%3N)
+    if [ "$("$@" 2>/dev/null)" = "$expected" ]; then
+      echo "$what: after $((now - start)) ms"
+      return 0
+    fi
+    if [ $((now - start)) -ge "$most" ]; then
+      fail "$what: [$("$@" 2>&1)] after $most ms, expected [$expected]"
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# The Event Log's events, as Wine traces them into the server's output when it is started with
+# WINEDEBUG=-all,fixme+advapi,+eventlog (tests/e2e/event_trace.pl reads the trace).
+# traced_events: NUL-separated fields; traced_ids: "0x400003e8 information" a line; traced_count
+# ID: how many have the ID.
+traced_events() { perl "$E2E_SRC/tests/e2e/event_trace.pl" "$E2E_WORK/server.log"; }
+traced_ids() {
+  local fields i=0 count
+  mapfile -d '' fields < <(traced_events)
+  while [ "$i" -lt "${#fields[@]}" ]; do
+    echo "${fields[i]} ${fields[i + 1]}"
+    count=${fields[i + 2]}
+    i=$((i + 3 + count))
+  done
+}
+traced_count() { traced_ids | grep -c "^$1 " || true; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An OPOS cash drawer ("OPOS:<device name>", the control registered as "OPOS.CashDrawer"): the
 # device is opened once and kept open; each drawer request claims it, enables it, opens the
-# drawer, disables and releases it; "Avsluta" closes it. Without the control, with the device
+# drawer, keeps it claimed and enabled while it reads DrawerOpened until the drawer is closed (the
+# till's status follows within 2 s), then disables and releases it; "Avsluta" closes it. Without the control, with the device
 # claimed by another program, or when the control's code faults, the register has its answer, no
 # box opens, the log says why and the server carries on; a control that faulted is left alone and
 # the next request makes a new one.
@@ -9,12 +10,14 @@
 
 prepare_app
 control="$E2E_BIN/stand-in/StandInCashDrawer.dll"
-export KELVO_OPOS_DRAWER_LOG="$E2E_WORK/drawer.log"
+export KELVO_OPOS_DRAWER_LOG="$E2E_WORK/drawer.log" KELVO_OPOS_DRAWER_STATE="$drawer_state_file"
 : >"$KELVO_OPOS_DRAWER_LOG"
 trap 'wine regsvr32 /u "$control" >/dev/null 2>&1 || true; e2e_cleanup' EXIT
-# The control's calls since the log was last emptied, "|" between them; readings of ResultCode
-# left out.
-calls() { grep -v '^ResultCode ' "$KELVO_OPOS_DRAWER_LOG" | paste -sd '|'; }
+# The control's calls since the log was last emptied, "|" between them; readings of ResultCode and
+# DrawerOpened left out.
+calls() { grep -v -e '^ResultCode ' -e '^DrawerOpened ' "$KELVO_OPOS_DRAWER_LOG" | paste -sd '|'; }
+# How many readings of DrawerOpened the log has that match the extended regular expression.
+readings() { grep -cEx "DrawerOpened $1" "$KELVO_OPOS_DRAWER_LOG" || true; }
 no_boxes() {
   e2e_checks=$((e2e_checks + 1))
   [ -z "$(probe boxes)" ] || fail "a message box is open: $(probe boxes)"
@@ -23,8 +26,10 @@ server_alive() {
   e2e_checks=$((e2e_checks + 1))
   kill -0 "$e2e_server_pid" 2>/dev/null || fail "the server is gone"
 }
+web=$(free_port) || fail "no free port"
 start_com_port 4
-write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=OPOS:Kassa"
+write_ini "[LCD]" "ID=Epson kompatibel comport 4" "[CASHDRAWER]" "ID=OPOS:Kassa" \
+  "[WEBB]" "Port=$web" "Adress=127.0.0.1"
 
 # 1. No control on this till.
 wine regsvr32 /u "$control" >/dev/null 2>&1 || true
@@ -36,14 +41,24 @@ check "rows after it" 0 send 1 Utan Kontroll
 expect "the mirror after it" "Utan|Kontroll" mirror
 stop_server
 
-# 2. The control: one opening, then claim, enable, open, disable, release for every request.
+# 2. The control: one opening, then claim, enable, open, disable, release for every request; the
+# drawer watched while the device is enabled, open then closed by hand.
 wine regsvr32 "$control" >/dev/null 2>&1 || fail "the stand-in control did not register"
 rm -f "$app/kelvovfd.log"
 start_com_port 4
 start_server "$app"
+set_drawer open
 check "a drawer request" 0 send 3 Hej Du
+within "the drawer seen open" 2000 '"open"' till_status "$web" drawer.state
+expect "the device kept while the drawer is open" \
+  "Open(Kassa) 0|ClaimDevice(1000) 0|DeviceEnabled=1 0|OpenDrawer 0" calls
+set_drawer closed
+within "the drawer seen closed" 2000 '"closed"' till_status "$web" drawer.state
 request_calls="ClaimDevice(1000) 0|DeviceEnabled=1 0|OpenDrawer 0|DeviceEnabled=0 0|ReleaseDevice 0"
 expect "the control's calls" "Open(Kassa) 0|$request_calls" calls
+e2e_checks=$((e2e_checks + 1))
+[ "$(readings '1')" -ge 1 ] && [ "$(readings '0')" -ge 1 ] && [ "$(readings '.* not enabled')" = 0 ] ||
+  fail "DrawerOpened read open, then closed, only while enabled: $(grep '^DrawerOpened' "$KELVO_OPOS_DRAWER_LOG" | paste -sd '|')"
 expect "the drawer logged" 1 events_matching 'OPOS drawer "Kassa" opened'
 : >"$KELVO_OPOS_DRAWER_LOG"
 check "a second drawer request" 0 send 3

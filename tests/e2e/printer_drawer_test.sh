@@ -31,11 +31,14 @@ no_boxes() {
 # expect_log WHAT PATTERN: the log has one event that matches PATTERN (grep -E) as a whole.
 expect_log() { expect "$1" 1 events_matching "$2"; }
 
-# The server started anew with the drawer kind given, and a display on COM3.
+# The server started anew with the drawer kind given, a display on COM3 and the till's status on
+# the web page's port $web.
+web=$(free_port) || fail "no free port"
 serve_with() {
   stop_server
   start_com_port 3
-  write_ini "[LCD]" "ID=Epson kompatibel comport 3" "[CASHDRAWER]" "ID=$1"
+  write_ini "[LCD]" "ID=Epson kompatibel comport 3" "[CASHDRAWER]" "ID=$1" \
+    "[WEBB]" "Port=$web" "Adress=127.0.0.1"
   start_server "$app"
 }
 
@@ -48,6 +51,11 @@ expect "the default kick as one job" "1b700019fa" queue_jobs Kvitto
 # The name an operator finds the job by in the printer's queue.
 expect "the job's name" "Kassalåda" bash -c "cut -f4 '$CUPS_PRIVATE_DIR/capture/Kvitto/jobs.log'"
 expect_log "the drawer in the log" 'Drawer on printer "Kvitto" opened'
+# The spooler tells nothing of the drawer: its state stays unknown after the opening, also when a
+# printer that answers would have been asked twice.
+sleep 2
+expect "the drawer's state, never guessed" '1|"unknown"|null' \
+  till_status "$web" drawer.opened drawer.state drawer.openSince
 
 # 2. The options: pin 5, 100 ms on, 400 ms off (steps of 2 ms: 0x32, 0xC8).
 serve_with SKRIVARE/STIFT5/PULS=100-400:Kvitto

@@ -9,7 +9,9 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 prepare_app
-com3_hex() { xxd -p "$E2E_WORK/com3.bin" | tr -d '\n'; }
+# COM3's bytes in hex, without the status requests (10 04 01) of the drawer's watch after each
+# kick, which the line also carries.
+com3_hex() { xxd -p -c 1 "$E2E_WORK/com3.bin" | paste -sd ' ' | sed 's/10 04 01//g' | tr -d ' '; }
 com4_bytes() { stat -c %s "$E2E_WORK/com4.bin"; }
 # The line's settings as the program left them: speed, parity, data bits, stop bits, handshake.
 line_settings() {

@@ -7,7 +7,12 @@
 #   2. Requests counted with the time of the last; a drawer request that fails counted with its
 #      time and the log's words; a page's update stream counted as a client.
 #   3. 100 reads of /status send no byte to the display's line and change no figure.
-#   4. Only to the till's name and its own site: another site's page gets 403, another name 421.
+#   3a. GET /metrics: the same figures in Prometheus' text, read by the Prometheus client's own
+#      parser; the Sharp drawer's state unknown, so no kelvo_drawer_open at all.
+#   3b. [STATUS] Fil=: the same text in the file, read by the same parser, following the requests
+#      within 2 s, replaced whole (a new file each time, nothing left beside it).
+#   4. Only to the till's name and its own site: another site's page gets 403, another name 421,
+#      for /status and /metrics alike.
 #   5. The display's line goes away while no request comes: within 3 s the display is "lost", why
 #      naming the COM port (the server looks at the idle line every 2 s); a request meanwhile is
 #      answered; the line back at the same place: "connected" again by itself.
@@ -16,8 +21,9 @@
 prepare_app
 port=$(free_port) || fail "no free port"
 url="http://127.0.0.1:$port"
+status_file="$E2E_WORK/status.prom"
 write_ini "[LCD]" "ID=Epson kompatibel comport 5" "[CASHDRAWER]" "ID=SHARPUPV5500D1" \
-  "[WEBB]" "Port=$port" "Adress=127.0.0.1"
+  "[WEBB]" "Port=$port" "Adress=127.0.0.1" "[STATUS]" "Fil=Z:${status_file//\//\\}"
 start_com_port 5
 line_pid=$PTY_LINE_PID line_fd=$PTY_LINE_FD
 start_server "$app"
@@ -32,21 +38,7 @@ read_status() {
 # fields PATH...: each field of the answer read last (PATH as display.state), as JSON, one a line:
 # strings quoted, numbers bare, null as null. Fails when the answer is no JSON object of UTF-8
 # or lacks a field.
-fields() {
-  perl -MJSON::PP -e '
-    open(my $in, "<:raw", shift @ARGV) or die "no answer\n";
-    my $status = JSON::PP->new->utf8->decode(do { local $/; <$in> });
-    die "not an object\n" unless ref $status eq "HASH";
-    my $json = JSON::PP->new->utf8->allow_nonref->canonical;
-    for my $path (@ARGV) {
-      my $value = $status;
-      for my $key (split /\./, $path) {
-        die "no $path\n" unless ref $value eq "HASH" && exists $value->{$key};
-        $value = $value->{$key};
-      }
-      print $json->encode($value), "\n";
-    }' "$answer" "$@"
-}
+fields() { json_fields "$answer" "$@"; }
 # status PATH...: the fields of a new answer, joined by "|".
 status() { read_status >/dev/null && fields "$@" | paste -sd '|'; }
 
@@ -91,6 +83,10 @@ poll_status() {
 
 # 1. After the start.
 started_by=$(now)
+# The status file's first text, and the file it is (its inode), before any request.
+expect "the status file written at the start" 1 \
+  bash -c "grep -c '^kelvo_requests_total{source=\"register\"} 0\$' '$status_file' 2>/dev/null"
+first_inode=$(stat -c %i "$status_file")
 e2e_checks=$((e2e_checks + 1))
 got=$(read_status)
 [ "$got" = "200 application/json" ] || fail "the answer's status and type: $got"
@@ -99,8 +95,8 @@ expect_fields "the program and the display after the start" \
   "\"$version\"|\"Epson kompatibel comport 5\"|\"serial\"|\"connected\"|\"\"" \
   version display.identifier display.kind display.state display.why
 expect_fields "the drawer, the requests and the page after the start" \
-  '"SHARPUPV5500D1"|0|0|null|0|null|0' drawer.kind drawer.opened drawer.failed \
-  drawer.lastFailure requests.count requests.last webPage.clients
+  '"SHARPUPV5500D1"|0|0|null|0|null|0|"unknown"|null' drawer.kind drawer.opened drawer.failed \
+  drawer.lastFailure requests.count requests.last webPage.clients drawer.state drawer.openSince
 read -r started since < <(status started display.since | tr '|' ' ')
 # The server started within this test's last minute, and connected its display after it started.
 check_time "the start" "$started" $((started_by - 60)) "$started_by"
@@ -159,6 +155,52 @@ figures_after=$(status "${figures[@]}")
 [ "$figures_after" = "$figures_before" ] ||
   fail "the figures changed by reading them: [$figures_before] then [$figures_after]"
 
+# 3a. The metrics, read by the Prometheus client's parser (Debian's python3-prometheus-client).
+metrics="$E2E_WORK/metrics.prom"
+e2e_checks=$((e2e_checks + 1))
+got=$(curl -s -o "$metrics" -w '%{http_code} %{content_type}' --max-time 5 "$url/metrics" || true)
+[ "$got" = "200 text/plain; version=0.0.4; charset=utf-8" ] || fail "/metrics' status and type: $got"
+mkdir -p "$E2E_ARTIFACTS" && cp "$metrics" "$E2E_ARTIFACTS/metrics.prom"
+if samples=$(/usr/bin/python3 "$E2E_SRC/tests/support/prometheus_text.py" "$metrics" 2>&1); then
+  # sample LINE: the parser read exactly this sample.
+  sample() { grep -cxF "$1" <<<"$samples" || true; }
+  for line in "kelvo_build_info{version=\"$version\"} 1" \
+    'kelvo_display_state{state="connected"} 1' 'kelvo_display_state{state="lost"} 0' \
+    'kelvo_display_lost_total 0' 'kelvo_drawer_openings_total{result="failed"} 1' \
+    'kelvo_drawer_openings_total{result="opened"} 0' 'kelvo_requests_total{source="register"} 3' \
+    'kelvo_requests_total{source="api"} 0' 'kelvo_web_page_clients 0'; do
+    expect "/metrics: $line" 1 sample "$line"
+  done
+  expect "/metrics: no drawer_open while its state is unknown" 0 \
+    grep -c '^kelvo_drawer_open' <<<"$samples"
+  read -r started_s < <(sed -n 's/^kelvo_start_time_seconds //p' <<<"$samples")
+  e2e_checks=$((e2e_checks + 1))
+  [ "${started_s:-x}" = "$(seconds_of "$started")" ] ||
+    fail "/metrics' start $started_s, /status' $started"
+else
+  e2e_checks=$((e2e_checks + 1))
+  fail "/metrics not read by the Prometheus parser: $samples"
+fi
+
+# 3b. The status file: the same figures (but the web page's clients), parsed, replaced whole.
+file_samples() { /usr/bin/python3 "$E2E_SRC/tests/support/prometheus_text.py" "$status_file"; }
+file_has() { file_samples 2>&1 | grep -cxF "$1" || true; }
+expect "the status file: the register's requests" 1 \
+  file_has 'kelvo_requests_total{source="register"} 3'
+expect "the status file: the drawer's failure" 1 \
+  file_has 'kelvo_drawer_openings_total{result="failed"} 1'
+e2e_checks=$((e2e_checks + 3))
+if file_text=$(file_samples 2>&1); then
+  [ "$(grep -v '^kelvo_web_page_clients\|^# TYPE kelvo_web_page_clients' <<<"$samples")" = "$file_text" ] ||
+    fail "the status file is not /metrics' text: $(diff <(echo "$samples") <(echo "$file_text") | head -c 400)"
+else
+  fail "the status file not read by the Prometheus parser: $file_text"
+fi
+[ "$(stat -c %i "$status_file")" != "$first_inode" ] ||
+  fail "the status file written in place, not replaced whole"
+[ ! -e "$status_file.new" ] || fail "the status file's .new left beside it"
+cp "$status_file" "$E2E_ARTIFACTS/status.prom"
+
 # 4. Only for the till's own name and site.
 refusals=(
   "403|Origin: http://elsewhere.example"
@@ -171,6 +213,10 @@ for refusal in "${refusals[@]}"; do
   got=$(read_status -H "${refusal#*|}")
   [ "${got%% *}" = "${refusal%%|*}" ] || fail "/status with ${refusal#*|}: $got, expected ${refusal%%|*}"
   [ ! -s "$answer" ] || ! grep -q '"display"' "$answer" || fail "the status given with ${refusal#*|}"
+  e2e_checks=$((e2e_checks + 1))
+  got=$(curl -s -o "$metrics" -w '%{http_code}' --max-time 5 -H "${refusal#*|}" "$url/metrics" || true)
+  [ "$got" = "${refusal%%|*}" ] || fail "/metrics with ${refusal#*|}: $got, expected ${refusal%%|*}"
+  ! grep -q '^kelvo_' "$metrics" || fail "the metrics given with ${refusal#*|}"
 done
 
 # 5. The line lost while idle, and back.

@@ -209,7 +209,8 @@ void Run(const uint8_t* data, size_t size) {
     window.PostAt(arrival, [&, code, buffer = std::move(buffer)] {
       if (code == kOpenCashDrawer) ++drawerRequests;
       const void* text = buffer.empty() ? nullptr : buffer.data();
-      intake.HandleRequest(DecodeRequest(code, static_cast<uint32_t>(buffer.size()), text));
+      intake.HandleRequest(DecodeRequest(code, static_cast<uint32_t>(buffer.size()), text),
+                           TillStatus::RequestSource::kRegister);
     });
   }
   // The display thread has time to reopen a line that came back.

@@ -41,7 +41,7 @@ struct DrawerDevices {
   DrawerDevices& operator=(const DrawerDevices&) = delete;
 
   FakeMessagePump pump;  // the window's thread
-  FakeWorker<Drawers> work{pump, [this](MessagePump& workerPump, TimerHost&) {
+  FakeWorker<Drawers> work{pump, [this](MessagePump& workerPump, TimerHost& workerTimers) {
                              auto madeLibrary = std::make_unique<FakeDrawerLibrary>(system);
                              auto madeSpooler = std::make_unique<FakePrinterSpooler>();
                              auto madeNames = std::make_unique<FakeNameLookup>(work.thread.pump);
@@ -64,7 +64,7 @@ struct DrawerDevices {
                                    oposControls.push_back(control.get());
                                    return control;
                                  },
-                                 workerPump, log);
+                                 workerPump, workerTimers, log);
                            }};
   FakeSystemLog system{&work.thread.pump};
   FakePlatformInfo platform;

@@ -15,9 +15,17 @@ class FakeCashDrawerControl : public FakeOposControl<CashDrawerControl> {
   FakeCashDrawerControl() : FakeOposControl("ClaimDevice", "ReleaseDevice") {}
 
   int drawersOpened = 0;
+  // The drawer's switch, which DrawerOpened reads while the device is enabled.
+  bool drawerOpen = false;
 
   int32_t OpenDrawer() override {
     return RecordOperation("OpenDrawer", [this] { ++drawersOpened; });
+  }
+  // Recorded as "DrawerOpened"; a disabled device keeps no state and reads false. A script that
+  // raises raises here too.
+  bool DrawerOpened() override {
+    RecordRead("DrawerOpened");
+    return IsEnabled() && drawerOpen;
   }
 };
 

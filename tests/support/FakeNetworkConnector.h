@@ -12,7 +12,8 @@ namespace kelvo {
 
 // A network of devices at the addresses a test gives, on virtual time. A device that is off takes
 // the whole time-out of the clock; any other answers at once. An address without a device refuses
-// the connection, as a machine without a listener does.
+// the connection, as a machine without a listener does. A printer asked a question answers what
+// answers holds for its address (nothing, when it holds nothing: the read's limit passes).
 class FakeNetworkConnector : public NetworkConnector {
  public:
   enum class Device {
@@ -32,6 +33,7 @@ class FakeNetworkConnector : public NetworkConnector {
   std::map<std::string, Device> devices;
   std::vector<Attempt> attempts;
   std::vector<std::string> bytesReceived;
+  std::map<std::string, std::string> answers;
 
   Outcome Send(const std::string& address, uint16_t port, const std::string& bytes,
                uint32_t connectTimeoutMs, std::string& why) override {
@@ -53,6 +55,16 @@ class FakeNetworkConnector : public NetworkConnector {
         return Outcome::kNotSent;
     }
     return Outcome::kNotConnected;
+  }
+
+  Outcome Ask(const std::string& address, uint16_t port, const std::string& question,
+              const AskLimits& limits, std::string& answer, std::string& why) override {
+    answer.clear();
+    const Outcome sent = Send(address, port, question, limits.connectTimeoutMs, why);
+    if (sent != Outcome::kSent) return sent;
+    answer = answers[address].substr(0, limits.most);
+    if (answer.empty()) clock_.Elapse(limits.readTimeoutMs);
+    return Outcome::kSent;
   }
 
  private:

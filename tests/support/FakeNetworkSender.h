@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@ namespace kelvo {
 
 // A network with the listeners a test sets up. Bytes sent to a listening host and port are kept;
 // a host that does not answer or a port where nothing listens fails the way a real connection
-// does.
+// does. A listener asked a question answers what answers holds for its "host:port" (nothing,
+// when it holds nothing).
 class FakeNetworkSender : public NetworkSender {
  public:
   struct Delivery {
@@ -25,6 +27,7 @@ class FakeNetworkSender : public NetworkSender {
   // Hosts that are off: a connection to them is given up after its time-out.
   std::vector<std::string> silent;
   std::vector<Delivery> deliveries;
+  std::map<std::string, std::string> answers;
 
   DeviceResult Send(const std::string& host, uint16_t port, const std::string& bytes,
                     uint32_t timeoutMs) override {
@@ -43,6 +46,20 @@ class FakeNetworkSender : public NetworkSender {
     }
     return DeviceResult::Failed("connecting to " + address +
                                 ": Error 10061: the connection was refused");
+  }
+
+  DeviceResult Ask(const std::string& host, uint16_t port, const std::string& question,
+                   uint32_t timeoutMs, uint32_t readTimeoutMs, uint32_t most,
+                   std::string& answer) override {
+    answer.clear();
+    DeviceResult sent = Send(host, port, question, timeoutMs);
+    if (!sent.Succeeded()) return sent;
+    answer = answers[HostAndPort(host, port)].substr(0, most);
+    if (answer.empty()) {
+      return DeviceResult::Failed("no answer from " + HostAndPort(host, port) + " within " +
+                                  std::to_string(readTimeoutMs) + " ms");
+    }
+    return sent;
   }
 };
 

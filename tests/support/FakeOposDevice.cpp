@@ -58,5 +58,15 @@ int32_t FakeOposDevice::RecordOperation(const std::string& call,
   return Record(call, result, change);
 }
 void FakeOposDevice::RecordSetting(const std::string& call) { Record(call, open_ ? 0 : kClosed); }
+void FakeOposDevice::RecordRead(const std::string& call) {
+  calls.push_back(call);
+  try {
+    if (script) script(call);
+  } catch (const VendorFault&) {
+    faulted_ = true;
+    throw;
+  }
+  if (onCall) onCall(call);
+}
 
 }  // namespace kelvo

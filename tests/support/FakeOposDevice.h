@@ -45,6 +45,9 @@ class FakeOposDevice {
   int32_t RecordOperation(const std::string& call, const std::function<void()>& change = {});
   // A property that only needs the device open.
   void RecordSetting(const std::string& call);
+  // A property read, which leaves the result code as it is; the script's answer is not looked at,
+  // but it may raise in the read's place.
+  void RecordRead(const std::string& call);
   bool IsFaulted() const { return faulted_; }
 
  private:

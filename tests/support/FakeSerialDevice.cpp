@@ -92,6 +92,10 @@ bool FakeSerialDevice::Read(void* buffer, uint32_t count, uint32_t& read) {
   CountCall();
   read = 0;
   if (!Usable()) return false;
+  if (input_.empty() && count > 0 && timeouts_) {
+    // Nothing comes: the call returns when its time-out runs out.
+    pump_.Elapse(timeouts_->readTotalConstant);
+  }
   read = static_cast<uint32_t>(std::min<size_t>(count, input_.size()));
   std::memcpy(buffer, input_.data(), read);
   input_.erase(0, read);
@@ -147,6 +151,7 @@ bool FakeSerialDevice::Write(const void* data, uint32_t count, uint32_t& written
   }
   written = static_cast<uint32_t>(allowed);
   written_.append(static_cast<const char*>(data), written);
+  if (answerWrites_) input_ += answerWrites_(std::string(static_cast<const char*>(data), written));
   if (paceBytes_ > 0) nextPaceAt_ = pump_.Now() + paceMs_;
   return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/SerialDevice.h"
@@ -70,6 +72,12 @@ class FakeSerialDevice : public SerialDevice {
   void FailModemStatus(bool fail) { failModemStatus_ = fail; }
   // Bytes arriving on the line; they wait in the input queue until read or purged.
   void Receive(const std::string& bytes) { input_ += bytes; }
+  // A device on the line that answers: the bytes it sends back for the bytes of each write that
+  // went out (none: it says nothing). A read that finds nothing waiting takes the read time-out
+  // last set.
+  void AnswerWrites(std::function<std::string(const std::string& written)> device) {
+    answerWrites_ = std::move(device);
+  }
 
   // --- Record ---
   bool IsOpen() const { return open_; }
@@ -115,6 +123,7 @@ class FakeSerialDevice : public SerialDevice {
   uint64_t nextPaceAt_ = 0;
   ModemStatus modemStatus_;
   std::string input_;
+  std::function<std::string(const std::string&)> answerWrites_;
   uint64_t lastCallAt_ = 0;
   uint64_t statusAndDataCalls_ = 0;
   uint64_t statusQueries_ = 0;

@@ -140,6 +140,39 @@ TEST_F(ConfigurationTest, OnlyAnExactJCentres) {
   EXPECT_EQ(state.displayIdentifier, "Epson kompatibel comport 3");
 }
 
+// The left-open alarm is read with the settings: 60 seconds unless the file says otherwise, 0 for
+// never; a value that is no number of seconds keeps 60 and says so in the log.
+TEST_F(ConfigurationTest, TheDrawersAlarmIsReadWithTheSettings) {
+  const struct {
+    const char* section;
+    uint32_t seconds;
+    bool logged;
+  } cases[] = {
+      {"[CASHDRAWER]\r\nID=OLIVETTI\r\n", 60, false},
+      {"[CASHDRAWER]\r\nLarm=15\r\n", 15, false},
+      {"[CASHDRAWER]\r\nLarm=0\r\n", 0, false},
+      {"[CASHDRAWER]\r\nLarm=-5\r\n", 60, true},
+      {"[CASHDRAWER]\r\nLarm=1 min\r\n", 60, true},
+      {"[CASHDRAWER]\r\nLarm=99999999999\r\n", 60, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    WriteIni(c.section);
+    log.events.clear();
+    panel.drawerAlarmSeconds = 7;
+    config.ReadSettings();
+    EXPECT_EQ(panel.drawerAlarmSeconds, c.seconds);
+    bool logged = false;
+    for (const std::string& line : log.events) logged |= line.starts_with("[CASHDRAWER] Larm=");
+    EXPECT_EQ(logged, c.logged);
+  }
+  // Saving the panel's fields leaves the alarm in the file as it was.
+  WriteIni("[CASHDRAWER]\r\nLarm=15\r\n");
+  config.ReadSettings();
+  config.WriteSettings();
+  EXPECT_NE(ReadIni().find("Larm=15\r\n"), std::string::npos) << ReadIni();
+}
+
 TEST_F(ConfigurationTest, WritingWritesAllFourKeys) {
   WriteIni("[LCD]\r\nDiv_FastC1=j\r\n");
   config.ReadSettings();
@@ -200,6 +233,28 @@ TEST_F(ConfigurationTest, SavingTheSettingsKeepsTheWebPageSection) {
   config.WriteSettings();
   EXPECT_EQ(config.ReadWebPageSettings(), (WebPageSettings{"192.168.1.20", 8080}));
   EXPECT_TRUE(ReadIni().starts_with("[WEBB]\r\nPort=8080\r\nAdress=192.168.1.20\r\n[LCD]\r\n"));
+}
+
+// The status file's path is taken as written (code page 1252); none without the key, and saving
+// the settings keeps it.
+TEST_F(ConfigurationTest, TheStatusFileIsThePathWrittenAndSavingKeepsIt) {
+  const struct {
+    std::string section;
+    std::string path;
+  } cases[] = {
+      {"", ""},
+      {"[STATUS]\r\n", ""},
+      {"[STATUS]\r\nFil=\r\n", ""},
+      {"[status]\r\nfil=C:\\Program Files\\windows_exporter\\textfile_inputs\\k\xF6k.prom\r\n",
+       "C:\\Program Files\\windows_exporter\\textfile_inputs\\k\xF6k.prom"},
+  };
+  for (const auto& c : cases) {
+    WriteIni("[LCD]\r\nID=Unit1\r\n" + c.section);
+    EXPECT_EQ(config.ReadStatusFileName(), c.path) << c.section;
+  }
+  config.ReadSettings();
+  config.WriteSettings();
+  EXPECT_EQ(config.ReadStatusFileName(), cases[3].path);
 }
 
 const std::string kApiKey = "0123456789abcdefghijklmnopqrstuV-_";  // 34 characters

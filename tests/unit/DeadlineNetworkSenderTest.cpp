@@ -218,5 +218,35 @@ TEST_F(DeadlineNetworkSenderTest, AnIpv6AddressIsWrittenInBrackets) {
   EXPECT_EQ(network->bytesReceived, std::vector<std::string>{kick});
 }
 
+// A question goes as the kick does (the same name, the same limit, the addresses in turn) and its
+// answer comes back; a printer that takes it and says nothing is told apart from one that is not
+// there, and the connection's own time-out is the share of the limit left, not the read's.
+TEST_F(DeadlineNetworkSenderTest, AQuestionIsAnsweredOrSaysWhyNot) {
+  const std::string question{'\x10', '\x04', '\x01'};
+  names->names["kvitto.butik.lan"] = {.addresses = {"10.0.0.8", "10.0.0.9"}};
+  network->devices["10.0.0.8"] = Device::kOff;
+  network->devices["10.0.0.9"] = Device::kPrinter;
+  const auto ask = [&] {
+    std::string answer = "left over";
+    const DeviceResult asked =
+        sender.Ask("kvitto.butik.lan", 9100, question, kLimitMs, 200, 1, answer);
+    return std::pair(asked.Why(), answer);
+  };
+
+  network->answers["10.0.0.9"] = "\x16\x12";
+  EXPECT_EQ(ask(), std::pair(std::string(), std::string("\x16"))) << "one byte was asked for";
+  EXPECT_EQ(Shares(), (std::vector<uint32_t>{150, 150}));
+  EXPECT_EQ(network->bytesReceived, std::vector<std::string>{question});
+
+  network->answers["10.0.0.9"] = "";
+  const uint64_t before = clock.Now();
+  EXPECT_EQ(ask(), std::pair(std::string("no answer from kvitto.butik.lan:9100 within 200 ms"),
+                             std::string()));
+  EXPECT_EQ(clock.Now() - before, 150u + 200u);
+
+  network->devices["10.0.0.9"] = Device::kOff;
+  EXPECT_EQ(ask().first, "connecting to kvitto.butik.lan:9100: no answer within 300 ms");
+}
+
 }  // namespace
 }  // namespace kelvo

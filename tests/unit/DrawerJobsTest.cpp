@@ -37,8 +37,8 @@ TEST(DrawerJobs, EachOperationIsAnsweredWithItsOutcomeOnTheWindowsThread) {
   d.services.Fail(FakeServiceControl::Step::kStart, 1114);
   d.device.openErrors = {2};
   d.jobs.StartPortAccess(outcomes.Done());  // on NT, with no driver to be had
-  d.jobs.Open(ParseDrawerChoice("SHARPUPV5500D1"), outcomes.Done());
-  d.jobs.Open(ParseDrawerChoice("OLIVETTI"), outcomes.Done());
+  d.jobs.Open(ParseDrawerChoice("SHARPUPV5500D1"), 60, outcomes.Done());
+  d.jobs.Open(ParseDrawerChoice("OLIVETTI"), 60, outcomes.Done());
   EXPECT_TRUE(outcomes.received.empty()) << "nothing is answered before the drawer thread ran it";
   d.pump.RunFor(1000);
   EXPECT_EQ(outcomes.received,
@@ -63,8 +63,8 @@ TEST(DrawerJobs, TheStartUpGivenWithAnOpeningRunsFirstAndOnce) {
   Outcomes outcomes;
   d.services.AddService("zlportio", false);
   d.device.openErrors = {2};  // the driver is not there until its service is started
-  d.jobs.StartPortAccessAndOpen(ParseDrawerChoice("OLIVETTI"), outcomes.Done());
-  d.jobs.StartPortAccessAndOpen(ParseDrawerChoice("OLIVETTI"), outcomes.Done());
+  d.jobs.StartPortAccessAndOpen(ParseDrawerChoice("OLIVETTI"), 60, outcomes.Done());
+  d.jobs.StartPortAccessAndOpen(ParseDrawerChoice("OLIVETTI"), 60, outcomes.Done());
   d.pump.RunFor(1000);
   EXPECT_EQ(d.work.thread.jobsRun, 2);
   EXPECT_EQ(outcomes.received, (std::vector<DeviceResult>{DeviceResult(), DeviceResult()}));
@@ -83,8 +83,8 @@ TEST(DrawerJobs, WorkThatDidNotRunIsAFailureThatSaysWhy) {
     Outcomes outcomes;
     d.work.thread.refuseRuns = 3;
     d.jobs.StartPortAccess(outcomes.Done());
-    d.jobs.Open(ParseDrawerChoice("SHARPUPV5500D1"), outcomes.Done());
-    d.jobs.StartPortAccessAndOpen(ParseDrawerChoice("OLIVETTI"), outcomes.Done());
+    d.jobs.Open(ParseDrawerChoice("SHARPUPV5500D1"), 60, outcomes.Done());
+    d.jobs.StartPortAccessAndOpen(ParseDrawerChoice("OLIVETTI"), 60, outcomes.Done());
     EXPECT_EQ(outcomes.received, std::vector<DeviceResult>(3, DeviceResult::Failed(noThread)));
     EXPECT_EQ(d.log.events,
               (Lines{"Port driver not started: " + noThread, "Drawer not opened: " + noThread,
@@ -101,7 +101,7 @@ TEST(DrawerJobs, WorkThatDidNotRunIsAFailureThatSaysWhy) {
     DrawerJobs jobs(work, log);
     Outcomes outcomes;
     jobs.StartPortAccess(outcomes.Done());
-    jobs.Open(ParseDrawerChoice("SHARPUPV5500D1"), outcomes.Done());
+    jobs.Open(ParseDrawerChoice("SHARPUPV5500D1"), 60, outcomes.Done());
     EXPECT_TRUE(outcomes.received.empty());
     pump.RunFor(0);
     const std::string why = " did not run: the devices could not be made: Starting COM: Error 8";

@@ -64,6 +64,32 @@ TEST(DrawerKindTest, TextsNameTheirKindsAndOptions) {
   }
 }
 
+// Which level of pin 3 means open: high unless the text says otherwise, on every printer kind,
+// wherever the option stands among the others.
+TEST(DrawerKindTest, TheOpenLevelIsHighUnlessTheTextSaysLow) {
+  using enum DrawerOpenLevel;
+  const struct {
+    const char* text;
+    DrawerKind kind;
+    DrawerOpenLevel level;
+  } cases[] = {
+      {"N\xC4TSKRIVARE:127.0.0.1:9100", DrawerKind::kNetworkPrinter, kHigh},
+      {"N\xC4TSKRIVARE/OPPEN=L\xC5G:127.0.0.1:9100", DrawerKind::kNetworkPrinter, kLow},
+      {"N\xC4TSKRIVARE/OPPEN=H\xD6G:[::1]", DrawerKind::kNetworkPrinter, kHigh},
+      {"SERIELL/19200/OPPEN=L\xC5G/STIFT5:COM3", DrawerKind::kSerialPort, kLow},
+      {"SKRIVARE/OPPEN=L\xC5G:Kvitto", DrawerKind::kWindowsPrinter, kLow},
+      {"SKRIVARE/OPPEN=L\xC5G/OPPEN=H\xD6G:Kvitto", DrawerKind::kWindowsPrinter, kHigh},
+      {"OPOS:Kassa", DrawerKind::kOposCashDrawer, kHigh},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DrawerChoice choice = ParseDrawerChoice(c.text);
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.openLevel, c.level);
+  }
+  EXPECT_EQ(ParseDrawerChoice("SERIELL/19200/OPPEN=L\xC5G/STIFT5:COM3").pin, DrawerPin::kPin5);
+}
+
 // Near misses name no kind: such a drawer does nothing (and the log says so).
 TEST(DrawerKindTest, TextsThatMustNotMatch) {
   for (const char* text : {"olivetti",
@@ -104,6 +130,11 @@ TEST(DrawerKindTest, TextsThatMustNotMatch) {
                            "SERIELL:COM3 ",
                            "SERIELL/12345:COM3",
                            "OPOS/STIFT5:Kassa",
+                           "OPOS/OPPEN=H\xD6G:Kassa",
+                           "SKRIVARE/OPPEN=HOG:Kvitto",
+                           "SKRIVARE/OPPEN=h\xF6g:Kvitto",
+                           "SKRIVARE/OPPEN=:Kvitto",
+                           "SKRIVARE/OPPEN:Kvitto",
                            "OPOS:",
                            "SKRIVARE2:Kvitto"}) {
     EXPECT_EQ(ParseDrawerChoice(text).kind, DrawerKind::kUnknown) << text;

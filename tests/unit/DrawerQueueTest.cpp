@@ -238,10 +238,16 @@ TEST_F(DrawerQueueTest, AnIpv6PrinterIsWrittenInBrackets) {
                    "Drawer not opened: \"N\xC4TSKRIVARE:fd00::12:50\" is no drawer kind: an IPv6 "
                    "address goes in brackets, as in N\xC4TSKRIVARE:[fd00::12] or "
                    "N\xC4TSKRIVARE:[fd00::12]:9100"}));
-  ASSERT_EQ(network->bytesReceived.size(), 2u);
+  // The kicks among the connections: the watch after each opening asks the printer on its own
+  // connections too.
+  const std::string statusRequest{'\x10', '\x04', '\x01'};
+  ASSERT_EQ(network->bytesReceived.size(), network->attempts.size());
+  std::vector<uint16_t> kickPorts;
+  for (size_t i = 0; i < network->attempts.size(); ++i) {
+    if (network->bytesReceived[i] != statusRequest) kickPorts.push_back(network->attempts[i].port);
+  }
+  EXPECT_EQ(kickPorts, (std::vector<uint16_t>{9100, 50}));
   EXPECT_EQ(network->attempts[0].address, "fd00::12");
-  EXPECT_EQ(network->attempts[0].port, 9100);
-  EXPECT_EQ(network->attempts[1].port, 50);
 }
 
 // A drawer thread that cannot be started (no thread left) fails that opening, logged and never

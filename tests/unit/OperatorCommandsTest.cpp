@@ -22,10 +22,12 @@ namespace {
 
 using Events = std::vector<std::string>;
 
-// What loading the settings does on the window's thread: the panel's fields read and shown, then,
-// once the display thread has connected the display, the greeting on the mirror.
-const Events kLoadingEvents = {"read CASHDRAWER/ID",  "read LCD/ID",  "read LCD/Div_FastC1",
-                               "read LCD/Div_FastC2", "fields shown", "mirror Kelvo|Vovovozudar"};
+// What loading the settings does on the window's thread: the panel's fields (and the drawer's
+// alarm) read and shown, then, once the display thread has connected the display, the greeting on
+// the mirror.
+const Events kLoadingEvents = {"read CASHDRAWER/ID",      "read CASHDRAWER/Larm", "read LCD/ID",
+                               "read LCD/Div_FastC1",     "read LCD/Div_FastC2",  "fields shown",
+                               "mirror Kelvo|Vovovozudar"};
 
 // The events in order, one list after another.
 Events Then(Events first, const Events& second) {

@@ -42,7 +42,10 @@ class RequestIntakeTest : public ::testing::Test, protected DisplayThreadDevices
     rec.calls.clear();
     opos->calls.clear();
   }
-  void Send(uint32_t code, const std::string& text) { intake.HandleRequest({code, text}); }
+  void Send(uint32_t code, const std::string& text,
+            TillStatus::RequestSource source = TillStatus::RequestSource::kRegister) {
+    intake.HandleRequest({code, text}, source);
+  }
   void SendAt(uint64_t atMs, uint32_t code, const std::string& text) {
     pump.PostAt(atMs, [this, code, text] { Send(code, text); });
   }
@@ -113,6 +116,29 @@ TEST_F(RequestIntakeTest, DrawerOpensOnceAndOtherCodesDoNothing) {
   pump.RunFor(1000);
   EXPECT_EQ(rec.calls, (Calls{"drawer at 0"}));
   EXPECT_TRUE(opos->calls.empty());
+}
+
+// Every request counts, whatever it asks, by where it came from, and the count is their sum.
+TEST_F(RequestIntakeTest, EveryRequestIsCountedByItsSource) {
+  using enum TillStatus::RequestSource;
+  Send(1,
+       "a\xA4"
+       "b",
+       kRegister);
+  Send(3, "", kApi);
+  Send(7, "", kRegister);
+  Send(2,
+       "a\xA4"
+       "b",
+       kApi);
+  Send(1,
+       "a\xA4"
+       "b",
+       kApi);
+  const TillStatus::Requests requests = status.Status().requests;
+  EXPECT_EQ(requests.fromRegister, 2u);
+  EXPECT_EQ(requests.fromApi, 3u);
+  EXPECT_EQ(requests.count, 5u);
 }
 
 // A burst while the display works (each piece takes 100 ms of the window's time) ends on its

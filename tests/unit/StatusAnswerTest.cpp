@@ -4,6 +4,7 @@
 
 #include <boost/json/parse.hpp>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,9 +99,9 @@ TEST(StatusAnswer, NamesTheProgramTheDisplayTheDrawerItsOpeningsAndTheRequests) 
   board.At(5, DrawerNotOpened("OLIVETTI drawer", "no port access (the port driver is missing)"));
   board.At(6, DrawerOpened("OLIVETTI drawer"));
   board.elapsed = seconds(7);
-  board.board.RequestArrived();
+  board.board.RequestArrived(TillStatus::RequestSource::kRegister);
   board.elapsed = seconds(9);
-  board.board.RequestArrived();
+  board.board.RequestArrived(TillStatus::RequestSource::kRegister);
   const json::object answer = board.Answer(3);
   EXPECT_EQ(answer.at("version").as_string(), "2.2.0");
   EXPECT_EQ(answer.at("started").as_string(), "2026-12-13T14:00:00Z");
@@ -170,6 +171,57 @@ TEST(StatusAnswer, TextsAreUtf8AndEscaped) {
   EXPECT_EQ(answer.at("display").at("why").as_string(), "line\r\nbreak \x01");
   EXPECT_EQ(answer.at("drawer").at("kind").as_string(), "Anv\xC3\xA4nds ej");
   EXPECT_TRUE(answer.at("drawer").at("lastFailure").is_null());
+}
+
+// The drawer's state as the board has it: open with since when, closed, unknown; openSince only
+// while open, even where a closing left the time of the opening behind.
+TEST(StatusAnswer, TellsTheDrawersStateAndSinceWhenItIsOpen) {
+  using enum TillStatus::DrawerState;
+  const struct {
+    TillStatus::DrawerState state;
+    std::optional<TillStatus::TimePoint> openSince;
+    const char* name;
+    const char* since;  // nullptr for null
+  } kCases[] = {
+      {kUnknown, std::nullopt, "unknown", nullptr},
+      {kOpen, kStart + seconds(75), "open", "2026-12-13T14:01:15Z"},
+      {kClosed, kStart + seconds(75), "closed", nullptr},
+      {kUnknown, kStart + seconds(75), "unknown", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TillStatus status;
+    status.drawer.state = c.state;
+    status.drawer.openSince = c.openSince;
+    status.drawer.leftOpen = 2;
+    const json::object drawer = json::parse(StatusJson(status, 0)).at("drawer").as_object();
+    EXPECT_EQ(drawer.at("state").as_string(), c.name);
+    if (c.since == nullptr) {
+      EXPECT_TRUE(drawer.at("openSince").is_null());
+    } else {
+      EXPECT_EQ(drawer.at("openSince").as_string(), c.since);
+    }
+    EXPECT_EQ(drawer.at("leftOpen").as_int64(), 2);
+  }
+}
+
+// How often the display was lost counts each loss once, not each report while it stays lost; the
+// requests are told by source beside their sum.
+TEST(StatusAnswer, CountsTheDisplaysLossesAndTheRequestsBySource) {
+  Board board;
+  board.At(0, DisplayConnected("Epson kompatibel comport 3"));
+  board.At(1, DisplayLineLost(3, "Error 21"));
+  board.At(2, DisplayControlFaulted("DisplayText: 0x80010105"));
+  board.At(3, DisplayLineRestored(3));
+  board.At(4, DisplayLineLost(3, "Error 21"));
+  board.board.RequestArrived(TillStatus::RequestSource::kRegister);
+  board.board.RequestArrived(TillStatus::RequestSource::kApi);
+  board.board.RequestArrived(TillStatus::RequestSource::kRegister);
+  const json::object answer = board.Answer();
+  EXPECT_EQ(answer.at("display").at("lost").as_int64(), 2);
+  EXPECT_EQ(answer.at("requests").at("count").as_int64(), 3);
+  EXPECT_EQ(answer.at("requests").at("register").as_int64(), 2);
+  EXPECT_EQ(answer.at("requests").at("api").as_int64(), 1);
 }
 
 }  // namespace

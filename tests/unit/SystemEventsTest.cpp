@@ -74,6 +74,12 @@ std::string BoardReading(const LogEvent& event) {
   if (!status.drawer.kind.empty()) add("drawer kind " + status.drawer.kind);
   if (status.drawer.opened > 0) add("drawer opened");
   if (status.drawer.failed > 0) add("drawer failed: " + status.drawer.lastFailure);
+  if (status.drawer.state != TillStatus::DrawerState::kUnknown) {
+    add(std::string("drawer ") +
+        (status.drawer.state == TillStatus::DrawerState::kOpen ? "open" : "closed") +
+        (status.drawer.openSince == kStart ? " since the event" : ""));
+  }
+  if (status.drawer.leftOpen > 0) add("drawer left open " + std::to_string(status.drawer.leftOpen));
   if (status.api.served) add("API served");
   return reading;
 }
@@ -109,6 +115,12 @@ TEST(EventTable, EachChangeHasItsNumberTypeAndWords) {
                 {{EventFact::kWhat, "The port module"}, {EventFact::kThread, "drawer"}}),
        1005, kWarning, "The port module is left as it is: the drawer thread did not end",
        "%1 is left as it is: the %2 thread did not end%0", ""},
+      {StatusFileNotWritten("C:\\Exporter\\kelvovfd.prom",
+                            "Writing C:\\Exporter\\kelvovfd.prom.new: Error 5: Access is denied."),
+       1006, kWarning,
+       "Status file C:\\Exporter\\kelvovfd.prom not written: Writing "
+       "C:\\Exporter\\kelvovfd.prom.new: Error 5: Access is denied.",
+       "Status file %1 not written: %2%0", ""},
       {DisplayConnected("Epson kompatibel comport 3"), 1100, kInformation,
        "Display \"Epson kompatibel comport 3\" connected", "Display \"%1\" connected%2%0",
        "display Epson kompatibel comport 3 (serial); display connected"},
@@ -145,6 +157,21 @@ TEST(EventTable, EachChangeHasItsNumberTypeAndWords) {
       {DrawerRequestNotOpened("\"X\" is no drawer kind"), 1202, kError,
        "Drawer not opened: \"X\" is no drawer kind", "Drawer not opened: %1%2%0",
        "drawer failed: Drawer not opened: \"X\" is no drawer kind"},
+      {DrawerSeenOpen("Drawer on network printer 127.0.0.1:9100"), 1203, kInformation,
+       "Drawer on network printer 127.0.0.1:9100 is open", "%1 is open%2%0",
+       "drawer open since the event"},
+      {DrawerClosed("Drawer on COM3", 4), 1204, kInformation,
+       "Drawer on COM3 closed after 4 seconds", "%1 closed after %2 seconds%3%0", "drawer closed"},
+      {DrawerLeftOpen("OPOS drawer \"Kassa\"", 60), 1205, kWarning,
+       "OPOS drawer \"Kassa\" left open for 60 seconds", "%1 left open for %2 seconds%3%0",
+       "drawer left open 1"},
+      {DrawerClosedAfterLeftOpen("Drawer on COM3", 75), 1206, kInformation,
+       "Drawer on COM3 closed, open for 75 seconds in all",
+       "%1 closed, open for %2 seconds in all%3%0", "drawer closed"},
+      {DrawerStateUnknown("Drawer on COM3", "still open after 600 seconds, no longer watched"),
+       1207, kWarning,
+       "Drawer on COM3 state unknown: still open after 600 seconds, no longer watched",
+       "%1 state unknown: %2%3%0", ""},
       {LogEvent(kPortDriverNotInstalled, {{EventFact::kFile, "C:\\Kelvo\\zlportio.sys"},
                                           {EventFact::kWhy, "Users may change it"}}),
        1300, kError, "Port driver C:\\Kelvo\\zlportio.sys not installed: Users may change it",

@@ -445,6 +445,13 @@ TEST(AnswerTo, OnlyThePageAndItsStreamToTheirOwnHostAndSite) {
       {"GET /status HTTP/1.1\r\n" + host + "Origin: http://shop.example\r\n", "",
        PageAnswer::kForbidden},
       {"GET /status HTTP/1.1\r\nHost: rebound.example:8080\r\n", "", PageAnswer::kMisdirected},
+      {"GET /metrics HTTP/1.1\r\n" + host, "", PageAnswer::kMetrics},
+      {"HEAD /metrics?x=1 HTTP/1.1\r\n" + host, "", PageAnswer::kMetrics},
+      {"POST /metrics HTTP/1.1\r\n" + host, "", PageAnswer::kMethodNotAllowed},
+      {"GET /metrics HTTP/1.1\r\n" + host + "Sec-Fetch-Site: cross-site\r\n", "",
+       PageAnswer::kForbidden},
+      {"GET /metrics HTTP/1.1\r\nHost: rebound.example:8080\r\n", "", PageAnswer::kMisdirected},
+      {"GET /metrics/ HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
       // Paths other than these.
       {"GET /index.html HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
       {"GET /events/ HTTP/1.1\r\n" + host, "", PageAnswer::kNotFound},
@@ -487,9 +494,9 @@ TEST(AnswerTo, OnlyThePageAndItsStreamToTheirOwnHostAndSite) {
 TEST(ResponseText, EveryResponseForbidsFramingSniffingStoringAndForeignResources) {
   const PageRows rows{"<b>&\"Hej\"</b>       ", "                    "};
   for (const PageAnswer answer :
-       {PageAnswer::kPage, PageAnswer::kEvents, PageAnswer::kStatus, PageAnswer::kNotFound,
-        PageAnswer::kMethodNotAllowed, PageAnswer::kBadRequest, PageAnswer::kForbidden,
-        PageAnswer::kMisdirected, PageAnswer::kUnavailable}) {
+       {PageAnswer::kPage, PageAnswer::kEvents, PageAnswer::kStatus, PageAnswer::kMetrics,
+        PageAnswer::kNotFound, PageAnswer::kMethodNotAllowed, PageAnswer::kBadRequest,
+        PageAnswer::kForbidden, PageAnswer::kMisdirected, PageAnswer::kUnavailable}) {
     const std::string text = ResponseText(answer, rows);
     const std::string head = text.substr(0, text.find("\r\n\r\n") + 2);
     for (const char* header :

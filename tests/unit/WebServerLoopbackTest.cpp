@@ -174,6 +174,7 @@ TEST_F(WebServerLoopbackTest, TheStatusIsAnsweredWhenEveryPlaceIsTaken) {
   std::vector<UniqueFd> idle;
   for (int i = 0; i < 4; ++i) idle.push_back(Connect(port, "127.0.0.2"));
   EXPECT_EQ(answerTo("127.0.0.2", "/status"), "HTTP/1.1 200 OK");
+  EXPECT_EQ(answerTo("127.0.0.2", "/metrics"), "HTTP/1.1 200 OK");
   EXPECT_EQ(answerTo("127.0.0.2", "/"), "HTTP/1.1 503 Service Unavailable");
   for (int i = 0; i < 12; ++i) {
     idle.push_back(Connect(port, ("127.0.0." + std::to_string(3 + i / 4)).c_str()));
@@ -326,7 +327,7 @@ TEST_F(WebServerLoopbackTest, AStreamOrTheStatusAskedForByAnotherSiteIsRefused) 
 // head alone. A client that asks for it is answered and let go of, as one that asks for the page.
 TEST_F(WebServerLoopbackTest, TheStatusIsTheBoardsFiguresAsJson) {
   board.Changed(DisplayConnected("Epson kompatibel comport 3"));
-  board.RequestArrived();
+  board.RequestArrived(TillStatus::RequestSource::kRegister);
   const UniqueFd client = Connect(port);
   Send(client, Get("/status"));
   const std::string response = ReadToEnd(client);
@@ -346,6 +347,27 @@ TEST_F(WebServerLoopbackTest, TheStatusIsTheBoardsFiguresAsJson) {
   const std::string headResponse = ReadToEnd(head);
   EXPECT_TRUE(headResponse.ends_with("\r\n\r\n<closed>")) << headResponse;
   EXPECT_NE(headResponse.find("Content-Length: " + std::to_string(json.size())), std::string::npos);
+}
+
+// The metrics are the same figures in Prometheus' text (its parser reads them in MetricsTextTest),
+// with the format's content type and the page's own headers.
+TEST_F(WebServerLoopbackTest, TheMetricsAreTheBoardsFiguresAsPrometheusText) {
+  board.Changed(DisplayConnected("Epson kompatibel comport 3"));
+  board.RequestArrived(TillStatus::RequestSource::kApi);
+  const UniqueFd client = Connect(port);
+  Send(client, Get("/metrics"));
+  const std::string response = ReadToEnd(client);
+  ASSERT_TRUE(response.starts_with(
+      "HTTP/1.1 200 OK\r\nContent-Type: text/plain; version=0.0.4; charset=utf-8\r\n"))
+      << response;
+  EXPECT_NE(response.find("\r\nCache-Control: no-store\r\n"), std::string::npos);
+  ASSERT_TRUE(response.ends_with("\n<closed>")) << "answered and let go of";
+  for (const char* line :
+       {"\nkelvo_display_state{state=\"connected\"} 1\n",
+        "\nkelvo_requests_total{source=\"api\"} 1\n",
+        "\nkelvo_requests_total{source=\"register\"} 0\n", "\nkelvo_web_page_clients 0\n"}) {
+    EXPECT_NE(response.find(line), std::string::npos) << line << response;
+  }
 }
 
 // The status's web page clients are the pages open on the rows (their update streams), not the

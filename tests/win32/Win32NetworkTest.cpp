@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/NameResolver.h"
@@ -48,6 +49,21 @@ class LoopbackPort {
   LoopbackPort& operator=(const LoopbackPort&) = delete;
 
   uint16_t Port() const { return port_; }
+
+  // Takes the next connection, reads the question's size in bytes, answers reply (nothing when
+  // empty) and reads on until the other side closes; what it read.
+  std::string Answer(size_t questionSize, const std::string& reply) {
+    const SOCKET connection = accept(socket_, nullptr, nullptr);
+    std::string bytes;
+    char buffer[64];
+    int got = 0;
+    while (bytes.size() < questionSize && (got = recv(connection, buffer, sizeof buffer, 0)) > 0)
+      bytes.append(buffer, got);
+    if (!reply.empty()) send(connection, reply.data(), static_cast<int>(reply.size()), 0);
+    while ((got = recv(connection, buffer, sizeof buffer, 0)) > 0) bytes.append(buffer, got);
+    closesocket(connection);
+    return bytes;
+  }
 
   // The bytes of the next connection, up to its end.
   std::string Received() {
@@ -132,6 +148,35 @@ TEST_F(Win32Network, TheConnectorSendsOrSaysWhyNot) {
     EXPECT_EQ(connector.Send(address, closed.Port(), kick, 5000, why), Sent::kNotConnected);
     EXPECT_TRUE(why.starts_with("Error 10061: ")) << why;
   }
+}
+
+// A question is asked on a connection of its own, its answer read up to the bytes wanted, and the
+// connection closed after it (the printer's read ends); a printer that says nothing gives an empty
+// answer once the read's limit has passed.
+TEST_F(Win32Network, TheConnectorAsksAndReadsTheAnswerWithinItsLimit) {
+  Win32NetworkConnector connector;
+  const std::string question{'\x10', '\x04', '\x01'};
+  for (const std::string& reply : {std::string("\x16\x12"), std::string()}) {
+    SCOPED_TRACE(reply.size());
+    LoopbackPort printer(AF_INET, 1);
+    std::string received;
+    std::thread answering([&] { received = printer.Answer(question.size(), reply); });
+    std::string answer = "left over";
+    std::string why;
+    EXPECT_EQ(connector.Ask("127.0.0.1", printer.Port(), question, {5000, 300, 1}, answer, why),
+              Sent::kSent)
+        << why;
+    answering.join();
+    EXPECT_EQ(received, question);
+    EXPECT_EQ(answer, reply.substr(0, 1));
+  }
+
+  LoopbackPort closed(AF_INET, -1);
+  std::string answer;
+  std::string why;
+  EXPECT_EQ(connector.Ask("127.0.0.1", closed.Port(), question, {5000, 300, 1}, answer, why),
+            Sent::kNotConnected);
+  EXPECT_TRUE(why.starts_with("Error 10061: ")) << why;
 }
 
 }  // namespace
