@@ -25,7 +25,7 @@
 [ -x "$VFD_SIM" ] || { fail "no $VFD_SIM: build the linux preset first"; finish; exit 1; }
 
 helpers=()
-trap 'browser_stop; stop_background helpers; e2e_cleanup' EXIT
+trap 'browser_stop; stop_background helpers; stop_printers; e2e_cleanup' EXIT
 
 # The site: till.html beside the sample client, on 127.0.0.2; start_site NAME starts one more
 # and sets $site to its origin.
@@ -49,14 +49,9 @@ allowed=$site
 start_site other
 other=$site
 
-# The drawer: a network printer's raw port on 127.0.0.1, each connection's bytes a line of hex.
+# The drawer: a network printer's raw port on 127.0.0.1 (its kicks are its connections).
 drawer_port=$(free_port) || fail "no free port"
-: >"$E2E_WORK/drawer.hex"
-socat -u "TCP-LISTEN:$drawer_port,bind=127.0.0.1,reuseaddr,fork" \
-  "SYSTEM:xxd -p -c 1000 >>'$E2E_WORK/drawer.hex'" 2>>"$E2E_WORK/socat.log" &
-helpers+=($!)
-for _ in $(seq 1 100); do listening "$drawer_port" && break; sleep 0.05; done
-kicks() { paste -sd '|' "$E2E_WORK/drawer.hex"; }
+start_printer "$drawer_port"
 
 api_port=$(free_port) || fail "no free port"
 api="http://127.0.0.1:$api_port"
@@ -96,8 +91,8 @@ nothing_more() {
   local bytes=$1 drawer=$2
   sleep 0.5
   e2e_checks=$((e2e_checks + 1))
-  [ "$(line_size)" = "$bytes" ] && [ "$(kicks)" = "$drawer" ] ||
-    fail "$3: the display's line $(line_size) bytes (was $bytes), the drawer [$(kicks)] (was [$drawer])"
+  [ "$(line_size)" = "$bytes" ] && [ "$(connections)" = "$drawer" ] ||
+    fail "$3: the display's line $(line_size) bytes (was $bytes), the drawer [$(connections)] (was [$drawer])"
 }
 
 # 1. The allowed site, the same requests as kelvo-send's. Each display request is shown before
@@ -128,7 +123,7 @@ for i in "${!requests[@]}"; do
 done
 page_end=$(line_size)
 once "openDrawer() from the page" taken call openDrawer '[]'
-expect "the drawer's kick for the page's request" 1b700019fa kicks
+expect "the drawer's kick for the page's request" 1b700019fa connections
 expect "the page's later calls on the kept connection: no time connecting" "0 0|0 0|0 0" \
   browser_eval "return performance.getEntriesByType('resource')
     .filter((e) => e.name.startsWith('$api/api/')).slice(1)
@@ -149,17 +144,17 @@ cmp -s "$E2E_WORK/page.bin" "$E2E_WORK/send.bin" ||
   fail "the page's bytes on the display differ from kelvo-send's: $(xxd -p "$E2E_WORK/page.bin" | tr -d '\n') against $(xxd -p "$E2E_WORK/send.bin" | tr -d '\n')"
 sleep 1.1  # the drawer takes a request of the API's once a second
 check "kelvo-send 3" 0 send 3
-expect "the drawer's kick for kelvo-send's request, the same" "1b700019fa|1b700019fa" kicks
+expect "the drawer's kick for kelvo-send's request, the same" "1b700019fa|1b700019fa" connections
 
 # 2. Refusals as the page sees them, nothing done but the first drawer request.
 sleep 1.1
-bytes=$(line_size) drawer=$(kicks)
+bytes=$(line_size) drawer=$(connections)
 once "two drawer requests within the second: the first taken" taken call openDrawer '[]'
 once "two drawer requests within the second: the second refused" \
   "429 drawer requests come too often: at most one a second; retry after 1" \
   call openDrawer '[]'
-expect "the one kick of the two requests" "$drawer|1b700019fa" kicks
-drawer=$(kicks)
+expect "the one kick of the two requests" "$drawer|1b700019fa" connections
+drawer=$(connections)
 said=$(call showAmounts '[[["Kaffe"]]]')
 e2e_checks=$((e2e_checks + 1))
 [[ "$said" == "400 the request is not what the server takes: "?* ]] ||
