@@ -87,10 +87,14 @@ expect_query "the version" "version=$(log_events | sed -n -E 's/^Started kelvovf
 
 # 2. The drawer: unknown before the first opening, then open and closed as the stand-in says.
 expect_query "no drawer_open before the first opening" "" 'kelvo_drawer_open'
+# The stand-in's drawer springs open at the kick: the first status request comes a second later,
+# and a drawer still closed then would end the watch.
+set_drawer open
 kicked=$(date +%s)
 check "a drawer request" 0 send 3
-set_drawer open
 expect_query "the drawer open" " 1" 'kelvo_drawer_open'
+mkdir -p "$E2E_ARTIFACTS"
+curl -s --max-time 5 "http://127.0.0.1:$port/metrics" >"$E2E_ARTIFACTS/metrics-drawer-open.prom"
 e2e_checks=$((e2e_checks + 1))
 since=$(query 'kelvo_drawer_open_since_timestamp_seconds' | tr -d ' ')
 [ -n "$since" ] && [ "$since" -ge "$kicked" ] && [ "$since" -le "$(date +%s)" ] ||
