@@ -24,9 +24,18 @@ enum class LogEventKind : uint16_t {
 
 // What an event tells of. The events of one device share the Event Log's allowance, so that a
 // device that keeps failing does not fill it (see SystemEventThrottle); the program's own events
-// always go in.
-enum class EventDevice : uint8_t { kProgram, kDisplay, kDrawer, kPortDriver, kWebPage, kApi };
-inline constexpr size_t kEventDeviceCount = 6;
+// always go in. The drawer's state (seen open, left open, closed, unknown) has an allowance of its
+// own: a drawer left open is told at once even when openings failed a moment before.
+enum class EventDevice : uint8_t {
+  kProgram,
+  kDisplay,
+  kDrawer,
+  kDrawerState,
+  kPortDriver,
+  kWebPage,
+  kApi
+};
+inline constexpr size_t kEventDeviceCount = 7;
 
 // The facts an event carries, by name: the kinds' texts name them in braces ("{why}"), and the
 // log's line, the Event Log's strings and the status board read them by these names.

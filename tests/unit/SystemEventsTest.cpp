@@ -375,6 +375,28 @@ TEST(SystemEventThrottleTest, AnOpenedDrawerIsNewsOnlyAfterAFailureAndComesAfter
   }
 }
 
+// A drawer left open is told at once, and so is its closing, even when openings failed a moment
+// before: the failures' allowance does not hold the alarm back for ten minutes. Left open again
+// within ten minutes, it is held and counted as the failures are.
+TEST(SystemEventThrottleTest, ADrawerLeftOpenIsToldAtOnceWhateverTheOpeningsDid) {
+  SystemEventThrottle throttle;
+  const std::string drawer = "Drawer on network printer 127.0.0.1:9100";
+  using Ids = std::vector<uint16_t>;
+  const auto ids = [](const std::vector<SystemEvent>& events) {
+    Ids result;
+    for (const SystemEvent& event : events) result.push_back(event.id);
+    return result;
+  };
+  EXPECT_EQ(ids(throttle.Offer(DrawerNotOpened(drawer, "no answer"), kStart)), Ids{1201});
+  EXPECT_EQ(ids(throttle.Offer(DrawerOpened(drawer), kStart + seconds(5))), Ids{1200});
+  EXPECT_EQ(ids(throttle.Offer(DrawerSeenOpen(drawer), kStart + seconds(6))), Ids{});
+  EXPECT_EQ(ids(throttle.Offer(DrawerLeftOpen(drawer, 60), kStart + seconds(65))), Ids{1205});
+  EXPECT_EQ(ids(throttle.Offer(DrawerClosedAfterLeftOpen(drawer, 90), kStart + seconds(95))),
+            Ids{1206});
+  EXPECT_EQ(ids(throttle.Offer(DrawerLeftOpen(drawer, 60), kStart + minutes(3))), Ids{});
+  EXPECT_EQ(ids(throttle.Due(kStart + seconds(65) + SystemEventThrottle::kQuietFor)), Ids{1205});
+}
+
 // The file log tells the system's event log from its writer thread: the changes (not the other
 // lines), the held ones once a later line finds them due, and the rest at its end.
 TEST(FileDiagnosticLogEvents, ChangesReachTheSystemLogHeldOnesLaterAndTheRestAtTheEnd) {
