@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The status answer (or, given /metrics, the metrics answer) under load, the whole program under Wine with [WEBB] on 127.0.0.1 and a serial
-# display on a pseudo-terminal (not run by the test suites):
+# The status answer (or, given /metrics, the metrics answer) under load, the whole program under
+# Wine with [WEBB] on 127.0.0.1 and a serial display on a pseudo-terminal (not run by the test
+# suites):
 #   1. How long /status takes to answer while the register sends rows back to back: at least
 #      STATUS (default 1000) requests, one connection each, one after the other, from a small Perl
 #      client that times each from its connect to the answer's end. Only the answers whose request
