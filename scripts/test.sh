@@ -8,7 +8,7 @@
 #   1. the Wine environments of two lanes come up (scripts/wine-lanes.sh) while the Windows
 #      programs and the native virtual display that the end-to-end tests read lines with build;
 #   2. the Wine entries run in the two lanes, one entry per lane at a time; beside them, at a
-#      lower priority, the rest of the native build, the native tests and the fuzz smoke run.
+#      lower priority, the rest of the native build, then the native tests and the fuzz smoke run.
 # Each step's output is shown whole when the step ends; the end shows the time of each step. The
 # command fails when any step fails, after all have ended.
 set -euo pipefail
@@ -54,12 +54,15 @@ all_succeed() {
   return "$status"
 }
 
-# The native build without the virtual display (built before), the native tests, the fuzz preset's
-# build and its smoke run. The builds give way to the Wine entries.
+# The native build without the virtual display (built before), then the native tests beside the
+# fuzz preset's build and its smoke run: the tests spend most of their time starting processes and
+# waiting, which the fuzz build fills. The builds give way to the Wine entries.
 native_suites() {
-  step "native build" nice -n 10 cmake --build --preset linux &&
-    step "native tests" ctest --preset linux &&
-    step "fuzz build and runs" nice -n 10 scripts/fuzz-smoke.sh
+  step "native build" nice -n 10 cmake --build --preset linux || return 1
+  step "native tests" ctest --preset linux &
+  local tests=$!
+  step "fuzz build and runs" nice -n 10 scripts/fuzz-smoke.sh &
+  all_succeed "$tests" $!
 }
 
 wine_lanes_start 2
