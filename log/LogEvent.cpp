@@ -52,13 +52,9 @@ constexpr LogEventForm MakeForm(LogEventKind kind, EventType type, EventDevice d
   return form;
 }
 
-using enum LogEventKind;
-using enum EventType;
-using enum EventDevice;
-
 constexpr LogEventForm kForms[] = {
 #define KELVO_EVENT(kind, number, type, device, onlyAfterFailure, text) \
-  MakeForm(kind, type, device, onlyAfterFailure, text),
+  MakeForm(LogEventKind::kind, EventType::type, EventDevice::device, onlyAfterFailure, text),
 #include "log/EventKinds.def"
 #undef KELVO_EVENT
 };

@@ -2,36 +2,49 @@
 # Installs the Debian packages that building, running and testing need, when some are missing.
 # run.sh and test.sh call it first; it may also be run alone.
 #
-#   scripts/setup.sh            install what is missing (nothing to do: returns at once)
-#   scripts/setup.sh --dry-run  print what is missing and the commands that would install it
+#   scripts/setup.sh [GROUP]            install what is missing (nothing to do: returns at once)
+#   scripts/setup.sh --dry-run [GROUP]  print what is missing and the commands that would install it
+#
+# GROUP is "build" (what the builds need: compilers, libraries, NSIS), "tests" (what running the
+# program and its tests needs: Wine, X, printers, the browser) or, without one, both. test.sh
+# installs the tests' packages while the builds run.
 #
 # One dpkg-query call tells what is installed, so the usual case, everything present, costs a few
 # milliseconds and never runs apt-get. Otherwise: as root it installs directly; as another user
 # through sudo when there is one; else it prints the commands to run as root and fails.
 set -euo pipefail
 
-# The 32-bit Wine comes from the i386 architecture; the rest is the machine's own.
-packages=(
+build_packages=(
   cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev  # the portable core and its tests
   g++-mingw-w64-i686                                    # the 32-bit Windows program
   libboost1.81-dev                                      # the web page: Boost.Asio and Beast
+  clang-14 libclang-rt-14-dev                            # fuzzing
+  nsis                                                   # the installer
+)
+# The 32-bit Wine comes from the i386 architecture; the rest is the machine's own.
+test_packages=(
   wine wine32:i386 xvfb xauth fonts-liberation fonts-wine  # Wine on a private X display
   socat xxd xdotool x11-apps imagemagick                 # end-to-end tests: lines, keys, pictures
   cups-daemon cups-client libcups2:i386                  # end-to-end tests: printers for Wine
-  clang-14 libclang-rt-14-dev                            # fuzzing
-  nsis                                                   # the installer
   chromium chromium-driver perl curl                     # end-to-end tests: the web page
   python3-prometheus-client prometheus                   # the metrics text read back, scraped
 )
 
+usage() {
+  echo "usage: scripts/setup.sh [--dry-run] [build|tests]" >&2
+  exit 2
+}
 dry_run=0
+if [ "${1:-}" = --dry-run ]; then
+  dry_run=1
+  shift
+fi
+[ $# -le 1 ] || usage
 case "${1:-}" in
-  "") ;;
-  --dry-run) dry_run=1 ;;
-  *)
-    echo "usage: scripts/setup.sh [--dry-run]" >&2
-    exit 2
-    ;;
+  "") packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  build) packages=("${build_packages[@]}") ;;
+  tests) packages=("${test_packages[@]}") ;;
+  *) usage ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

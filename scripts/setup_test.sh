@@ -131,5 +131,30 @@ says "$INSTALL wine32:i386"
 run "bad argument" 0 "$I386" "" --now
 expect 2 ""
 
+# A group installs only its own missing packages; the i386 architecture is the tests' concern.
+with_sudo
+run "the builds' group" 0 "" "nsis||
+wine32:i386||" build
+expect 0 "$UPDATE|$INSTALL nsis [noninteractive]"
+
+run "the tests' group" 0 "" "nsis||
+wine32:i386||" tests
+expect 0 "dpkg --add-architecture i386|$UPDATE|$INSTALL wine32:i386 [noninteractive]"
+
+run "the builds' group, all there" 0 "" "wine32:i386||" build
+expect 0 ""
+
+run "dry run of a group" 1000 "$I386" "nsis||
+curl||" --dry-run tests
+expect 0 ""
+says "sudo $INSTALL curl"
+grep -q nsis "$dir/out" && fail "$case_name: names nsis, which is the builds'"
+
+run "no such group" 0 "$I386" "" everything
+expect 2 ""
+
+run "two groups" 0 "$I386" "" build tests
+expect 2 ""
+
 [ "$failures" = 0 ] && echo "setup.sh: all cases passed"
 [ "$failures" = 0 ]

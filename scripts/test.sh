@@ -1,24 +1,25 @@
 #!/usr/bin/env bash
 # Builds the presets and runs every suite: the native unit tests and a short run of the fuzz
 # targets, the Win32 tests and the end-to-end tests of the program under Wine on private X
-# displays with throwaway prefixes. Installs the packages it needs first when some are missing.
+# displays with throwaway prefixes. Installs the packages it needs when some are missing: those
+# of the builds first, those of the tests while the builds run.
 #
 # The Wine entries take the longest, and much of their time is spent waiting for windows, lines
 # and timers, so they start as early as they can and the rest fills the time they leave:
 #   1. the Wine environments of two lanes come up (scripts/wine-lanes.sh) while the Windows
 #      programs and the native virtual display that the end-to-end tests read lines with build;
 #   2. the Wine entries run in the two lanes, one entry per lane at a time; beside them, at a
-#      lower priority, the rest of the native build, the native tests and the fuzz smoke run.
+#      lower priority, the rest of the native build, then the native tests and the fuzz smoke run.
 # Each step's output is shown whole when the step ends; the end shows the time of each step. The
 # command fails when any step fails, after all have ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh build
 setup_time=$SECONDS
 . scripts/wine-lanes.sh
 
 logs=$(mktemp -d /tmp/kelvo-test.XXXXXX)
-printf '%-34s %4d s\n' "packages (scripts/setup.sh)" "$setup_time" >"$logs/times"
+printf '%-34s %4d s\n' "packages for the builds" "$setup_time" >"$logs/times"
 finish() {
   local pids
   pids=$(jobs -p)
@@ -54,21 +55,37 @@ all_succeed() {
   return "$status"
 }
 
-# The native build without the virtual display (built before), the native tests, the fuzz preset's
-# build and its smoke run. The builds give way to the Wine entries.
+# The native build without the virtual display (built before), then the native tests beside the
+# fuzz preset's build and its smoke run: the tests spend most of their time starting processes and
+# waiting, which the fuzz build fills. The builds give way to the Wine entries.
 native_suites() {
-  step "native build" nice -n 10 cmake --build --preset linux &&
-    step "native tests" ctest --preset linux &&
-    step "fuzz build and runs" nice -n 10 scripts/fuzz-smoke.sh
+  step "native build" nice -n 10 cmake --build --preset linux || return 1
+  step "native tests" ctest --preset linux &
+  local tests=$!
+  step "fuzz build and runs" nice -n 10 scripts/fuzz-smoke.sh &
+  all_succeed "$tests" $!
 }
 
-wine_lanes_start 2
+# The packages only the tests need (Wine, X, printers, the browser) install while the builds run,
+# where nothing can ask for a password meanwhile: as root, or through sudo without one. Otherwise
+# they install first, as the builds' packages did.
+if [ "$(id -u)" = 0 ] || sudo -n true 2>/dev/null; then
+  step "packages for the tests" scripts/setup.sh tests &
+  test_packages=$!
+else
+  scripts/setup.sh tests
+  test_packages=""
+fi
 status=0
 step "configure" eval "cmake --preset linux && cmake --preset windows" || exit 1
 step "Windows build" cmake --build --preset windows &
 windows=$!
 step "virtual display build" cmake --build --preset linux --target vfd-sim &
-if all_succeed "$windows" $!; then
+display=$!
+# The lanes come up beside the builds as soon as Wine is there.
+if [ -n "$test_packages" ] && ! wait "$test_packages"; then exit 1; fi
+wine_lanes_start 2
+if all_succeed "$windows" "$display"; then
   step "Wine lanes up" wine_lanes_ready || exit 1
   step "Wine tests" wine_lanes_ctest &
   wine=$!

@@ -6,7 +6,7 @@ namespace kelvo {
 
 namespace {
 constexpr uint32_t kErrorAlreadyExists = 183;
-constexpr uint32_t kErrorInvalidHandle = 6;
+constexpr uint32_t kErrorInvalidDeviceHandle = 6;  // ERROR_INVALID_HANDLE
 }  // namespace
 
 PortDevice::Handle FakePortDevice::Open(const std::string& name, uint32_t desiredAccess,
@@ -48,7 +48,7 @@ bool FakePortDevice::Control(Handle device, uint32_t controlCode, const void* in
   bytesReturned = 0;
   // Only handles this device gave out reach it.
   const bool known = device >= kFirstHandle && device < nextHandle_;
-  uint32_t error = known ? 0 : kErrorInvalidHandle;
+  uint32_t error = known ? 0 : kErrorInvalidDeviceHandle;
   if (known && !controlErrors.empty()) {
     error = controlErrors.front();
     controlErrors.pop_front();

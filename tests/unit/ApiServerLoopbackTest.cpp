@@ -19,8 +19,8 @@
 namespace kelvo {
 namespace {
 
-const std::string kKey = "Kelvo-test_key-0123456789abcdefghijklmn";
-const std::string kSite = "https://kassa.example.com";
+const std::string kTestKey = "Kelvo-test_key-0123456789abcdefghijklmn";
+const std::string kTestSite = "https://kassa.example.com";
 
 class ApiServerLoopbackTest : public ::testing::Test {
  protected:
@@ -28,8 +28,8 @@ class ApiServerLoopbackTest : public ::testing::Test {
     server_.emplace([this](const auto& listening) {
       ApiServer server(inbox, log, board);
       ApiSettings settings;
-      settings.key = kKey;
-      settings.origins = {kSite};
+      settings.key = kTestKey;
+      settings.origins = {kTestSite};
       server.Serve(settings, listening);
     });
     port = server_->Port();
@@ -43,7 +43,7 @@ class ApiServerLoopbackTest : public ::testing::Test {
 
   std::string Post(const std::string& path, const std::string& body,
                    const std::string& headers = "") const {
-    return "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + kKey +
+    return "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + kTestKey +
            "\r\nContent-Type: application/json\r\n" + headers +
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   }
@@ -116,7 +116,7 @@ TEST_F(ApiServerLoopbackTest, RefusedRequestsDoNothing) {
            "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
        "401 Unauthorized"},
       {Post("/api/drawer", "{}", "Origin: https://evil.example\r\n"), "403 Forbidden"},
-      {"POST /api/drawer HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + kKey +
+      {"POST /api/drawer HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + kTestKey +
            "\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n{}",
        "415 Unsupported Media Type"},
       {Post("/api/rows", R"({"rows":"Hemligt"})"), "400 Bad Request"},
@@ -124,7 +124,7 @@ TEST_F(ApiServerLoopbackTest, RefusedRequestsDoNothing) {
        "413 Content Too Large"},
       {"GET /api/rows HTTP/1.1\r\nHost: " + host + "\r\n\r\n", "405 Method Not Allowed"},
       {"POST /api/drawer HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) +
-           "\r\nAuthorization: Bearer " + kKey +
+           "\r\nAuthorization: Bearer " + kTestKey +
            "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}",
        "421 Misdirected Request"},
       {Post("/api/other", "{}"), "404 Not Found"},
@@ -176,18 +176,18 @@ TEST_F(ApiServerLoopbackTest, TheDrawerOpensAtMostOnceASecond) {
 
 TEST_F(ApiServerLoopbackTest, AnAllowedSitesPageIsAnsweredWithCors) {
   const std::string preflight =
-      Exchange("OPTIONS /api/drawer HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + kSite +
+      Exchange("OPTIONS /api/drawer HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + kTestSite +
                "\r\nAccess-Control-Request-Method: POST\r\n"
                "Access-Control-Request-Headers: authorization, content-type\r\n"
                "Access-Control-Request-Private-Network: true\r\n\r\n");
   EXPECT_TRUE(preflight.starts_with("HTTP/1.1 204 No Content\r\n")) << preflight;
-  EXPECT_NE(preflight.find("\r\nAccess-Control-Allow-Origin: " + kSite + "\r\n"),
+  EXPECT_NE(preflight.find("\r\nAccess-Control-Allow-Origin: " + kTestSite + "\r\n"),
             std::string::npos);
   EXPECT_NE(preflight.find("\r\nAccess-Control-Allow-Private-Network: true\r\n"),
             std::string::npos);
-  const std::string taken = Exchange(Post("/api/drawer", "{}", "Origin: " + kSite + "\r\n"));
+  const std::string taken = Exchange(Post("/api/drawer", "{}", "Origin: " + kTestSite + "\r\n"));
   EXPECT_TRUE(taken.starts_with("HTTP/1.1 204 No Content\r\n")) << taken;
-  EXPECT_NE(taken.find("\r\nAccess-Control-Allow-Origin: " + kSite + "\r\nVary: Origin\r\n"),
+  EXPECT_NE(taken.find("\r\nAccess-Control-Allow-Origin: " + kTestSite + "\r\nVary: Origin\r\n"),
             std::string::npos);
   const std::string other =
       Exchange("OPTIONS /api/drawer HTTP/1.1\r\nHost: " + host +
@@ -197,7 +197,7 @@ TEST_F(ApiServerLoopbackTest, AnAllowedSitesPageIsAnsweredWithCors) {
   EXPECT_EQ(Taken(), std::vector<std::string>{"3 "});
   inbox.Close();
   ASSERT_TRUE(log.WaitFor("Local API called from", 1));
-  EXPECT_THAT(log.Events(), ::testing::Contains("Local API called from " + kSite));
+  EXPECT_THAT(log.Events(), ::testing::Contains("Local API called from " + kTestSite));
 }
 
 // A client that waits for "100 Continue" gets it, then sends its body; one that sends a body far
@@ -215,7 +215,7 @@ TEST_F(ApiServerLoopbackTest, ContinueAndAnOversizedBodyReadNotReset) {
 
   constexpr size_t kLarge = 8 << 20;
   const UniqueFd large = Connect(port);
-  Send(large, "POST /api/rows HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + kKey +
+  Send(large, "POST /api/rows HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + kTestKey +
                   "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
   const std::string chunk = "10000\r\n" + std::string(1 << 16, ' ') + "\r\n";
   for (size_t sent = 0; sent < kLarge; sent += 1 << 16) Send(large, chunk);
@@ -307,7 +307,7 @@ TEST(ApiServerLoopback, WhatCannotBeServedIsLogged) {
   LockedLog log{&board};
   ApiServer server(inbox, log, board);
   ApiSettings settings;
-  settings.key = kKey;
+  settings.key = kTestKey;
   settings.address = "kassa.local";
   settings.port = 8088;
   server.Serve(settings);          // returns at once

@@ -14,9 +14,9 @@
 namespace kelvo {
 namespace {
 
-using Device = FakeNetworkConnector::Device;
+using Peer = FakeNetworkConnector::Device;
 // No device at the address: the connection is refused.
-constexpr std::optional<Device> kRefuses = std::nullopt;
+constexpr std::optional<Peer> kRefuses = std::nullopt;
 
 // The sender on a fake name service and network, with the clock's tick count a little before it
 // wraps, so that every limit below runs across the wrap.
@@ -59,7 +59,7 @@ class DeadlineNetworkSenderTest : public ::testing::Test {
 TEST_F(DeadlineNetworkSenderTest, ANameThatNeverResolvesGivesUpWithinTheLimit) {
   names->names["kvitto.butik.lan"] = {.addresses = {"10.0.0.9"},
                                       .answerAfterMs = FakeNameLookup::kNever};
-  network->devices["10.0.0.9"] = Device::kPrinter;
+  network->devices["10.0.0.9"] = Peer::kPrinter;
   EXPECT_EQ(Send("kvitto.butik.lan"), "finding kvitto.butik.lan: no answer within 300 ms");
   EXPECT_EQ(clock.Now(), kLimitMs);
   ASSERT_EQ(names->lookups.size(), 1u);
@@ -78,7 +78,7 @@ TEST_F(DeadlineNetworkSenderTest, ANameThatNeverResolvesGivesUpWithinTheLimit) {
 // answer that came in time is used once; another name's lookup is let go of.
 TEST_F(DeadlineNetworkSenderTest, ALateAnswerIsKeptForAMinuteAndOpensTheNextDrawers) {
   names->names["kvitto.butik.lan"] = {.addresses = {"10.0.0.9"}, .answerAfterMs = 500};
-  network->devices["10.0.0.9"] = Device::kPrinter;
+  network->devices["10.0.0.9"] = Peer::kPrinter;
   EXPECT_EQ(Send("kvitto.butik.lan"), "finding kvitto.butik.lan: no answer within 300 ms");
   EXPECT_EQ(Send("kvitto.butik.lan"), "") << "the same lookup, answered within this wait";
   EXPECT_EQ(names->lookups.size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(DeadlineNetworkSenderTest, ALateAnswerIsKeptForAMinuteAndOpensTheNextDraw
 TEST_F(DeadlineNetworkSenderTest, ANameWithThreeDeadAddressesGivesUpWithinOneLimit) {
   names->names["kvitto.butik.lan"] = {.addresses = {"fd00::12", "10.0.0.9", "10.0.0.10"}};
   for (const auto& address : names->names["kvitto.butik.lan"].addresses) {
-    network->devices[address] = Device::kOff;
+    network->devices[address] = Peer::kOff;
   }
   EXPECT_EQ(Send("kvitto.butik.lan"),
             "connecting to kvitto.butik.lan:9100: no answer within 300 ms");
@@ -129,40 +129,40 @@ TEST_F(DeadlineNetworkSenderTest, TheTimeLeftGoesToTheAddressesInTurn) {
   const struct {
     const char* what;
     uint32_t lookupMs;
-    std::vector<std::pair<std::string, std::optional<Device>>> addresses;
+    std::vector<std::pair<std::string, std::optional<Peer>>> addresses;
     std::vector<uint32_t> shares;
     std::string failure;
     uint64_t endMs;
   } cases[] = {
-      {"one printer", 0, {{"10.0.0.5", Device::kPrinter}}, {300}, "", 0},
-      {"a slow name", 120, {{"10.0.0.5", Device::kPrinter}}, {180}, "", 120},
+      {"one printer", 0, {{"10.0.0.5", Peer::kPrinter}}, {300}, "", 0},
+      {"a slow name", 120, {{"10.0.0.5", Peer::kPrinter}}, {180}, "", 120},
       {"a slow name of a printer that is off",
        250,
-       {{"10.0.0.9", Device::kOff}},
+       {{"10.0.0.9", Peer::kOff}},
        {50},
        "connecting to kvitto.butik.lan:9100: no answer within 300 ms",
        300},
       {"a name that answers as the limit ends",
        300,
-       {{"10.0.0.5", Device::kPrinter}},
+       {{"10.0.0.5", Peer::kPrinter}},
        {},
        "connecting to kvitto.butik.lan:9100: no answer within 300 ms",
        300},
       {"a dead address before the printer",
        0,
-       {{"fd00::12", Device::kOff}, {"10.0.0.5", Device::kPrinter}},
+       {{"fd00::12", Peer::kOff}, {"10.0.0.5", Peer::kPrinter}},
        {150, 150},
        "",
        150},
       {"a refusal leaves its share to the others",
        0,
-       {{"10.0.0.8", kRefuses}, {"10.0.0.9", Device::kOff}, {"10.0.0.10", Device::kOff}},
+       {{"10.0.0.8", kRefuses}, {"10.0.0.9", Peer::kOff}, {"10.0.0.10", Peer::kOff}},
        {100, 150, 150},
        "connecting to kvitto.butik.lan:9100: no answer within 300 ms",
        300},
       {"shares of an uneven limit",
        1,
-       {{"10.0.0.9", Device::kOff}, {"10.0.0.10", Device::kOff}},
+       {{"10.0.0.9", Peer::kOff}, {"10.0.0.10", Peer::kOff}},
        {150, 149},
        "connecting to kvitto.butik.lan:9100: no answer within 300 ms",
        300},
@@ -174,7 +174,7 @@ TEST_F(DeadlineNetworkSenderTest, TheTimeLeftGoesToTheAddressesInTurn) {
        0},
       {"a printer that takes no bytes is not passed over",
        0,
-       {{"10.0.0.6", Device::kTakesNoBytes}, {"10.0.0.5", Device::kPrinter}},
+       {{"10.0.0.6", Peer::kTakesNoBytes}, {"10.0.0.5", Peer::kPrinter}},
        {150},
        "sending to kvitto.butik.lan:9100: Error 10054: the connection was reset",
        0},
@@ -213,7 +213,7 @@ TEST_F(DeadlineNetworkSenderTest, AnIpv6AddressIsWrittenInBrackets) {
   names->names["fd00::12"] = {.addresses = {"fd00::12"}};
   EXPECT_EQ(Send("fd00::12"),
             "connecting to [fd00::12]:9100: Error 10061: the connection was refused");
-  network->devices["fd00::12"] = Device::kPrinter;
+  network->devices["fd00::12"] = Peer::kPrinter;
   EXPECT_EQ(Send("fd00::12"), "");
   EXPECT_EQ(network->bytesReceived, std::vector<std::string>{kick});
 }

@@ -10,18 +10,18 @@
 namespace kelvo {
 namespace {
 
-using Texts = std::vector<std::string>;
+using Choices = std::vector<std::string>;
 
 TEST(DisplayChoicesTest, TheTenEpsonPortsThenEachExistingPortsOtherCommandSets) {
-  const Texts fixed = FixedDisplayChoices();
+  const Choices fixed = FixedDisplayChoices();
   ASSERT_EQ(fixed.size(), 10u);
   EXPECT_EQ(fixed.front(), "Epson kompatibel comport 1");
   EXPECT_EQ(fixed.back(), "Epson kompatibel comport 10");
   EXPECT_EQ(PortDisplayChoices({1, 12}),
-            (Texts{"CD5220 kompatibel comport 1", "Logic Controls kompatibel comport 1",
-                   "AEDEX kompatibel comport 1", "Epson kompatibel comport 12",
-                   "CD5220 kompatibel comport 12", "Logic Controls kompatibel comport 12",
-                   "AEDEX kompatibel comport 12"}));
+            (Choices{"CD5220 kompatibel comport 1", "Logic Controls kompatibel comport 1",
+                     "AEDEX kompatibel comport 1", "Epson kompatibel comport 12",
+                     "CD5220 kompatibel comport 12", "Logic Controls kompatibel comport 12",
+                     "AEDEX kompatibel comport 12"}));
   EXPECT_TRUE(PortDisplayChoices({}).empty());
 }
 

@@ -29,9 +29,9 @@ namespace kelvo {
 namespace {
 
 using Lines = std::vector<std::string>;
-using Script = std::function<std::optional<int32_t>(const std::string& call)>;
+using CallScript = std::function<std::optional<int32_t>(const std::string& call)>;
 
-Script Throwing(const std::string& callStart, const std::function<void()>& raise) {
+CallScript Throwing(const std::string& callStart, const std::function<void()>& raise) {
   return [callStart, raise](const std::string& call) -> std::optional<int32_t> {
     if (call.starts_with(callStart)) raise();
     return std::nullopt;

@@ -113,28 +113,28 @@ TEST(ReadSerialIdentifier, ByUsbIdentity) {
 // One reading gives the kind, the text and the serial display's choice together; the words that
 // decide the kind count only outside a USB device's serial number.
 TEST(ReadDisplayIdentifier, KindTextAndSerialChoiceFromOneReading) {
-  using Display = DisplayInCharge;
+  using InCharge = DisplayInCharge;
   const struct {
     std::string identifier;
-    Display kind;
+    InCharge kind;
     std::optional<int32_t> port;
     std::optional<UsbIdentity> usb;
     std::string refused;
   } cases[] = {
-      {"Epson kompatibel comport 3", Display::kSerial, 3, std::nullopt, ""},
-      {"EPSON COMPORT 2", Display::kSerial, std::nullopt, std::nullopt, ""},
-      {"Sharp UP-V5500", Display::kSharp, std::nullopt, std::nullopt, ""},
-      {"LineDisplay1", Display::kOpos, std::nullopt, std::nullopt, ""},
-      {"AEDEX kompatibel USB vid_0416&pid_f012&SN=A1", Display::kSerial, std::nullopt,
+      {"Epson kompatibel comport 3", InCharge::kSerial, 3, std::nullopt, ""},
+      {"EPSON COMPORT 2", InCharge::kSerial, std::nullopt, std::nullopt, ""},
+      {"Sharp UP-V5500", InCharge::kSharp, std::nullopt, std::nullopt, ""},
+      {"LineDisplay1", InCharge::kOpos, std::nullopt, std::nullopt, ""},
+      {"AEDEX kompatibel USB vid_0416&pid_f012&SN=A1", InCharge::kSerial, std::nullopt,
        UsbIdentity{0x0416, 0xF012, "A1"}, ""},
-      {"Epson kompatibel USB VID_0416&PID_F012&SN=xSharp", Display::kSerial, std::nullopt,
+      {"Epson kompatibel USB VID_0416&PID_F012&SN=xSharp", InCharge::kSerial, std::nullopt,
        std::nullopt,
        "the serial number after &SN= cannot be used in an identifier: it holds \"sharp\""},
-      {"Epson kompatibel USB VID_0416&PID_F012&SN=comport7", Display::kSerial, std::nullopt,
+      {"Epson kompatibel USB VID_0416&PID_F012&SN=comport7", InCharge::kSerial, std::nullopt,
        std::nullopt,
        "the serial number after &SN= cannot be used in an identifier: it holds \"comport\""},
-      {"Epson kompatibel USB VID_0416&PID_F012 comport 3", Display::kSerial, 3, std::nullopt, ""},
-      {"Kassa USB", Display::kOpos, std::nullopt, std::nullopt, ""},
+      {"Epson kompatibel USB VID_0416&PID_F012 comport 3", InCharge::kSerial, 3, std::nullopt, ""},
+      {"Kassa USB", InCharge::kOpos, std::nullopt, std::nullopt, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.identifier);

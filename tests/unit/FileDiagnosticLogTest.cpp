@@ -42,7 +42,7 @@ std::string Contents(const fs::path& file) {
 }
 
 // The events of a log's lines, in order; text that is not a whole stamped line fails the test.
-std::vector<std::string> Events(const std::string& text) {
+std::vector<std::string> EventsIn(const std::string& text) {
   static const std::regex kStamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  )");
   constexpr size_t kStampSize = 25;
   std::vector<std::string> events;
@@ -274,7 +274,7 @@ TEST_F(FileDiagnosticLogTest, AFileThatBlocksNeverHoldsUpRecordingAndWhatDidNotF
       log.Record("too late");
     }
     ASSERT_TRUE(log.Finish(kPatienceMs));
-    const std::vector<std::string> events = Events(reader.AllWritten());
+    const std::vector<std::string> events = EventsIn(reader.AllWritten());
 
     const Accounted accounted =
         Account(events, kRecorded, [](size_t i) { return "event " + std::to_string(i); });
@@ -322,8 +322,8 @@ TEST_F(FileDiagnosticLogTest, AFileFillsUpAgainWithinOneBatch) {
   // the copies and the file hold every line kept, once, in order.
   const std::string copies = previous.AllWritten();
   ASSERT_TRUE(copies.starts_with(filled));
-  std::vector<std::string> events = Events(copies.substr(filled.size()));
-  const std::vector<std::string> current = Events(Contents(file));
+  std::vector<std::string> events = EventsIn(copies.substr(filled.size()));
+  const std::vector<std::string> current = EventsIn(Contents(file));
   events.insert(events.end(), current.begin(), current.end());
   const Accounted accounted = Account(events, kRecorded, event);
   EXPECT_EQ(accounted.end, events.size());
@@ -359,7 +359,7 @@ TEST_F(FileDiagnosticLogTest, EventsFromSeveralThreadsArriveWholeAndEachThreadsI
   ASSERT_TRUE(log.Finish(kPatienceMs));
 
   std::vector<size_t> next(kThreads, 0);
-  for (const std::string& line : Events(Contents(file))) {
+  for (const std::string& line : EventsIn(Contents(file))) {
     const size_t thread = static_cast<size_t>(line[7] - '0');
     ASSERT_LT(thread, kThreads) << line;
     EXPECT_EQ(line, event(thread, next[thread]++));
@@ -381,7 +381,7 @@ TEST_F(FileDiagnosticLogTest, AWriterStuckInTheFileIsNotWaitedForLongAndKeepsWha
   // The share comes back: the abandoned writer writes what it held and ends.
   FifoReader reader(fifo);
   ASSERT_TRUE(reader.WaitFor("held\r\n"));
-  EXPECT_EQ(Events(reader.AllWritten()), std::vector<std::string>{"held"});
+  EXPECT_EQ(EventsIn(reader.AllWritten()), std::vector<std::string>{"held"});
   // Its thread ends, leaving nothing behind when the process ends.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
   while (ThreadsOfThisProcess() > threadsBefore && std::chrono::steady_clock::now() < deadline) {

@@ -75,14 +75,14 @@ TEST(RequestInbox, ClosingTellsTheServerAndRefusesLaterRequests) {
   EXPECT_EQ(late, 1);
 }
 
-constexpr uint64_t kStart = 5000;
+constexpr uint64_t kFirstTick = 5000;
 
 // Places are held only while a request comes: a connection answered gives its own up.
 TEST(ApiConnections, PlacesAreHeldUntilTheAnswer) {
   ApiConnections connections;
   std::vector<ApiConnections::Id> held;
   for (size_t i = 0; i < ApiConnections::kMostConnections; ++i) {
-    const ApiConnections::Admission admission = connections.Admit(kStart);
+    const ApiConnections::Admission admission = connections.Admit(kFirstTick);
     EXPECT_FALSE(admission.refused);
     EXPECT_EQ(admission.closed, std::nullopt);
     held.push_back(admission.id);
@@ -90,13 +90,13 @@ TEST(ApiConnections, PlacesAreHeldUntilTheAnswer) {
   EXPECT_EQ(connections.Count(), ApiConnections::kMostConnections);
   // A burst: every place is held by a request still coming, none older than kMakesRoomAfterMs.
   const ApiConnections::Admission burst =
-      connections.Admit(kStart + ApiConnections::kMakesRoomAfterMs - 1);
+      connections.Admit(kFirstTick + ApiConnections::kMakesRoomAfterMs - 1);
   EXPECT_TRUE(burst.refused);
   EXPECT_EQ(burst.closed, std::nullopt);
   EXPECT_EQ(connections.Count(), ApiConnections::kMostConnections);
   // An answered connection gives its place up.
-  EXPECT_EQ(connections.Linger(held[3], kStart + 10), std::nullopt);
-  const ApiConnections::Admission next = connections.Admit(kStart + 20);
+  EXPECT_EQ(connections.Linger(held[3], kFirstTick + 10), std::nullopt);
+  const ApiConnections::Admission next = connections.Admit(kFirstTick + 20);
   EXPECT_FALSE(next.refused);
   EXPECT_EQ(next.closed, std::nullopt);
 }
@@ -107,18 +107,18 @@ TEST(ApiConnections, IdleConnectionsMakeRoomAndAreCutInTime) {
   ApiConnections connections;
   std::vector<ApiConnections::Id> idle;
   for (size_t i = 0; i < ApiConnections::kMostConnections; ++i) {
-    idle.push_back(connections.Admit(kStart + i).id);
+    idle.push_back(connections.Admit(kFirstTick + i).id);
   }
-  const uint64_t later = kStart + ApiConnections::kMakesRoomAfterMs + 1;
+  const uint64_t later = kFirstTick + ApiConnections::kMakesRoomAfterMs + 1;
   const ApiConnections::Admission first = connections.Admit(later);
   EXPECT_FALSE(first.refused);
   EXPECT_EQ(first.closed, idle[0]);
   const ApiConnections::Admission second = connections.Admit(later);
   EXPECT_EQ(second.closed, idle[1]);
   // The rest are cut kRequestTimeoutMs after they came.
-  EXPECT_EQ(connections.Overdue(kStart + 2 + ApiConnections::kRequestTimeoutMs - 1),
+  EXPECT_EQ(connections.Overdue(kFirstTick + 2 + ApiConnections::kRequestTimeoutMs - 1),
             std::vector<ApiConnections::Id>{});
-  EXPECT_EQ(connections.Overdue(kStart + 3 + ApiConnections::kRequestTimeoutMs),
+  EXPECT_EQ(connections.Overdue(kFirstTick + 3 + ApiConnections::kRequestTimeoutMs),
             (std::vector<ApiConnections::Id>{idle[2], idle[3]}));
 }
 
@@ -126,10 +126,10 @@ TEST(ApiConnections, IdleConnectionsMakeRoomAndAreCutInTime) {
 // most; the request, once begun, has kRequestTimeoutMs to come whole, as a first one has.
 TEST(ApiConnections, AKeptConnectionWaitsForItsNextRequestBounded) {
   ApiConnections connections;
-  const ApiConnections::Id kept = connections.Admit(kStart).id;
-  connections.Keep(kept, kStart + 10);
+  const ApiConnections::Id kept = connections.Admit(kFirstTick).id;
+  connections.Keep(kept, kFirstTick + 10);
   EXPECT_EQ(connections.Count(), 1u);
-  const uint64_t idleEnds = kStart + 10 + ApiConnections::kKeptIdleMs;
+  const uint64_t idleEnds = kFirstTick + 10 + ApiConnections::kKeptIdleMs;
   EXPECT_EQ(connections.Overdue(idleEnds - 1), std::vector<ApiConnections::Id>{});
   EXPECT_EQ(connections.Overdue(idleEnds), std::vector<ApiConnections::Id>{kept});
   const uint64_t begun = idleEnds - 1;
@@ -149,24 +149,24 @@ TEST(ApiConnections, AKeptConnectionWaitsForItsNextRequestBounded) {
 // kept or not: not the one that came first.
 TEST(ApiConnections, KeptConnectionsGiveWayLikeAnyThatWaits) {
   ApiConnections connections;
-  const ApiConnections::Id keptEarly = connections.Admit(kStart).id;
+  const ApiConnections::Id keptEarly = connections.Admit(kFirstTick).id;
   std::vector<ApiConnections::Id> idle;
   for (size_t i = 1; i < ApiConnections::kMostConnections; ++i) {
-    idle.push_back(connections.Admit(kStart + 100).id);
+    idle.push_back(connections.Admit(kFirstTick + 100).id);
   }
-  connections.Keep(keptEarly, kStart + 500);  // came first, answered later
-  const ApiConnections::Admission first = connections.Admit(kStart + 600);
+  connections.Keep(keptEarly, kFirstTick + 500);  // came first, answered later
+  const ApiConnections::Admission first = connections.Admit(kFirstTick + 600);
   EXPECT_FALSE(first.refused);
   EXPECT_EQ(first.closed, idle[0]);
   // Every idle one made room: then the kept one, once it has waited kMakesRoomAfterMs.
   for (size_t i = 1; i < idle.size(); ++i) {
-    EXPECT_EQ(connections.Admit(kStart + 600).closed, idle[i]);
+    EXPECT_EQ(connections.Admit(kFirstTick + 600).closed, idle[i]);
   }
   const ApiConnections::Admission burst =
-      connections.Admit(kStart + 500 + ApiConnections::kMakesRoomAfterMs - 1);
+      connections.Admit(kFirstTick + 500 + ApiConnections::kMakesRoomAfterMs - 1);
   EXPECT_TRUE(burst.refused);
   const ApiConnections::Admission later =
-      connections.Admit(kStart + 500 + ApiConnections::kMakesRoomAfterMs);
+      connections.Admit(kFirstTick + 500 + ApiConnections::kMakesRoomAfterMs);
   EXPECT_FALSE(later.refused);
   EXPECT_EQ(later.closed, keptEarly);
 }
@@ -175,16 +175,16 @@ TEST(ApiConnections, LingeringIsBoundedAndEnds) {
   ApiConnections connections;
   std::vector<ApiConnections::Id> answered;
   for (size_t i = 0; i < ApiConnections::kMostLingering; ++i) {
-    answered.push_back(connections.Admit(kStart).id);
-    EXPECT_EQ(connections.Linger(answered.back(), kStart + 1), std::nullopt);
+    answered.push_back(connections.Admit(kFirstTick).id);
+    EXPECT_EQ(connections.Linger(answered.back(), kFirstTick + 1), std::nullopt);
   }
   EXPECT_EQ(connections.Count(), 0u);
-  const ApiConnections::Id more = connections.Admit(kStart + 2).id;
-  EXPECT_EQ(connections.Linger(more, kStart + 2), answered[0]) << "the oldest makes room";
-  EXPECT_EQ(connections.Overdue(kStart + 1 + ApiConnections::kLingerMs).size(),
+  const ApiConnections::Id more = connections.Admit(kFirstTick + 2).id;
+  EXPECT_EQ(connections.Linger(more, kFirstTick + 2), answered[0]) << "the oldest makes room";
+  EXPECT_EQ(connections.Overdue(kFirstTick + 1 + ApiConnections::kLingerMs).size(),
             ApiConnections::kMostLingering - 1);
   connections.Remove(more);
-  EXPECT_EQ(connections.Overdue(kStart + 2 + ApiConnections::kLingerMs).size(),
+  EXPECT_EQ(connections.Overdue(kFirstTick + 2 + ApiConnections::kLingerMs).size(),
             ApiConnections::kMostLingering - 1);
 }
 
@@ -193,26 +193,26 @@ TEST(ApiCallers, EachSiteOnceAnHourRefusalsOnceAMinute) {
   RecordingLog log;
   ApiCallers callers(log);
   const std::string site = "https://kassa.example.com";
-  callers.Taken(site, kStart);
-  callers.Taken(site, kStart + 1000);
-  callers.Taken("", kStart + 2000);
-  callers.Taken("", kStart + 3000);
-  callers.Taken(site, kStart + ApiCallers::kCalledLineIntervalMs);
+  callers.Taken(site, kFirstTick);
+  callers.Taken(site, kFirstTick + 1000);
+  callers.Taken("", kFirstTick + 2000);
+  callers.Taken("", kFirstTick + 3000);
+  callers.Taken(site, kFirstTick + ApiCallers::kCalledLineIntervalMs);
   EXPECT_EQ(log.events, (Events{"Local API called from https://kassa.example.com",
                                 "Local API called from a program (no Origin)",
                                 "Local API called from https://kassa.example.com"}));
   log.events.clear();
 
-  callers.Refused(ApiRefusal::kUnauthorized, kStart);
-  callers.Refused(ApiRefusal::kUnauthorized, kStart + 10);
-  callers.Refused(ApiRefusal::kOrigin, kStart + 20);
-  callers.Refused(ApiRefusal::kUnauthorized, kStart + 30);
-  callers.Tick(kStart + ApiCallers::kRefusedLineIntervalMs - 1);
+  callers.Refused(ApiRefusal::kUnauthorized, kFirstTick);
+  callers.Refused(ApiRefusal::kUnauthorized, kFirstTick + 10);
+  callers.Refused(ApiRefusal::kOrigin, kFirstTick + 20);
+  callers.Refused(ApiRefusal::kUnauthorized, kFirstTick + 30);
+  callers.Tick(kFirstTick + ApiCallers::kRefusedLineIntervalMs - 1);
   EXPECT_EQ(log.events, Events{"Local API requests refused: 1 unauthorized"});
-  callers.Tick(kStart + ApiCallers::kRefusedLineIntervalMs);
-  callers.Tick(kStart + 3 * ApiCallers::kRefusedLineIntervalMs);
-  callers.Refused(ApiRefusal::kTooOften, kStart + 4 * ApiCallers::kRefusedLineIntervalMs);
-  callers.Refused(ApiRefusal::kBusy, kStart + 4 * ApiCallers::kRefusedLineIntervalMs + 1);
+  callers.Tick(kFirstTick + ApiCallers::kRefusedLineIntervalMs);
+  callers.Tick(kFirstTick + 3 * ApiCallers::kRefusedLineIntervalMs);
+  callers.Refused(ApiRefusal::kTooOften, kFirstTick + 4 * ApiCallers::kRefusedLineIntervalMs);
+  callers.Refused(ApiRefusal::kBusy, kFirstTick + 4 * ApiCallers::kRefusedLineIntervalMs + 1);
   callers.Flush();
   EXPECT_EQ(log.events, (Events{"Local API requests refused: 1 unauthorized",
                                 "Local API requests refused: 2 unauthorized, 1 origin",

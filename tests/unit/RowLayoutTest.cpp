@@ -30,8 +30,6 @@ TEST(CentringColumn, Table) {
 }
 
 // text with blanks to 20 characters (display bytes or code page 1252, one byte a character).
-std::string Pad(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
-
 // One row laid out for every kind of display. The serial cursor and the OPOS control get the same
 // column number and bytes (the cursor counts from 1, OPOS from 0); a Logic Controls display is
 // sent that column as its digit from 0; the AEDEX line and the web page are the row's 20

@@ -19,7 +19,7 @@ namespace {
 using Kind = CommandSetKind;
 
 // text (UTF-8, or display bytes below 0x80) with blanks to 20 characters.
-std::string Pad(const std::string& text) {
+std::string PadCharacters(const std::string& text) {
   size_t characters = 0;
   for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
   return text + std::string(20 - characters, ' ');
@@ -93,9 +93,10 @@ TEST_F(CommandSetTest, StartUpClearingAndFramesInEachSet) {
        std::string("\x1F\x11\x1F\x11\x10\x00Kelvo\x10\x14R\x84kna ok", 21)},
       // AEDEX: "!#" 1, 2 or 9, the line, CR; no start-up of its own.
       {Kind::kAedex, "", kAedexClear,
-       kAedexClear + Aedex('1', Pad("       Kelvo")) +
+       kAedexClear + Aedex('1', PadCharacters("       Kelvo")) +
            Aedex('2', "     R\x84kna ok" + std::string(7, ' ')),
-       kAedexClear + Aedex('1', Pad("Kelvo")) + Aedex('2', "R\x84kna ok" + std::string(12, ' '))},
+       kAedexClear + Aedex('1', PadCharacters("Kelvo")) +
+           Aedex('2', "R\x84kna ok" + std::string(12, ' '))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(SerialCommandSet::NameOf(c.kind));
@@ -106,11 +107,13 @@ TEST_F(CommandSetTest, StartUpClearingAndFramesInEachSet) {
     Show("Kelvo", true, "R\xE4kna ok", true);
     EXPECT_EQ(TakeSent(), c.clear + c.centred);
     EXPECT_EQ(Shown(c.kind, CharacterTable::k437),
-              (std::pair<std::string, std::string>{Pad("       Kelvo"), Pad("     Räkna ok")}));
+              (std::pair<std::string, std::string>{PadCharacters("       Kelvo"),
+                                                   PadCharacters("     Räkna ok")}));
     Show("Kelvo", false, "R\xE4kna ok", false);
     EXPECT_EQ(TakeSent(), c.clear + c.notCentred);
-    EXPECT_EQ(Shown(c.kind, CharacterTable::k437),
-              (std::pair<std::string, std::string>{Pad("Kelvo"), Pad("Räkna ok")}));
+    EXPECT_EQ(
+        Shown(c.kind, CharacterTable::k437),
+        (std::pair<std::string, std::string>{PadCharacters("Kelvo"), PadCharacters("Räkna ok")}));
   }
 }
 
@@ -144,7 +147,8 @@ TEST_F(CommandSetTest, SelectingEachTable) {
       EXPECT_NE(sent.find("\x8F\x8E\x99\x86\x84\x94"), std::string::npos);
       const std::string row1 =
           t.table == CharacterTable::k858 ? "Café 25,00 €        " : "Café 25,00          ";
-      EXPECT_EQ(Shown(kind, t.table), (std::pair<std::string, std::string>{row1, Pad("ÅÄÖåäö")}));
+      EXPECT_EQ(Shown(kind, t.table),
+                (std::pair<std::string, std::string>{row1, PadCharacters("ÅÄÖåäö")}));
     }
   }
 }
@@ -155,11 +159,11 @@ TEST_F(CommandSetTest, AnAedexRowNeverCarriesTheAttentionCode) {
   Connect(Kind::kAedex);
   Show("Tack!#9 REA!!#", false, "!#1", true);
   const std::string sent = TakeSent();
-  EXPECT_EQ(sent, kAedexClear + kAedexClear + Aedex('1', Pad("Tack! 9 REA!! ")) +
-                      Aedex('2', Pad(std::string(7, ' ') + "! 1")));
+  EXPECT_EQ(sent, kAedexClear + kAedexClear + Aedex('1', PadCharacters("Tack! 9 REA!! ")) +
+                      Aedex('2', PadCharacters(std::string(7, ' ') + "! 1")));
   EXPECT_EQ(Shown(Kind::kAedex, CharacterTable::k437),
-            (std::pair<std::string, std::string>{Pad("Tack! 9 REA!! "),
-                                                 Pad(std::string(7, ' ') + "! 1")}));
+            (std::pair<std::string, std::string>{PadCharacters("Tack! 9 REA!! "),
+                                                 PadCharacters(std::string(7, ' ') + "! 1")}));
 }
 
 // Logic Controls and AEDEX have no horizontal scroll mode: each tick writes the row's window anew,
@@ -178,23 +182,23 @@ TEST_F(CommandSetTest, TheMarqueeWithoutAScrollModeWritesTheRowAnew) {
     pump_.RunFor(150 * 3);
     const std::string tick3 = TakeSent();
     if (kind == Kind::kLogicControls) {
-      EXPECT_EQ(tick3.substr(tick3.size() - 22), std::string("\x10\x14", 2) + Pad("Rul"));
+      EXPECT_EQ(tick3.substr(tick3.size() - 22), std::string("\x10\x14", 2) + PadCharacters("Rul"));
     } else if (kind == Kind::kAedex) {
-      EXPECT_EQ(tick3.substr(tick3.size() - 24), Aedex('2', Pad("Rul")));
+      EXPECT_EQ(tick3.substr(tick3.size() - 24), Aedex('2', PadCharacters("Rul")));
     } else {
       EXPECT_EQ(tick3, "Rul");
     }
     display.Feed(device_.Written().substr(start_));
-    EXPECT_EQ(display.Row(1), Pad("Fast"));
-    EXPECT_EQ(display.Row(2), Pad("Rul"));
+    EXPECT_EQ(display.Row(1), PadCharacters("Fast"));
+    EXPECT_EQ(display.Row(2), PadCharacters("Rul"));
     // Past 20 characters the row moves left; after the text and its 19 blanks it starts again.
     pump_.RunFor(150 * 20);
     display.Feed(TakeSent());
-    EXPECT_EQ(display.Row(2), Pad("lande text"));
+    EXPECT_EQ(display.Row(2), PadCharacters("lande text"));
     pump_.RunFor(150 * 10);
     display.Feed(TakeSent());
-    EXPECT_EQ(display.Row(2), Pad("R"));
-    EXPECT_EQ(display.Row(1), Pad("Fast"));
+    EXPECT_EQ(display.Row(2), PadCharacters("R"));
+    EXPECT_EQ(display.Row(1), PadCharacters("Fast"));
   }
 }
 

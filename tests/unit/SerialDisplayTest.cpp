@@ -27,8 +27,6 @@ std::string At(int column, int row) {
   return {'\x1F', '\x24', static_cast<char>(column), static_cast<char>(row)};
 }
 
-std::string Pad(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
-
 // The display never reads from its port, so the port runs no input poll: the only timers are the
 // display's own, and while it is connected and no marquee runs that is the line's timer.
 constexpr int kLineTimer = 1;

@@ -22,11 +22,11 @@ using enum LogEventKind;
 using std::chrono::seconds;
 
 // 2026-12-13 14:00:00 UTC.
-constexpr std::chrono::system_clock::time_point kStart{seconds(1797170400)};
+constexpr std::chrono::system_clock::time_point kBoardStart{seconds(1797170400)};
 
 struct Board {
   seconds elapsed{0};
-  StatusBoard board{"2.2.0", [this] { return kStart + elapsed; }};
+  StatusBoard board{"2.2.0", [this] { return kBoardStart + elapsed; }};
   RecordingLog log{&board};
 
   void At(int second, const LogEvent& event) {

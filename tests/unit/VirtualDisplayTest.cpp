@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestRows.h"
+
 namespace kelvo {
 namespace {
 
 using Mode = VirtualDisplay::Mode;
 
-const std::string kInit = "\x1B@";
+const std::string kEpsonInit = "\x1B@";
 const std::string kScrollMode = "\x1F\x03";
 
 std::string Cursor(int column, int row) {
   return std::string{'\x1F', '$', static_cast<char>(column), static_cast<char>(row)};
 }
-
-std::string Pad(const std::string& text) { return text + std::string(20 - text.size(), ' '); }
 
 std::vector<std::string> LogLines(const VirtualDisplay& display) {
   std::vector<std::string> lines;
@@ -53,7 +53,7 @@ TEST(VirtualDisplay, Commands) {
        "AB" + Cursor(0, 1) + Cursor(21, 1) + Cursor(1, 0) + Cursor(1, 3) + "C", "ABC", "", 1, 4,
        Mode::kOverwrite},
       {"ESC @ clears, homes and leaves scroll mode",
-       "Kelvo" + Cursor(3, 2) + "xy" + kScrollMode + kInit, "", "", 1, 1, Mode::kOverwrite},
+       "Kelvo" + Cursor(3, 2) + "xy" + kScrollMode + kEpsonInit, "", "", 1, 1, Mode::kOverwrite},
       {"FF clears and homes but keeps the mode", kScrollMode + Cursor(4, 2) + "A\x0C", "", "", 1, 1,
        Mode::kHorizontalScroll},
       {"CAN clears the cursor's row only",
@@ -115,7 +115,7 @@ TEST(VirtualDisplay, UnknownBytesAndSequencesAreCountedAndLoggedNotActedOn) {
 
 TEST(VirtualDisplay, LogDescribesTheCommandStream) {
   VirtualDisplay display;
-  display.Feed(kInit + "\x0C" + Cursor(1, 1) + Cursor(8, 1) + "R\x84kna" + Cursor(1, 2) +
+  display.Feed(kEpsonInit + "\x0C" + Cursor(1, 1) + Cursor(8, 1) + "R\x84kna" + Cursor(1, 2) +
                Cursor(0, 2) + kScrollMode + "\x18");
   const std::vector<std::string> expected = {
       "ESC @  initialise: clear, cursor home, overwrite mode",
@@ -155,9 +155,9 @@ TEST(VirtualDisplay, LogKeepsTheNewestEntriesAndCutsLongTexts) {
 // A writer's bytes may reach the display in any pieces: every split of a stream must give what the
 // whole stream gives.
 TEST(VirtualDisplay, BytesSplitAnywhereGiveTheSameResult) {
-  const std::string stream = kInit + "\x0C" + Cursor(1, 1) + "Kelvo" + Cursor(1, 2) + kScrollMode +
-                             "\x07" + std::string(23, 'v') + "\x1B" + "B\x18\x99" + Cursor(30, 1) +
-                             Cursor(7, 1) + "\x1F\x02!";
+  const std::string stream = kEpsonInit + "\x0C" + Cursor(1, 1) + "Kelvo" + Cursor(1, 2) +
+                             kScrollMode + "\x07" + std::string(23, 'v') + "\x1B" + "B\x18\x99" +
+                             Cursor(30, 1) + Cursor(7, 1) + "\x1F\x02!";
   VirtualDisplay whole;
   whole.Feed(stream);
   ASSERT_EQ(whole.Row(1), Pad("Kelvo !"));
@@ -197,23 +197,24 @@ namespace kelvo {
 namespace {
 
 TEST(VirtualDisplay, OtherCommandSetsAndTables) {
-  using Kind = CommandSetKind;
+  using SetKind = CommandSetKind;
   const struct {
     const char* name;
-    Kind kind;
+    SetKind kind;
     CharacterTable table;
     std::string bytes;
     std::string row1, row2;
     uint64_t unknown;
   } cases[] = {
-      {"Epson ESC t selects a table, ESC @ the one it started with", Kind::kEpson,
+      {"Epson ESC t selects a table, ESC @ the one it started with", SetKind::kEpson,
        CharacterTable::k437, "\x1Bt\x13\xD5\x1B@\x1Bt\x02\x1Bt\x07\xD5\x1B@", "", "", 1},
-      {"Epson's table from ESC t", Kind::kEpson, CharacterTable::k865, "\x1Bt\x13\xD5", "€", "", 0},
-      {"CD5220 cursor, CLR and CAN", Kind::kCd5220, CharacterTable::k437,
+      {"Epson's table from ESC t", SetKind::kEpson, CharacterTable::k865, "\x1Bt\x13\xD5", "€", "",
+       0},
+      {"CD5220 cursor, CLR and CAN", SetKind::kCd5220, CharacterTable::k437,
        "\x1Bl\x03\x02xy\x1Bl\x01\x01Kelvo\x0C\x1Bl\x05\x02"
        "ab\x1Bl\x01\x01z\x18Q\x1B\x12",
        "Q", "    ab", 1},
-      {"Logic Controls writes on row 2 until normal display mode", Kind::kLogicControls,
+      {"Logic Controls writes on row 2 until normal display mode", SetKind::kLogicControls,
        CharacterTable::k437,
        std::string("ab\x11\x10\x00"
                    "cd\x10\x28"
@@ -221,18 +222,18 @@ TEST(VirtualDisplay, OtherCommandSetsAndTables) {
                    "f",
                    12),
        "", "f", 0},
-      {"CD5220: past a scrolling row's end, overwrite mode goes on at the next row", Kind::kCd5220,
-       CharacterTable::k437, "\x1B\x13" + std::string(20, 'a') + "\x1B\x11" + "bc",
-       std::string(20, 'a'), "bc", 0},
-      {"Logic Controls digit select", Kind::kLogicControls, CharacterTable::k437,
+      {"CD5220: past a scrolling row's end, overwrite mode goes on at the next row",
+       SetKind::kCd5220, CharacterTable::k437,
+       "\x1B\x13" + std::string(20, 'a') + "\x1B\x11" + "bc", std::string(20, 'a'), "bc", 0},
+      {"Logic Controls digit select", SetKind::kLogicControls, CharacterTable::k437,
        std::string("\x1F\x11\x10\x13X\x10\x14Y\x07", 9), "                   X", "Y", 1},
-      {"AEDEX lines, both rows, and bytes outside commands not shown", Kind::kAedex,
+      {"AEDEX lines, both rows, and bytes outside commands not shown", SetKind::kAedex,
        CharacterTable::k858,
        "text!x!#1Caf\x82 \xD5\r!#2R\x84kna\x01\r!#9" + std::string(20, 'a') + "b\r!#7n\r!#2" +
            std::string(30, 'c') + "\r",
        std::string(20, 'a'), std::string(20, 'c'), 7},
-      {"AEDEX: the attention code inside a line drops the line and begins a command", Kind::kAedex,
-       CharacterTable::k437, "!#1Kelvo\r!#1Tack!#2Hej\r", "Kelvo", "Hej", 1},
+      {"AEDEX: the attention code inside a line drops the line and begins a command",
+       SetKind::kAedex, CharacterTable::k437, "!#1Kelvo\r!#1Tack!#2Hej\r", "Kelvo", "Hej", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

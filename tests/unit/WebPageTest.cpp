@@ -55,7 +55,7 @@ TEST(PageRowsJson, QuotesAndBackslashesAreEscaped) {
             "{\"row1\":\"\\\"a\\\\b\\\"\",\"row2\":\"\xC3\xA5\"}");
 }
 
-constexpr uint64_t kStart = 1000;
+constexpr uint64_t kStartTick = 1000;
 
 boost::asio::ip::address Address(const std::string& text) {
   return boost::asio::ip::make_address(text);
@@ -69,16 +69,17 @@ bool Placed(const PageClients::Admission& admission) {
 // The page's clients on virtual time.
 class PageClientsTest : public ::testing::Test {
  protected:
-  PageClients::Admission Admit(const std::string& address, uint64_t now = kStart) {
+  PageClients::Admission Admit(const std::string& address, uint64_t now = kStartTick) {
     return clients.Admit(Address(address), now);
   }
-  PageClients::ClientId Admitted(const std::string& address, uint64_t now = kStart) {
+  PageClients::ClientId Admitted(const std::string& address, uint64_t now = kStartTick) {
     const PageClients::Admission admission = Admit(address, now);
     EXPECT_TRUE(Placed(admission)) << address;
     EXPECT_EQ(admission.closed, std::nullopt) << address;
     return admission.client;
   }
-  PageClients::ClientId Follower(uint64_t now = kStart, const std::string& address = "10.0.0.9") {
+  PageClients::ClientId Follower(uint64_t now = kStartTick,
+                                 const std::string& address = "10.0.0.9") {
     const auto id = Admitted(address, now);
     clients.Follow(id, now);
     return id;
@@ -92,26 +93,26 @@ class PageClientsTest : public ::testing::Test {
 
 TEST_F(PageClientsTest, AClientThatComesLateGetsTheCurrentRowsFirst) {
   const auto early = Follower();
-  EXPECT_EQ(clients.NextWrite(early, kStart), PageClients::RowsEvent(BlankPageRows()));
-  clients.Written(early, kStart);
+  EXPECT_EQ(clients.NextWrite(early, kStartTick), PageClients::RowsEvent(BlankPageRows()));
+  clients.Written(early, kStartTick);
   clients.Publish({"Kelvo", "Hej"});
-  const auto late = Follower(kStart + 50);
-  EXPECT_EQ(clients.NextWrite(late, kStart + 50), Event("Kelvo", "Hej"));
-  EXPECT_EQ(clients.NextWrite(early, kStart + 50), Event("Kelvo", "Hej"));
-  EXPECT_EQ(clients.NextWrite(early, kStart + 60), std::nullopt) << "one write at a time";
+  const auto late = Follower(kStartTick + 50);
+  EXPECT_EQ(clients.NextWrite(late, kStartTick + 50), Event("Kelvo", "Hej"));
+  EXPECT_EQ(clients.NextWrite(early, kStartTick + 50), Event("Kelvo", "Hej"));
+  EXPECT_EQ(clients.NextWrite(early, kStartTick + 60), std::nullopt) << "one write at a time";
 }
 
 TEST_F(PageClientsTest, TheNewestRowsWinOverRowsNotYetSent) {
   const auto follower = Follower();
-  ASSERT_TRUE(clients.NextWrite(follower, kStart));  // out, not yet done
+  ASSERT_TRUE(clients.NextWrite(follower, kStartTick));  // out, not yet done
   clients.Publish({"A", "1"});
   clients.Publish({"B", "2"});
-  EXPECT_EQ(clients.NextWrite(follower, kStart + 10), std::nullopt);
-  clients.Written(follower, kStart + 20);
+  EXPECT_EQ(clients.NextWrite(follower, kStartTick + 10), std::nullopt);
+  clients.Written(follower, kStartTick + 20);
   clients.Publish({"C", "3"});
-  EXPECT_EQ(clients.NextWrite(follower, kStart + 20), Event("C", "3"));
-  clients.Written(follower, kStart + 30);
-  EXPECT_EQ(clients.NextWrite(follower, kStart + 30), std::nullopt) << "nothing new";
+  EXPECT_EQ(clients.NextWrite(follower, kStartTick + 20), Event("C", "3"));
+  clients.Written(follower, kStartTick + 30);
+  EXPECT_EQ(clients.NextWrite(follower, kStartTick + 30), std::nullopt) << "nothing new";
 }
 
 // An address has at most four places, all of them at most sixteen; a connection beyond gets
@@ -139,17 +140,17 @@ TEST_F(PageClientsTest, FourPlacesAnAddressSixteenInAll) {
 TEST_F(PageClientsTest, AnIdleConnectionMakesRoomAfterThreeSecondsStreamsAreKept) {
   std::vector<PageClients::ClientId> followers;
   for (int i = 0; i < 12; ++i) {
-    followers.push_back(Follower(kStart, "10.0.0." + std::to_string(10 + i)));
+    followers.push_back(Follower(kStartTick, "10.0.0." + std::to_string(10 + i)));
   }
-  const auto answered = Admitted("10.0.0.30", kStart);
-  clients.Answer(answered, kStart);  // its answer is never read
-  const auto idleFirst = Admitted("10.0.0.31", kStart + 100);
-  const auto idleLater = Admitted("10.0.0.31", kStart + 200);
-  const auto completing = Admitted("10.0.0.32", kStart + 150);
+  const auto answered = Admitted("10.0.0.30", kStartTick);
+  clients.Answer(answered, kStartTick);  // its answer is never read
+  const auto idleFirst = Admitted("10.0.0.31", kStartTick + 100);
+  const auto idleLater = Admitted("10.0.0.31", kStartTick + 200);
+  const auto completing = Admitted("10.0.0.32", kStartTick + 150);
   ASSERT_EQ(clients.Count(), PageClients::kMostClients);
 
   // From 10.0.0.30, which holds a place as every follower's address does.
-  const uint64_t room = kStart + 100 + PageClients::kMakesRoomAfterMs;
+  const uint64_t room = kStartTick + 100 + PageClients::kMakesRoomAfterMs;
   EXPECT_FALSE(Placed(Admit("10.0.0.30", room - 1)));
   clients.Follow(completing, room - 1);  // its request complete in time: never made room
   const PageClients::Admission admitted = Admit("10.0.0.30", room);
@@ -175,13 +176,13 @@ TEST_F(PageClientsTest, AnIdleConnectionMakesRoomAfterThreeSecondsStreamsAreKept
 // (its write done or not), at most four of one address and sixteen in all, the oldest closing to
 // make room for a new one.
 TEST_F(PageClientsTest, ErrorAnswersLingerASecondBoundedByAddressAndInAll) {
-  const auto answered = Admitted("10.0.0.2", kStart);
-  EXPECT_EQ(clients.Linger(answered, kStart + 10), std::nullopt);
+  const auto answered = Admitted("10.0.0.2", kStartTick);
+  EXPECT_EQ(clients.Linger(answered, kStartTick + 10), std::nullopt);
   EXPECT_EQ(clients.Count(), 0u);
-  clients.Written(answered, kStart + 500);
-  EXPECT_EQ(clients.Overdue(kStart + 10 + PageClients::kLingerMs - 1),
+  clients.Written(answered, kStartTick + 500);
+  EXPECT_EQ(clients.Overdue(kStartTick + 10 + PageClients::kLingerMs - 1),
             std::vector<PageClients::ClientId>{});
-  EXPECT_EQ(clients.Overdue(kStart + 10 + PageClients::kLingerMs),
+  EXPECT_EQ(clients.Overdue(kStartTick + 10 + PageClients::kLingerMs),
             std::vector<PageClients::ClientId>{answered});
   clients.Remove(answered);
 
@@ -191,7 +192,7 @@ TEST_F(PageClientsTest, ErrorAnswersLingerASecondBoundedByAddressAndInAll) {
   ASSERT_TRUE(Admit("10.0.0.3").spare);
   std::vector<PageClients::ClientId> refused;
   for (int i = 0; i < 6; ++i) {
-    const PageClients::Admission admission = Admit("10.0.0.3", kStart + i);
+    const PageClients::Admission admission = Admit("10.0.0.3", kStartTick + i);
     EXPECT_TRUE(admission.refused);
     EXPECT_EQ(admission.closed,
               i < 4 ? std::nullopt : std::optional<PageClients::ClientId>(refused[i - 4]));
@@ -200,12 +201,12 @@ TEST_F(PageClientsTest, ErrorAnswersLingerASecondBoundedByAddressAndInAll) {
   // Sixteen in all: the oldest of all makes room for a new address's.
   std::vector<PageClients::ClientId> lingering(refused.end() - 4, refused.end());
   for (int i = 0; i < 12; ++i) {
-    const auto id = Admitted("10.0.1." + std::to_string(i), kStart + 10);
-    EXPECT_EQ(clients.Linger(id, kStart + 10), std::nullopt);
+    const auto id = Admitted("10.0.1." + std::to_string(i), kStartTick + 10);
+    EXPECT_EQ(clients.Linger(id, kStartTick + 10), std::nullopt);
     lingering.push_back(id);
   }
-  const auto newest = Admitted("10.0.2.1", kStart + 20);
-  EXPECT_EQ(clients.Linger(newest, kStart + 20), lingering.front());
+  const auto newest = Admitted("10.0.2.1", kStartTick + 20);
+  EXPECT_EQ(clients.Linger(newest, kStartTick + 20), lingering.front());
   EXPECT_EQ(clients.Count(), 4u) << "the four places of 10.0.0.3 only";
 }
 
@@ -263,7 +264,7 @@ TEST(PageClientsAddresses, AnIPv6HostCountsByItsSlash64AnIPv4HostByItsAddress) {
   for (const auto& c : cases) {
     PageClients clients;
     for (const auto& [from, placed] : c.connections) {
-      const PageClients::Admission admission = clients.Admit(Address(from), kStart);
+      const PageClients::Admission admission = clients.Admit(Address(from), kStartTick);
       EXPECT_EQ(Placed(admission), placed) << c.what << ", " << from;
     }
   }
@@ -276,14 +277,15 @@ TEST(PageClientsAddresses, AnIPv6HostCountsByItsSlash64AnIPv4HostByItsAddress) {
 TEST_F(PageClientsTest, EveryPlaceTakenTheBusiestAddressGivesWay) {
   std::vector<PageClients::ClientId> idle, v4a, v6, v4b, v4c;
   for (int i = 0; i < 4; ++i) idle.push_back(Admitted("10.0.0.2"));  // the most, none follows
-  for (int i = 0; i < 3; ++i) v4a.push_back(Follower(kStart, "10.0.0.3"));
-  for (int i = 0; i < 3; ++i) v6.push_back(Follower(kStart, "2001:db8:0:7::" + std::to_string(i)));
-  clients.Answer(Admitted("2001:db8:0:7:1::99"), kStart);  // its answer's write still out
-  for (int i = 0; i < 3; ++i) v4b.push_back(Follower(kStart, "10.0.0.4"));
-  for (int i = 0; i < 2; ++i) v4c.push_back(Follower(kStart, "10.0.0.5"));
+  for (int i = 0; i < 3; ++i) v4a.push_back(Follower(kStartTick, "10.0.0.3"));
+  for (int i = 0; i < 3; ++i)
+    v6.push_back(Follower(kStartTick, "2001:db8:0:7::" + std::to_string(i)));
+  clients.Answer(Admitted("2001:db8:0:7:1::99"), kStartTick);  // its answer's write still out
+  for (int i = 0; i < 3; ++i) v4b.push_back(Follower(kStartTick, "10.0.0.4"));
+  for (int i = 0; i < 2; ++i) v4c.push_back(Follower(kStartTick, "10.0.0.5"));
   ASSERT_EQ(clients.Count(), PageClients::kMostClients);
 
-  const uint64_t now = kStart + 100;  // the idle ones too young to make room
+  const uint64_t now = kStartTick + 100;  // the idle ones too young to make room
   const struct {
     std::string from;
     std::optional<PageClients::ClientId> gaveWay;  // none: no place
@@ -306,7 +308,7 @@ TEST_F(PageClientsTest, EveryPlaceTakenTheBusiestAddressGivesWay) {
   }
   // An idle connection old enough makes room before any follower gives way.
   const PageClients::Admission admission =
-      Admit("10.0.0.8", kStart + PageClients::kMakesRoomAfterMs);
+      Admit("10.0.0.8", kStartTick + PageClients::kMakesRoomAfterMs);
   EXPECT_TRUE(Placed(admission));
   EXPECT_EQ(admission.closed, idle[0]);
 }
@@ -319,48 +321,50 @@ TEST_F(PageClientsTest, ConnectionsWithoutAPlaceWaitOnASparePlace) {
   for (int i = 0; i < 16; ++i) Admitted("10.0.0." + std::to_string(2 + i / 4));
   std::vector<PageClients::ClientId> spares;
   for (int i = 0; i < 4; ++i) {
-    const PageClients::Admission admission = Admit("10.0.0." + std::to_string(2 + i), kStart + i);
+    const PageClients::Admission admission =
+        Admit("10.0.0." + std::to_string(2 + i), kStartTick + i);
     EXPECT_TRUE(admission.spare && !admission.refused && !admission.closed) << i;
     EXPECT_FALSE(clients.HoldsPlace(admission.client));
     spares.push_back(admission.client);
   }
   EXPECT_EQ(clients.Count(), PageClients::kMostClients);
-  const PageClients::Admission again = Admit("10.0.0.2", kStart + 5);
+  const PageClients::Admission again = Admit("10.0.0.2", kStartTick + 5);
   EXPECT_TRUE(again.refused) << "10.0.0.2's spare place taken";
   EXPECT_EQ(again.closed, std::nullopt);
 
-  clients.Answer(spares[0], kStart + 5);  // it asked for the status
-  const PageClients::Admission newcomer = Admit("10.0.0.9", kStart + 6);
+  clients.Answer(spares[0], kStartTick + 5);  // it asked for the status
+  const PageClients::Admission newcomer = Admit("10.0.0.9", kStartTick + 6);
   EXPECT_TRUE(newcomer.spare);
   EXPECT_EQ(newcomer.closed, spares[1]) << "the first still waiting for its request";
   // A spare place's connection answered 503 gives it up.
-  EXPECT_EQ(clients.Linger(spares[2], kStart + 7), std::nullopt);
-  const PageClients::Admission next = Admit("10.0.0.8", kStart + 7);
+  EXPECT_EQ(clients.Linger(spares[2], kStartTick + 7), std::nullopt);
+  const PageClients::Admission next = Admit("10.0.0.8", kStartTick + 7);
   EXPECT_TRUE(next.spare);
   EXPECT_EQ(next.closed, std::nullopt);
 
   // Waiting 2 s at most.
-  const uint64_t due = kStart + 3 + PageClients::kSpareRequestMs;
+  const uint64_t due = kStartTick + 3 + PageClients::kSpareRequestMs;
   EXPECT_THAT(clients.Overdue(due - 1), ::testing::Not(::testing::Contains(spares[3])));
   EXPECT_THAT(clients.Overdue(due), ::testing::Contains(spares[3]));
 
   // Every spare place answering: refused at once.
-  for (const auto id : {spares[3], newcomer.client, next.client}) clients.Answer(id, kStart + 8);
-  EXPECT_TRUE(Admit("10.0.0.7", kStart + 9).refused);
+  for (const auto id : {spares[3], newcomer.client, next.client})
+    clients.Answer(id, kStartTick + 8);
+  EXPECT_TRUE(Admit("10.0.0.7", kStartTick + 9).refused);
   EXPECT_EQ(clients.Count(), PageClients::kMostClients);
 }
 
 TEST_F(PageClientsTest, IdleAndStuckClientsAreCutKeptAliveFollowersAreNot) {
   const auto idle = Admitted("10.0.0.2");  // never completes its request
   const auto answered = Admitted("10.0.0.3");
-  clients.Answer(answered, kStart + 100);  // its answer is never read
-  const auto reading = Follower(kStart);
-  const auto notReading = Follower(kStart);
-  for (const auto id : {reading, notReading}) ASSERT_TRUE(clients.NextWrite(id, kStart));
-  clients.Written(reading, kStart + 1);
+  clients.Answer(answered, kStartTick + 100);  // its answer is never read
+  const auto reading = Follower(kStartTick);
+  const auto notReading = Follower(kStartTick);
+  for (const auto id : {reading, notReading}) ASSERT_TRUE(clients.NextWrite(id, kStartTick));
+  clients.Written(reading, kStartTick + 1);
 
-  const uint64_t requestLimit = kStart + PageClients::kRequestTimeoutMs;
-  const uint64_t writeLimit = kStart + PageClients::kWriteTimeoutMs;
+  const uint64_t requestLimit = kStartTick + PageClients::kRequestTimeoutMs;
+  const uint64_t writeLimit = kStartTick + PageClients::kWriteTimeoutMs;
   EXPECT_EQ(clients.Overdue(writeLimit - 1), std::vector<PageClients::ClientId>{});
   EXPECT_EQ(clients.Overdue(writeLimit), std::vector<PageClients::ClientId>{notReading});
   EXPECT_EQ(clients.Overdue(writeLimit + 100),
@@ -372,7 +376,7 @@ TEST_F(PageClientsTest, IdleAndStuckClientsAreCutKeptAliveFollowersAreNot) {
 
   // A quiet follower gets a keep-alive every 15 s after its last write, and is never cut for
   // being quiet.
-  const uint64_t keepAlive = kStart + PageClients::kKeepAliveMs;
+  const uint64_t keepAlive = kStartTick + PageClients::kKeepAliveMs;
   EXPECT_EQ(clients.NextWrite(reading, keepAlive - 1), std::nullopt);
   EXPECT_EQ(clients.NextWrite(reading, keepAlive), std::string(PageClients::kKeepAlive));
   clients.Written(reading, keepAlive + 10);
@@ -549,8 +553,9 @@ TEST_F(PageClientsTest, KeepAlivesComeWellWithinThePageScriptsPatience) {
 
   // The server looks at its followers every kLookEveryMs; each write done at once.
   const auto follower = Follower();
-  uint64_t last = kStart, longest = 0;
-  for (uint64_t now = kStart; now < kStart + 10 * silentMs; now += PageClients::kLookEveryMs) {
+  uint64_t last = kStartTick, longest = 0;
+  for (uint64_t now = kStartTick; now < kStartTick + 10 * silentMs;
+       now += PageClients::kLookEveryMs) {
     if (!clients.NextWrite(follower, now)) continue;
     longest = std::max(longest, now - last);
     last = now;
