@@ -224,8 +224,8 @@ TEST_F(DeadlineNetworkSenderTest, AnIpv6AddressIsWrittenInBrackets) {
 TEST_F(DeadlineNetworkSenderTest, AQuestionIsAnsweredOrSaysWhyNot) {
   const std::string question{'\x10', '\x04', '\x01'};
   names->names["kvitto.butik.lan"] = {.addresses = {"10.0.0.8", "10.0.0.9"}};
-  network->devices["10.0.0.8"] = Device::kOff;
-  network->devices["10.0.0.9"] = Device::kPrinter;
+  network->devices["10.0.0.8"] = Peer::kOff;
+  network->devices["10.0.0.9"] = Peer::kPrinter;
   const auto ask = [&] {
     std::string answer = "left over";
     const DeviceResult asked =
@@ -244,7 +244,7 @@ TEST_F(DeadlineNetworkSenderTest, AQuestionIsAnsweredOrSaysWhyNot) {
                              std::string()));
   EXPECT_EQ(clock.Now() - before, 150u + 200u);
 
-  network->devices["10.0.0.9"] = Device::kOff;
+  network->devices["10.0.0.9"] = Peer::kOff;
   EXPECT_EQ(ask().first, "connecting to kvitto.butik.lan:9100: no answer within 300 ms");
 }
 

@@ -15,13 +15,13 @@ namespace {
 using State = TillStatus::DrawerState;
 using std::chrono::seconds;
 
-constexpr TillStatus::TimePoint kStart{std::chrono::hours(24 * 365 * 50)};
+constexpr TillStatus::TimePoint kStateBoardStart{std::chrono::hours(24 * 365 * 50)};
 const std::string kDrawer = "Drawer on network printer 127.0.0.1:9100";
 
 // Each event in turn, at one second after the one before, and the state, since when the drawer is
 // open (seconds after the start) and how often it was left open after it.
 TEST(DrawerStateBoard, TheStateFollowsTheWatchsEvents) {
-  auto now = kStart;
+  auto now = kStateBoardStart;
   StatusBoard board("2.2.0", [&now] { return now; });
   const struct {
     LogEvent event;
@@ -51,8 +51,9 @@ TEST(DrawerStateBoard, TheStateFollowsTheWatchsEvents) {
     board.Changed(step.event);
     const TillStatus::Drawer drawer = board.Status().drawer;
     EXPECT_EQ(drawer.state, step.state);
-    EXPECT_EQ(drawer.openSince,
-              step.openSince ? std::optional(kStart + seconds(*step.openSince)) : std::nullopt);
+    EXPECT_EQ(drawer.openSince, step.openSince
+                                    ? std::optional(kStateBoardStart + seconds(*step.openSince))
+                                    : std::nullopt);
     EXPECT_EQ(drawer.leftOpen, step.leftOpen);
   }
   EXPECT_EQ(board.Status().drawer.opened, 4u);

@@ -22,7 +22,7 @@ using std::chrono::seconds;
 using Lines = std::vector<std::string>;
 
 // 2026-12-13 14:00:00 UTC.
-constexpr std::chrono::system_clock::time_point kStart{seconds(1797170400)};
+constexpr std::chrono::system_clock::time_point kMetricsStart{seconds(1797170400)};
 
 struct Read {
   int exitCode = -1;
@@ -67,7 +67,7 @@ TEST(MetricsText, EveryStateReadsBackAsTheParserUnderstandsIt) {
   using Drawer = TillStatus::DrawerState;
   TillStatus fresh;
   fresh.version = "2.2.0";
-  fresh.startedAt = kStart;
+  fresh.startedAt = kMetricsStart;
 
   TillStatus busy = fresh;
   busy.display.state = Display::kConnected;
@@ -75,9 +75,10 @@ TEST(MetricsText, EveryStateReadsBackAsTheParserUnderstandsIt) {
   busy.drawer.opened = 7;
   busy.drawer.failed = 1;
   busy.drawer.state = Drawer::kOpen;
-  busy.drawer.openSince = kStart + seconds(95);
+  busy.drawer.openSince = kMetricsStart + seconds(95);
   busy.drawer.leftOpen = 3;
-  busy.requests = {.count = 12, .fromRegister = 10, .fromApi = 2, .lastAt = kStart + seconds(90)};
+  busy.requests = {
+      .count = 12, .fromRegister = 10, .fromApi = 2, .lastAt = kMetricsStart + seconds(90)};
 
   TillStatus closed = busy;
   closed.display.state = Display::kLost;

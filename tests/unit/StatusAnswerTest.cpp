@@ -184,9 +184,9 @@ TEST(StatusAnswer, TellsTheDrawersStateAndSinceWhenItIsOpen) {
     const char* since;  // nullptr for null
   } kCases[] = {
       {kUnknown, std::nullopt, "unknown", nullptr},
-      {kOpen, kStart + seconds(75), "open", "2026-12-13T14:01:15Z"},
-      {kClosed, kStart + seconds(75), "closed", nullptr},
-      {kUnknown, kStart + seconds(75), "unknown", nullptr},
+      {kOpen, kBoardStart + seconds(75), "open", "2026-12-13T14:01:15Z"},
+      {kClosed, kBoardStart + seconds(75), "closed", nullptr},
+      {kUnknown, kBoardStart + seconds(75), "unknown", nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -25,7 +25,7 @@ using std::chrono::seconds;
 using enum TillStatus::RequestSource;
 
 constexpr char kPath[] = "C:\\Program Files\\windows_exporter\\textfile_inputs\\kelvovfd.prom";
-constexpr std::chrono::system_clock::time_point kStart{seconds(1797170400)};
+constexpr std::chrono::system_clock::time_point kFileStart{seconds(1797170400)};
 
 class StatusFileTest : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class StatusFileTest : public ::testing::Test {
 
   FakeMessagePump pump;
   FakeTimerHost timers{pump};
-  StatusBoard board{"2.2.0", [] { return kStart; }};
+  StatusBoard board{"2.2.0", [] { return kFileStart; }};
   RecordingLog log;
   FakeWholeFileWriter::Shared disk;
   std::optional<StatusFile> file;
