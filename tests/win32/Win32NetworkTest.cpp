@@ -112,8 +112,12 @@ TEST_F(Win32Network, NamesAndAddressesAreFound) {
   EXPECT_TRUE(first == Found::kFound || first == Found::kNoAnswer);
   addresses.clear();
   ASSERT_EQ(resolver.Resolve("localhost", 30000, addresses, why), Found::kFound) << why;
+  // The machine's hosts file says which loopback addresses the name has, and in which order
+  // (Debian's own lists ::1 as well, and the system's rules put it first).
   ASSERT_FALSE(addresses.empty());
-  EXPECT_EQ(addresses[0], "127.0.0.1");
+  for (const std::string& address : addresses) {
+    EXPECT_TRUE(address == "127.0.0.1" || address == "::1") << address;
+  }
 
   // The lookup's answer comes on its thread, also to a wait that has given up on it; an address
   // goes the same way as a name.
