@@ -9,7 +9,8 @@
 #   1. the Wine environments of two lanes come up (scripts/wine-lanes.sh) while the Windows
 #      programs and the native virtual display that the end-to-end tests read lines with build;
 #   2. the Wine entries run in the two lanes, one entry per lane at a time; beside them, at a
-#      lower priority, the rest of the native build, then the native tests and the fuzz smoke run.
+#      lower priority, the rest of the native build (started as soon as the Windows build ends),
+#      then the native tests and the fuzz smoke run.
 # Each step's output is shown whole when the step ends; the end shows the time of each step. The
 # command fails when any step fails, after all have ended.
 set -euo pipefail
@@ -55,11 +56,34 @@ all_succeed() {
   return "$status"
 }
 
-# The native build without the virtual display (built before), then the native tests beside the
-# fuzz preset's build and its smoke run: the tests spend most of their time starting processes and
-# waiting, which the fuzz build fills. The builds give way to the Wine entries.
-native_suites() {
+# A step's end as a file in the logs folder, for a job that cannot wait for another's process:
+# NAME.ok when it succeeded, NAME.failed when it did not. await NAME waits for one of them and
+# succeeds when the step did.
+mark() {
+  local name=$1
+  shift
+  if "$@"; then touch "$logs/$name.ok"; else touch "$logs/$name.failed"; return 1; fi
+}
+await() {
+  until [ -e "$logs/$1.ok" ]; do
+    [ ! -e "$logs/$1.failed" ] || return 1
+    sleep 0.2
+  done
+}
+
+# The Windows programs and the native virtual display that the end-to-end tests read lines with;
+# once they are built, the rest of the native build (giving way to the Wine entries), then the
+# native tests (once the tests' packages are in: the metrics text is read back by the
+# Prometheus client's parser) beside the fuzz preset's build and its smoke run: the tests spend
+# most of their time starting processes and waiting, which the fuzz build fills. On a new machine
+# the native build starts while the tests' packages still install.
+builds_and_native_suites() {
+  step "Windows build" cmake --build --preset windows &
+  local windows=$!
+  step "virtual display build" cmake --build --preset linux --target vfd-sim &
+  mark "builds" all_succeed "$windows" $! || return 1
   step "native build" nice -n 10 cmake --build --preset linux || return 1
+  await "test packages" || return 1
   step "native tests" ctest --preset linux &
   local tests=$!
   step "fuzz build and runs" nice -n 10 scripts/fuzz-smoke.sh &
@@ -70,28 +94,22 @@ native_suites() {
 # where nothing can ask for a password meanwhile: as root, or through sudo without one. Otherwise
 # they install first, as the builds' packages did.
 if [ "$(id -u)" = 0 ] || sudo -n true 2>/dev/null; then
-  step "packages for the tests" scripts/setup.sh tests &
-  test_packages=$!
+  mark "test packages" step "packages for the tests" scripts/setup.sh tests &
 else
-  scripts/setup.sh tests
-  test_packages=""
+  mark "test packages" scripts/setup.sh tests
 fi
 status=0
 step "configure" eval "cmake --preset linux && cmake --preset windows" || exit 1
-step "Windows build" cmake --build --preset windows &
-windows=$!
-step "virtual display build" cmake --build --preset linux --target vfd-sim &
-display=$!
-# The lanes come up beside the builds as soon as Wine is there.
-if [ -n "$test_packages" ] && ! wait "$test_packages"; then exit 1; fi
+builds_and_native_suites &
+natives=$!
+await "test packages" || exit 1
 wine_lanes_start 2
-if all_succeed "$windows" "$display"; then
+if await "builds"; then
   step "Wine lanes up" wine_lanes_ready || exit 1
   step "Wine tests" wine_lanes_ctest &
-  wine=$!
-  native_suites &
-  all_succeed "$wine" $! || status=1
+  all_succeed $! "$natives" || status=1
 else
+  wait "$natives" || true
   status=1
 fi
 
