@@ -10,7 +10,6 @@ namespace kelvo {
 namespace {
 
 using Drawer = TillStatus::DrawerState;
-using Display = TillStatus::DisplayState;
 
 // A label's value: UTF-8, with the three characters the format escapes.
 std::string LabelValue(const std::string& text1252) {
@@ -76,10 +75,10 @@ std::string MetricsText(const TillStatus& status, std::optional<size_t> webPageC
              "When the program started, in seconds since 1970.")
       .Sample(Seconds(status.startedAt));
   out.Family("kelvo_display_state", "gauge",
-             "The customer display's state: 1 for the state it is in, 0 for the others.")
-      .Sample(display.state == Display::kConnected ? 1 : 0, "state", "connected")
-      .Sample(display.state == Display::kLost ? 1 : 0, "state", "lost")
-      .Sample(display.state == Display::kNone ? 1 : 0, "state", "none");
+             "The customer display's state: 1 for the state it is in, 0 for the others.");
+  for (const TillStatus::DisplayState state : kDisplayStates) {
+    out.Sample(display.state == state ? 1 : 0, "state", StateName(state));
+  }
   out.Family("kelvo_display_lost_total", "counter", "How often the customer display was lost.")
       .Sample(display.lost);
   out.Family("kelvo_drawer_openings_total", "counter",

@@ -62,4 +62,29 @@ struct TillStatus {
   } api;
 };
 
+// The states' names, as the status answer and the metrics text both write them.
+inline constexpr TillStatus::DisplayState kDisplayStates[] = {TillStatus::DisplayState::kConnected,
+                                                              TillStatus::DisplayState::kLost,
+                                                              TillStatus::DisplayState::kNone};
+inline const char* StateName(TillStatus::DisplayState state) {
+  switch (state) {
+    case TillStatus::DisplayState::kConnected:
+      return "connected";
+    case TillStatus::DisplayState::kLost:
+      return "lost";
+    default:
+      return "none";
+  }
+}
+inline const char* StateName(TillStatus::DrawerState state) {
+  switch (state) {
+    case TillStatus::DrawerState::kOpen:
+      return "open";
+    case TillStatus::DrawerState::kClosed:
+      return "closed";
+    default:
+      return "unknown";
+  }
+}
+
 }  // namespace kelvo

@@ -12,28 +12,6 @@ namespace {
 // A JSON string of a code page 1252 text.
 std::string Text(const std::string& text) { return JsonString(Utf8From1252(text)); }
 
-const char* StateName(TillStatus::DisplayState state) {
-  switch (state) {
-    case TillStatus::DisplayState::kConnected:
-      return "\"connected\"";
-    case TillStatus::DisplayState::kLost:
-      return "\"lost\"";
-    default:
-      return "\"none\"";
-  }
-}
-
-const char* StateName(TillStatus::DrawerState state) {
-  switch (state) {
-    case TillStatus::DrawerState::kOpen:
-      return "\"open\"";
-    case TillStatus::DrawerState::kClosed:
-      return "\"closed\"";
-    default:
-      return "\"unknown\"";
-  }
-}
-
 std::string ApiJson(const TillStatus::Api& api) {
   std::string refused;
   for (size_t i = 0; i < api.refused.size(); ++i) {
@@ -55,13 +33,13 @@ std::string StatusJson(const TillStatus& status, size_t webPageClients) {
                                       : "null";
   return "{\"version\":" + Text(status.version) + ",\"started\":" + JsonTime(status.startedAt) +
          ",\"display\":{\"identifier\":" + Text(display.identifier) +
-         ",\"kind\":" + Text(display.kind) + ",\"state\":" + StateName(display.state) +
+         ",\"kind\":" + Text(display.kind) + ",\"state\":" + JsonString(StateName(display.state)) +
          ",\"since\":" + JsonTime(display.since) + ",\"why\":" + Text(display.why) +
          ",\"lost\":" + std::to_string(display.lost) +
          "},\"drawer\":{\"kind\":" + Text(drawer.kind) +
          ",\"opened\":" + std::to_string(drawer.opened) +
          ",\"failed\":" + std::to_string(drawer.failed) + ",\"lastFailure\":" + lastFailure +
-         ",\"state\":" + StateName(drawer.state) + ",\"openSince\":" +
+         ",\"state\":" + JsonString(StateName(drawer.state)) + ",\"openSince\":" +
          JsonTime(drawer.state == TillStatus::DrawerState::kOpen ? drawer.openSince
                                                                  : std::nullopt) +
          ",\"leftOpen\":" + std::to_string(drawer.leftOpen) +
