@@ -12,6 +12,12 @@ std::string HexByte(uint8_t byte) {
   return {'0', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
 }
 
+// A write to the printer on a COM port that took less than it was given, in the log's words.
+std::string TookOnly(const std::string& port, uint32_t written, size_t size) {
+  return "the printer on " + port + " took " + std::to_string(written) + " of " +
+         std::to_string(size) + " bytes";
+}
+
 }  // namespace
 
 std::string ReceiptPrinterDrawer::KickBytes(const DrawerChoice& choice) {
@@ -80,9 +86,7 @@ DeviceResult ReceiptPrinterDrawer::KickOnComPort(const DrawerChoice& choice, boo
   if (sent.Succeeded() &&
       (!serial_.Write(kick.data(), static_cast<uint32_t>(kick.size()), written) ||
        written != kick.size())) {
-    sent = DeviceResult::Failed("the printer on " + choice.target + " took " +
-                                std::to_string(written) + " of " + std::to_string(kick.size()) +
-                                " bytes");
+    sent = DeviceResult::Failed(TookOnly(choice.target, written, kick.size()));
   }
   if (!sent.Succeeded() || !keepLine) CloseLine();
   return sent;
@@ -115,9 +119,7 @@ DrawerAnswer ReceiptPrinterDrawer::AskOnComPort(const DrawerChoice& choice) {
     return DrawerAnswer::None("writing to " + choice.target + ": " + serial_.WriteFailure());
   }
   if (written != request.size()) {
-    return DrawerAnswer::None("the printer on " + choice.target + " took " +
-                              std::to_string(written) + " of " + std::to_string(request.size()) +
-                              " bytes");
+    return DrawerAnswer::None(TookOnly(choice.target, written, request.size()));
   }
   char status = 0;
   uint32_t read = 0;
